@@ -1,0 +1,80 @@
+// The correction phase: every ".COR" file is applied to the part file of its target.
+
+#include "decoder/launch.h"
+#include "decoder/outcome.h"
+#include "phases/phases.h"
+#include "phases/walk.h"
+#include "run/confirm.h"
+#include "run/console.h"
+#include "run/run_state.h"
+#include "select/header.h"
+#include "select/stamp.h"
+
+namespace {
+
+bool alreadyCorrected(const BoundedString<79>& target) {
+    for (std::uint16_t i = 1; i < runState.correctionSlot; i++) {
+        if (runState.correctionLog[i].equals(target)) return true;
+    }
+    return false;
+}
+
+// The part file of a target base name: its ".P01", else its ".7PL"; "" when neither is here.
+BoundedString<79> findPart(const BoundedString<8>& base, const Text& dir) {
+    BoundedString<79> found = searchDirList(compose(base, ".P01"), dir, false);
+    if (found.empty()) found = searchDirList(compose(base, ".7PL"), dir, false);
+    return found;
+}
+
+// One correction file, the current walk entry. False when the phase is to end.
+bool correctOne(const Text& dir) {
+    RunFlags& f = runState.flags;
+    const ListingName& n = runState.listing;
+    BoundedString<79> target = readCorrectionTarget(n.name);
+    if (alreadyCorrected(target)) return true;
+    ListingName split;
+    splitName(target.c_str(), &split);
+    BoundedString<79> part = findPart(split.baseName, dir);
+    if (part.empty()) return true;
+    splitName(part.c_str(), &split);
+    const BoundedString<8> partBase = split.baseName;
+
+    bool taken = true;
+    if ((f.sourceGiven || f.recentOnly) && !f.decodeAll) taken = isFileNewer(part, againstCutoff);
+    if (!taken) return true;
+    f.workDone = true;
+    if (f.confirmEach) {
+        taken = confirmAction(compose(partBase, ".Pxx"), compose("mit ", n.name, " korrigieren"));
+    }
+    if (f.leavePhase) {
+        f.leavePhase = false;
+        return false;
+    }
+    if (!taken) return true;
+    // One more correction would overflow the log: the limit ends the run here, and only a
+    // run that still has work to do.
+    if (runState.correctionSlot > maxLogEntries) reportOutcome("", "", outcomeFileLimit);
+
+    showMessage(compose("Korrektur von ", partBase, ".Pxx mit ", n.name));
+    runState.lastResult = runDecoder(n.name, false);
+    if (runState.lastResult == outcomeDone) {
+        runState.correctionLog[runState.correctionSlot] = target;
+        runState.correctionSlot++;
+    } else if (runState.lastResult == outcomeCorrectFailed) {
+        showMessage(compose("Fehler beim Korrigieren von ", partBase, " mit ", n.name));
+    } else {
+        reportOutcome("Korrigieren", n.baseName, runState.lastResult);
+    }
+    return true;
+}
+
+}  // namespace
+
+void correctionPhase(Text dir) {
+    runState.correctionSlot = 1;
+    if (!walkBegin(dir, "*.COR")) return;
+    while (walkNextEntry()) {
+        if (!correctOne(dir)) break;
+    }
+    walkFinish();
+}

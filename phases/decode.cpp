@@ -1,0 +1,46 @@
+// The decoding phase: every ".7PL" and ".P01" file, one decoder run each, into the decode log.
+
+#include "decoder/launch.h"
+#include "decoder/outcome.h"
+#include "phases/decode_log.h"
+#include "phases/phases.h"
+#include "phases/walk.h"
+#include "run/confirm.h"
+#include "run/console.h"
+#include "run/run_state.h"
+#include "select/stamp.h"
+
+namespace {
+
+void decodeOne() {
+    RunFlags& f = runState.flags;
+    const ListingName& n = runState.listing;
+    bool ageTest = (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly) && !f.decodeAll;
+    if (ageTest && !isFileNewer(n.name, againstCutoff)) return;
+    Text subject = compose(n.baseName, ".Pxx");
+    if (f.confirmEach && !confirmAction(subject, "decodieren")) return;
+    // A full log ends the run only at a file that would really be decoded.
+    if (runState.decodeCount >= maxLogEntries) reportOutcome("", "", outcomeFileLimit);
+
+    f.workDone = true;
+    showMessage(compose("Decodieren von ", subject));
+    appendDecodeEntry(n.baseName.c_str());
+    runState.lastResult = runDecoder(n.name, false);
+    if (runState.lastResult == outcomeDone) {
+        setNewestStatus(Decoded);
+        return;
+    }
+    reportOutcome("Decodieren", subject, runState.lastResult);
+    setNewestStatus(runState.lastResult == outcomeAborted ? Aborted : Undecodable);
+}
+
+}  // namespace
+
+void decodePhase(Text dir) {
+    if (!walkBegin(dir, "*.*")) return;
+    while (walkNextEntry()) {
+        const BoundedString<4>& ext = runState.listing.extension;
+        if (ext.equals(".7PL") || ext.equals(".P01")) decodeOne();
+    }
+    walkFinish();
+}

@@ -1,0 +1,59 @@
+// The extraction phase: from a named file, or from every suitable file of a scan.
+
+#include "decoder/launch.h"
+#include "decoder/outcome.h"
+#include "phases/phases.h"
+#include "phases/walk.h"
+#include "run/confirm.h"
+#include "run/console.h"
+#include "run/run_state.h"
+#include "select/stamp.h"
+
+namespace {
+
+// Programs, archives, pictures, error reports, corrections and single-part files.
+const char* const excludedExtensions[] = {".COM", ".EXE", ".BAT", ".SYS", ".LZH", ".ARC",
+                                          ".ZIP", ".GIF", ".ERR", ".COR", ".7PL"};
+
+bool isExcluded(const BoundedString<4>& ext) {
+    for (const char* e : excludedExtensions) {
+        if (ext.equals(e)) return true;
+    }
+    return false;
+}
+
+bool isPartDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// ".P01" to ".PFF" and ".E01" to ".EFF": the extension of an encoded part or error part.
+bool looksLikePart(const BoundedString<4>& ext) {
+    return (ext.at(1) == 'P' || ext.at(1) == 'E') && isPartDigit(ext.at(2)) && isPartDigit(ext.at(3));
+}
+
+}  // namespace
+
+void extractFromSource(Text fileName) {
+    showMessage(compose("Extrahieren von 7Plus-Files aus ", fileName));
+    runState.lastResult = runDecoder(fileName, true);
+    if (runState.lastResult != outcomeDone) reportOutcome("Extrahieren", fileName, runState.lastResult);
+}
+
+void scanPhase(Text dir) {
+    takeStartStamp();
+    RunFlags& f = runState.flags;
+    if (!walkBegin(dir, "*.*")) return;
+    while (walkNextEntry()) {
+        const ListingName& n = runState.listing;
+        if (isFileNewer(n.name, againstStart)) continue;
+        if (isExcluded(n.extension)) continue;
+        if (looksLikePart(n.extension)) continue;
+        bool ok = true;
+        if (f.recentOnly) ok = isFileNewer(n.name, againstCutoff);
+        if (ok && !f.autoExtract) ok = confirmAction(n.name, "extrahieren");
+        if (f.leavePhase) {
+            f.leavePhase = false;
+            break;
+        }
+        if (ok) extractFromSource(Text(n.name));
+    }
+    walkFinish();
+}

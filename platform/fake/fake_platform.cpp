@@ -1,0 +1,301 @@
+// The fake platform: every operation of platform.h over an in-memory world.
+
+#include "platform/fake/fake_platform.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/common/dos_name.h"
+#include "platform/common/line_reader.h"
+
+namespace {
+
+struct Slot {
+    bool used = false;
+    std::size_t file = 0;
+    std::size_t offset = 0;
+    platform::LineReader reader{};
+};
+
+struct FakeState {
+    fake::World world;
+    fake::Outcome out;
+    std::vector<bool> deleted;
+    std::vector<bool> decoderUsed;
+    std::size_t keyPos = 0;
+    int pendingScan = -1;
+    bool breakNoted = false;
+    bool walking = false;
+    std::size_t walkPos = 0;
+    std::string walkPattern;
+    Slot slots[4];
+    std::jmp_buf exit{};
+};
+
+FakeState st;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return s;
+}
+
+// A name in the current directory is found regardless of case, the exact spelling first.
+long findFile(const char* path) {
+    std::string name = path;
+    std::string prefix = st.world.cwd + "/";
+    if (name.compare(0, prefix.size(), prefix) == 0) name = name.substr(prefix.size());
+    if (name.compare(0, 2, "./") == 0) name = name.substr(2);
+    for (std::size_t i = 0; i < st.world.files.size(); i++) {
+        if (!st.deleted[i] && st.world.files[i].name == name) return static_cast<long>(i);
+    }
+    if (name.find('/') != std::string::npos) return -1;
+    for (std::size_t i = 0; i < st.world.files.size(); i++) {
+        if (!st.deleted[i] && lower(st.world.files[i].name) == lower(name)) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+void addFile(const fake::File& f) {
+    long i = findFile(f.name.c_str());
+    if (i >= 0) {
+        st.world.files[static_cast<std::size_t>(i)] = f;
+        return;
+    }
+    st.world.files.push_back(f);
+    st.deleted.push_back(false);
+}
+
+int emit(const std::string& text) {
+    if (!st.world.failAfter.empty() && st.out.transcript.find(st.world.failAfter) != std::string::npos) {
+        return st.world.failErrno;
+    }
+    st.out.transcript += text;
+    if (!st.world.breakAfter.empty() && st.out.transcript.find(st.world.breakAfter) != std::string::npos) {
+        st.breakNoted = true;
+        st.world.breakAfter.clear();
+    }
+    return 0;
+}
+
+int refill(void* source, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+    Slot* s = static_cast<Slot*>(source);
+    const fake::File& f = st.world.files[s->file];
+    if (f.readError != 0) return f.readError;
+    std::size_t n = f.content.size() - s->offset;
+    if (n > capacity) n = capacity;
+    std::memcpy(buffer, f.content.data() + s->offset, n);
+    s->offset += n;
+    *got = n;
+    return 0;
+}
+
+Slot* slotOf(platform::TextFile* file) { return &st.slots[file->slot]; }
+
+}  // namespace
+
+namespace fake {
+
+void install(const World& world) {
+    st.world = world;
+    st.out = Outcome{};
+    if (world.decoderInPath) {
+        File decoder;
+        decoder.name = "/usr/bin/7plus";
+        decoder.executable = true;
+        st.world.files.push_back(decoder);
+    }
+    st.deleted.assign(st.world.files.size(), false);
+    st.decoderUsed.assign(st.world.decoder.size(), false);
+    st.keyPos = 0;
+    st.pendingScan = -1;
+    st.breakNoted = false;
+    st.walking = false;
+    for (Slot& s : st.slots) s = Slot{};
+}
+
+std::jmp_buf& exitPoint() { return st.exit; }
+
+Outcome collect() {
+    Outcome o = st.out;
+    for (std::size_t i = 0; i < st.world.files.size(); i++) {
+        const File& f = st.world.files[i];
+        if (!st.deleted[i] && f.name.find('/') == std::string::npos) o.files.push_back(f);
+    }
+    o.keysLeft = static_cast<int>(st.world.keys.size() - st.keyPos);
+    return o;
+}
+
+}  // namespace fake
+
+namespace platform {
+
+void platformInit(int, char**) {}
+
+void platformExit(int status) {
+    st.out.status = status;
+    std::longjmp(st.exit, 1);
+}
+
+int argCount() { return static_cast<int>(st.world.args.size()); }
+const char* argAt(int index) { return st.world.args[static_cast<std::size_t>(index - 1)].c_str(); }
+
+const char* envValue(const char* name) {
+    for (const auto& [key, value] : st.world.env) {
+        if (key == name) return value.c_str();
+    }
+    return nullptr;
+}
+
+int consoleInit() { return 0; }
+int consoleWrite(const char* text, std::size_t length) { return emit(std::string(text, length)); }
+int consoleLineEnd() { return emit("\n"); }
+int consoleIntensity(bool high) { return emit(high ? "{H}" : "{L}"); }
+int consoleRestore() { return emit("{R}"); }
+int consoleFlush() { return 0; }
+void errorLine(const char* text) { st.out.errors += std::string(text) + "\n"; }
+
+int readKey(int* code) {
+    if (st.pendingScan >= 0) {
+        *code = st.pendingScan;
+        st.pendingScan = -1;
+        return keyOk;
+    }
+    if (st.keyPos >= st.world.keys.size()) return keyEnd;
+    int key = st.world.keys[st.keyPos++];
+    if (key == fake::breakKey) return keyBreak;
+    if (key >= 256) {  // a key without a character: 0 now, its scan code next
+        st.pendingScan = key - 256;
+        key = 0;
+    }
+    *code = key;
+    return keyOk;
+}
+
+bool breakPending() { return st.breakNoted; }
+
+char dirSeparator() { return '/'; }
+char listSeparator() { return ':'; }
+const char* decoderFileName() { return "7plus"; }
+
+int currentDirectory(char* buffer, std::size_t capacity) {
+    if (st.world.cwd.size() + 1 > capacity) return ERANGE;
+    std::memcpy(buffer, st.world.cwd.c_str(), st.world.cwd.size() + 1);
+    return 0;
+}
+
+FileInfo fileInfo(const char* path) {
+    long i = findFile(path);
+    if (i < 0) return FileInfo{kindNone, false};
+    const fake::File& f = st.world.files[static_cast<std::size_t>(i)];
+    if (f.directory) return FileInfo{kindDirectory, false};
+    return FileInfo{kindFile, f.executable};
+}
+
+int fileDelete(const char* name) {
+    long i = findFile(name);
+    if (i < 0) return ENOENT;
+    if (st.world.files[static_cast<std::size_t>(i)].readOnly) return EACCES;
+    st.deleted[static_cast<std::size_t>(i)] = true;
+    return 0;
+}
+
+int walkStart(const char* pattern) {
+    std::string p = pattern;
+    std::size_t slash = p.rfind('/');
+    std::string dir = slash == std::string::npos ? "" : p.substr(0, slash);
+    if (!dir.empty() && dir != "." && dir != st.world.cwd) return ENOENT;
+    st.walkPattern = slash == std::string::npos ? p : p.substr(slash + 1);
+    st.walkPos = 0;
+    st.walking = true;
+    return 0;
+}
+
+bool walkNext(char* name, std::size_t capacity) {
+    if (!st.walking) return false;
+    while (st.walkPos < st.world.files.size()) {
+        std::size_t i = st.walkPos++;
+        const fake::File& f = st.world.files[i];
+        if (st.deleted[i] || f.directory || f.hidden) continue;
+        if (f.name.find('/') != std::string::npos || !isDosName(f.name.c_str())) continue;
+        if (!matchDosPattern(st.walkPattern.c_str(), f.name.c_str())) continue;
+        upperName(f.name.c_str(), name, capacity);
+        return true;
+    }
+    return false;
+}
+
+void walkEnd() { st.walking = false; }
+
+int textOpen(const char* name, TextFile* file) {
+    long i = findFile(name);
+    if (i < 0) return ENOENT;
+    const fake::File& f = st.world.files[static_cast<std::size_t>(i)];
+    if (f.directory) return EISDIR;
+    if (f.openError != 0) return f.openError;
+    for (int s = 0; s < 4; s++) {
+        if (st.slots[s].used) continue;
+        st.slots[s] = Slot{};
+        st.slots[s].used = true;
+        st.slots[s].file = static_cast<std::size_t>(i);
+        lineReaderReset(&st.slots[s].reader);
+        file->slot = s;
+        return 0;
+    }
+    return EMFILE;
+}
+
+int textAtEnd(TextFile* file, bool* atEnd) {
+    Slot* s = slotOf(file);
+    return lineReaderAtEnd(&s->reader, refill, s, atEnd);
+}
+
+int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* length) {
+    Slot* s = slotOf(file);
+    return lineReaderRead(&s->reader, refill, s, line, capacity, length);
+}
+
+int textClose(TextFile* file) {
+    Slot* s = slotOf(file);
+    s->used = false;
+    return st.world.files[s->file].closeError;
+}
+
+void clockNow(DateTime* now) { *now = st.world.clock; }
+
+int textStamp(TextFile* file, DateTime* lastWrite) {
+    *lastWrite = st.world.files[slotOf(file)->file].stamp;
+    return 0;
+}
+
+int runProgram(const char* path, const char* const* argv, ProgramResult* result) {
+    std::string call;
+    for (int i = 1; argv[i] != nullptr; i++) call += (i > 1 ? " " : "") + std::string(argv[i]);
+    st.out.calls.push_back(call);
+    st.out.programs.push_back(path);
+    FileInfo info = fileInfo(path);
+    if (info.kind != kindFile) return ENOENT;
+    if (!info.executable) return EACCES;
+    std::string arg = argv[1] != nullptr ? argv[1] : "";
+    long pick = -1;
+    for (std::size_t i = 0; i < st.world.decoder.size(); i++) {
+        if (st.world.decoder[i].arg != arg) continue;
+        pick = static_cast<long>(i);  // the last one answers again when all are used
+        if (!st.decoderUsed[i]) break;
+    }
+    int code = 0;
+    if (pick >= 0) {
+        st.decoderUsed[static_cast<std::size_t>(pick)] = true;
+        const fake::DecoderRun& run = st.world.decoder[static_cast<std::size_t>(pick)];
+        if (run.startError != 0) return run.startError;
+        for (fake::File f : run.writes) {
+            if (f.stamp.year == 0) f.stamp = st.world.clock;
+            addFile(f);
+        }
+        code = run.code;
+    }
+    result->kind = code / 256;
+    result->exitCode = code % 256;
+    return 0;
+}
+
+}  // namespace platform

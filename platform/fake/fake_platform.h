@@ -1,0 +1,67 @@
+// The deterministic fake behind platform.h, for scenario tests: an in-memory directory with
+// stamps, scripted keys, a scripted decoder keyed by its first argument, a fixed clock, and
+// a transcript of the console with intensity changes. Test code: it may use the library.
+#pragma once
+
+#include <csetjmp>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fake {
+
+struct File {
+    std::string name;                     // bare name in the current directory, or a full path
+    std::string content;
+    platform::DateTime stamp{2026, 12, 22, 9, 0, 0, 0};
+    bool directory = false;
+    bool hidden = false;
+    bool executable = false;
+    bool readOnly = false;                // deleting it is refused (EACCES)
+    int openError = 0;                    // opening it fails with this error number
+    int readError = 0;                    // reading it fails with this error number
+    int closeError = 0;                   // closing it fails with this error number
+};
+
+// What one decoder run does: it answers the first matching run of its argument once.
+struct DecoderRun {
+    std::string arg;                      // the decoder's first argument
+    int code = 0;                         // termination kind × 256 + exit code
+    std::vector<File> writes;             // files written first; a year of 0 means the clock
+    int startError = 0;                   // the start fails with this error number
+};
+
+constexpr int breakKey = -1;              // in keys: the break key is pressed at that read
+
+struct World {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env{{"PATH", "/usr/bin"}};
+    std::string cwd = "/home/op/mail";
+    std::vector<File> files;              // in listing order
+    std::vector<int> keys;
+    std::vector<DecoderRun> decoder;
+    platform::DateTime clock{2026, 12, 22, 10, 20, 30, 0};
+    std::string breakAfter;               // the break key is pressed once the console shows this
+    std::string failAfter;                // console writes fail once the console shows this
+    int failErrno = 28;
+    bool decoderInPath = true;            // an executable /usr/bin/7plus
+};
+
+struct Outcome {
+    int status = -1;
+    std::string transcript;               // "{H}" high, "{L}" low, "{R}" restored, "\n" line end
+    std::string errors;                   // the error channel
+    std::vector<std::string> calls;       // each decoder run: its arguments after the path
+    std::vector<std::string> programs;    // each decoder run: the path it was started as
+    std::vector<File> files;              // the directory at the end
+    int keysLeft = 0;
+};
+
+// Makes the world the platform's state.
+void install(const World& world);
+// The place platformExit jumps back to, with the status stored for collect().
+std::jmp_buf& exitPoint();
+Outcome collect();
+
+}  // namespace fake

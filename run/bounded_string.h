@@ -1,0 +1,79 @@
+// BoundedString<N>: a fixed-capacity text of at most N bytes (UTF-8), held in place.
+// Assigning or appending past the bound keeps the first bytes and never cuts inside a UTF-8
+// sequence. No heap, no exceptions; trivially copyable so it can live in the static run state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+template <std::size_t N>
+struct BoundedString {
+    static_assert(N >= 1 && N <= 255, "bounds are 1 to 255 bytes");
+    static constexpr std::size_t capacity = N;
+
+    char data[N + 1];    // the text, always terminated
+    std::uint8_t size;   // bytes in use
+
+    BoundedString() : data{}, size(0) {}
+    BoundedString(const char* text) : data{}, size(0) { append(text); }  // NOLINT: texts convert
+    template <std::size_t M>
+    BoundedString(const BoundedString<M>& other) : data{}, size(0) { append(other.c_str(), other.size); }
+
+    const char* c_str() const { return data; }
+    std::size_t length() const { return size; }
+    bool empty() const { return size == 0; }
+    char at(std::size_t i) const { return i < size ? data[i] : '\0'; }  // '\0' past the end
+
+    void clear() { size = 0; data[0] = '\0'; }
+    BoundedString& assign(const char* text) { clear(); return append(text); }
+    BoundedString& assign(const char* text, std::size_t length) { clear(); return append(text, length); }
+
+    BoundedString& append(const char* text) { return append(text, std::strlen(text)); }
+    template <std::size_t M>
+    BoundedString& append(const BoundedString<M>& other) { return append(other.c_str(), other.size); }
+    BoundedString& append(char c) { return append(&c, 1); }
+    // Appends what fits; a UTF-8 sequence that would be cut is dropped whole.
+    BoundedString& append(const char* text, std::size_t length) {
+        std::size_t room = N - size;
+        std::size_t take = length < room ? length : room;
+        if (take < length) {
+            while (take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80) take--;
+        }
+        std::memcpy(data + size, text, take);
+        size = static_cast<std::uint8_t>(size + take);
+        data[size] = '\0';
+        return *this;
+    }
+
+    // Keeps the first n bytes (fewer when a UTF-8 sequence would be cut).
+    void truncate(std::size_t n) {
+        if (n >= size) return;
+        while (n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) n--;
+        size = static_cast<std::uint8_t>(n);
+        data[size] = '\0';
+    }
+    // Removes the first n bytes (all of them when the text is shorter).
+    void dropFront(std::size_t n) {
+        if (n >= size) { clear(); return; }
+        std::memmove(data, data + n, size - n);
+        size = static_cast<std::uint8_t>(size - n);
+        data[size] = '\0';
+    }
+
+    bool equals(const char* text) const { return std::strcmp(data, text) == 0; }
+    template <std::size_t M>
+    bool equals(const BoundedString<M>& other) const {
+        return size == other.size && std::memcmp(data, other.data, size) == 0;
+    }
+};
+
+using Text = BoundedString<255>;  // messages, parameters, lines read, composed texts
+
+// Joins pieces into one text that keeps its first 255 bytes; the receiver cuts it again.
+template <typename... Pieces>
+Text compose(const Pieces&... pieces) {
+    Text t;
+    (t.append(pieces), ...);
+    return t;
+}

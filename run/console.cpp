@@ -1,0 +1,110 @@
+// Console forms over the platform's console. Every write checks the break key first and every
+// failure ends the program, so no caller needs to look at a result.
+
+#include "run/console.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "run/end.h"
+
+namespace {
+
+// The break key noted while the program ran: "^C", a line end, status 255. Errors writing
+// these last characters do not matter any more.
+void actOnBreak() {
+    platform::consoleWrite("^C", 2);
+    platform::consoleLineEnd();
+    endProgram(255);
+}
+
+void checkBreak() {
+    if (platform::breakPending()) actOnBreak();
+}
+
+void check(int err, const char* place) {
+    if (err != 0) fatalError(err, place);
+}
+
+}  // namespace
+
+void writeText(const char* text) {
+    checkBreak();
+    const char* p = text;
+    for (;;) {
+        const char* pair = std::strstr(p, "\r\n");
+        std::size_t n = pair ? static_cast<std::size_t>(pair - p) : std::strlen(p);
+        if (n > 0) check(platform::consoleWrite(p, n), "writeText");
+        if (!pair) break;
+        check(platform::consoleLineEnd(), "writeText");
+        p = pair + 2;
+    }
+}
+
+void lineEnd() {
+    checkBreak();
+    check(platform::consoleLineEnd(), "lineEnd");
+}
+
+void writeLine(const char* text) {
+    writeText(text);
+    lineEnd();
+}
+
+void setIntensity(bool high) {
+    checkBreak();
+    check(platform::consoleIntensity(high), "setIntensity");
+}
+
+void showMessage(Text text) {
+    setIntensity(true);
+    lineEnd();
+    writeLine(text.c_str());
+    setIntensity(false);
+}
+
+void showPrompt(Text text) {
+    setIntensity(true);
+    lineEnd();
+    writeText(text.c_str());
+    setIntensity(false);
+}
+
+void drawRule() {
+    for (int i = 0; i < 44; i++) writeText("═");
+}
+
+void showBanner() {
+    constexpr std::size_t titleColumns = 44;
+    Text title = compose("Zwirbelhut - Version ", ZWIRB_VERSION);  // ASCII: a byte a column
+    std::size_t columns = title.length();
+    std::size_t left = (titleColumns - columns) / 2;
+    Text line = compose("║");
+    for (std::size_t i = 0; i < left; i++) line.append(' ');
+    line.append(title);
+    for (std::size_t i = left + columns; i < titleColumns; i++) line.append(' ');
+    line.append("║");
+    writeText("╔");
+    drawRule();
+    writeLine("╗");
+    writeLine(line.c_str());
+    writeText("╚");
+    drawRule();
+    writeLine("╝");
+}
+
+int waitForKey() {
+    checkBreak();
+    check(platform::consoleFlush(), "waitForKey");
+    int code = 0;
+    switch (platform::readKey(&code)) {
+        case platform::keyOk:
+            break;
+        case platform::keyError:
+            fatalError(code, "waitForKey");
+        default:  // the break key, or an input that has ended and will never answer
+            actOnBreak();
+    }
+    if (code >= 'a' && code <= 'z') code = code - 'a' + 'A';
+    return code;
+}

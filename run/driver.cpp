@@ -1,0 +1,76 @@
+// The driver: prepares the console, reads the command line, finds the decoder, runs the phases
+// under the run flags, closes with a message or the report, and ends with status 0.
+
+#include "run/driver.h"
+
+#include <cstring>
+
+#include "decoder/launch.h"
+#include "phases/phases.h"
+#include "phases/report.h"
+#include "platform/platform.h"
+#include "run/command_line.h"
+#include "run/console.h"
+#include "run/end.h"
+#include "run/run_state.h"
+#include "select/stamp.h"
+
+namespace {
+
+// The current directory with a separator at its end, so a name or a pattern can follow.
+// A directory too long for the run state is named as "." instead: the phases always work in
+// the current directory, and a cut path would name another one.
+void takeWorkDir() {
+    char cwd[4096];
+    int err = platform::currentDirectory(cwd, sizeof cwd);
+    if (err != 0) fatalError(err, "currentDirectory");
+    const char sep = platform::dirSeparator();
+    Text dir(cwd);
+    if (dir.length() != std::strlen(cwd) || dir.length() + 1 > dir.capacity) dir.assign(".");
+    if (dir.at(dir.length() - 1) != sep) dir.append(sep);
+    runState.workDir = dir;
+}
+
+void closingMessage() {
+    const RunFlags& f = runState.flags;
+    const bool extracting = f.sourceGiven || f.autoExtract || f.scanExtract;
+    if (extracting && f.recentOnly) {
+        showMessage("Keine entprechenden Files vorhanden !");
+    } else if (extracting) {
+        showMessage("Keine Files zum Decodieren extrahiert !");
+    } else if (f.recentOnly) {
+        writeLine("Keine neu extrahierten 7Plus-Files vorhanden !");
+    } else {
+        writeLine(compose("Keine 7Plus-Files gefunden !", bell).c_str());
+        writeLine("Hilfe mit ZWIRB -h");
+    }
+}
+
+}  // namespace
+
+void runMain() {
+    int err = platform::consoleInit();
+    if (err != 0) fatalError(err, "consoleInit");
+    setIntensity(false);
+    showBanner();
+    parseCommandLine();
+    takeWorkDir();
+    runState.lastResult = locateDecoder(runState.workDir) ? 1 : 0;
+    runState.decodeCount = 0;
+    RunFlags& f = runState.flags;
+    if (f.sourceGiven || f.recentOnly) takeStartStamp();
+    if (runState.lastResult != 0) {
+        writeLine(compose("7Plus-Decoder ", platform::decoderFileName(), " nicht vorhanden !", bell).c_str());
+    } else {
+        if (f.scanExtract || f.autoExtract) scanPhase(runState.workDir);
+        if (f.sourceGiven) extractFromSource(runState.sourceFile);
+        if (!f.decodeOnly) correctionPhase(runState.workDir);
+        if (!f.correctOnly) decodePhase(runState.workDir);
+        if (f.workDone && f.deleteSources) cleanupPhase(runState.workDir);
+        if (!f.workDone) closingMessage();
+        if (f.workDone && !f.correctOnly) showStatistics();
+    }
+    err = platform::consoleRestore();
+    if (err != 0) fatalError(err, "runMain");
+    endProgram(0);
+}

@@ -1,0 +1,21 @@
+// The program's ends. Nothing else calls platformExit.
+
+#include "run/end.h"
+
+#include "platform/platform.h"
+#include "run/bounded_string.h"
+
+void endProgram(int status) {
+    int err = platform::consoleFlush();
+    if (err != 0) fatalError(err, "endProgram");
+    platform::platformExit(status);
+}
+
+void fatalError(int errorNumber, const char* place) {
+    char digits[4] = {static_cast<char>('0' + errorNumber / 100 % 10),
+                      static_cast<char>('0' + errorNumber / 10 % 10),
+                      static_cast<char>('0' + errorNumber % 10), '\0'};
+    Text report = compose("Runtime error ", errorNumber > 999 ? "999" : digits, " at ", place, ".");
+    platform::errorLine(report.c_str());
+    platform::platformExit(errorNumber);
+}

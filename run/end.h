@@ -1,0 +1,8 @@
+// Every way out of the program: the ordinary end with a status, and the fatal error ending.
+#pragma once
+
+// Pushes out pending console output and ends the program with the status. Never returns.
+[[noreturn]] void endProgram(int status);
+// Writes "Runtime error NNN at PLACE." to the error channel and ends with the error number as
+// status. For failed console writes and the fatal file operations. Never returns.
+[[noreturn]] void fatalError(int errorNumber, const char* place);

@@ -1,0 +1,53 @@
+// The run state: everything one run of the program knows, in one statically allocated struct
+// that the driver owns and every procedure reads and writes directly. No pointers into the heap.
+#pragma once
+
+#include <cstdint>
+
+#include "decoder/contract.h"
+#include "phases/decode_log.h"
+#include "run/bounded_string.h"
+#include "select/stamp.h"
+
+struct RunFlags {
+    bool decodeAll;      // "/a": no age test in correction and decoding
+    bool sourceGiven;    // a file name was given to extract from
+    bool workDone;       // a correction or a decode was taken on
+    bool autoExtract;    // "/g": scan every suitable file without asking
+    bool deleteSources;  // "/k": delete the sources of successful decodes
+    bool confirmEach;    // "/m": ask before every decoder run
+    bool correctOnly;    // "/c": no decoding, no report
+    bool decodeOnly;     // "/d": no correction
+    bool scanExtract;    // "/s": scan, asking per file
+    bool leavePhase;     // the user declined to stop the run: scan and correction end early
+    bool recentOnly;     // "/t": only files written shortly before the start
+};
+
+// The listing name that a directory walk delivered, and its three parts.
+struct ListingName {
+    BoundedString<12> name;       // bare upper-case 8.3 name
+    BoundedString<67> dirPart;    // through the last directory separator (empty for a listing)
+    BoundedString<8> baseName;    // up to the first "."
+    BoundedString<4> extension;   // from the first "." on, dot included; empty without one
+};
+
+struct RunState {
+    RunFlags flags;                                      // the eleven run flags
+    BoundedString<10> decoderOptions;                    // pass-through options, blank-separated
+    BoundedString<79> sourceFile;                        // file to extract from, as typed
+    BoundedString<255> workDir;                          // current directory, separator at the end
+    BoundedString<79> decoderPath;                       // where the decoder was found
+    OutcomeCode lastResult;                              // decoder lookup, then each outcome
+    PackedStamp startStamp;                              // start of the run or of the scan
+    PackedStamp cutoffStamp;                             // oldest stamp that still counts as new
+    std::uint16_t decodeCount;                           // entries in use in decodeLog
+    DecodeEntry decodeLog[maxLogEntries + 1];            // entries 1..decodeCount; 0 unused
+    std::uint16_t correctionSlot;                        // next free entry of correctionLog
+    BoundedString<12> correctionLog[maxLogEntries + 1];  // targets corrected, 1..correctionSlot-1
+    ListingName listing;                                 // the directory walk's current entry
+};
+
+extern RunState runState;
+
+// Puts the whole run state back to zero; the program itself never needs it, tests do.
+void resetRunState();

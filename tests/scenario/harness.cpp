@@ -1,0 +1,81 @@
+// The scenario harness over the fake platform.
+
+#include "tests/scenario/harness.h"
+
+#include <csetjmp>
+#include <sstream>
+
+#include "run/driver.h"
+#include "run/run_state.h"
+
+namespace scenario {
+
+namespace {
+
+// Kept apart from run() so that nothing of run()'s own frame lives across the jump.
+void runToEnd() {
+    if (setjmp(fake::exitPoint()) == 0) runMain();
+}
+
+}  // namespace
+
+fake::Outcome run(const fake::World& world) {
+    fake::install(world);
+    resetRunState();
+    runToEnd();
+    return fake::collect();
+}
+
+std::string afterBanner(const fake::Outcome& outcome) {
+    const std::string& t = outcome.transcript;
+    std::size_t pos = t.compare(0, 3, "{L}") == 0 ? 3 : 0;
+    for (int i = 0; i < 3 && pos != std::string::npos; i++) {
+        pos = t.find('\n', pos);
+        if (pos != std::string::npos) pos++;
+    }
+    return pos == std::string::npos ? std::string() : t.substr(pos);
+}
+
+fake::File partFile(const std::string& name, const std::string& original) {
+    fake::File f;
+    f.name = name;
+    char header[80];
+    std::snprintf(header, sizeof header, " go_7+. 001 of 001 %-12s 0006000 (7PLUS v2.25)\r\n",
+                  original.c_str());
+    f.content = std::string(header) + "code line\r\n";
+    return f;
+}
+
+fake::File correctionFile(const std::string& name, const std::string& target) {
+    fake::File f;
+    f.name = name;
+    f.content = " go_text. " + name + "\r\n7PLUS correction: " + target + " 6000 021 [x]\r\n";
+    return f;
+}
+
+fake::File plainFile(const std::string& name, const std::string& content) {
+    fake::File f;
+    f.name = name;
+    f.content = content;
+    return f;
+}
+
+fake::File withStamp(fake::File file, int hour, int minute, int second) {
+    file.stamp.hour = hour;
+    file.stamp.minute = minute;
+    file.stamp.second = second;
+    return file;
+}
+
+std::string report(const std::string& decoded, const std::string& undecodable) {
+    auto lines = [](const std::string& names) {
+        std::istringstream in(names);
+        std::string name, out;
+        while (in >> name) out += "  " + name + ".Pxx\n";
+        return out;
+    };
+    return "{L}\nZwirbelhut-Statistik:\n═════════════════════\nErfolgreich decodiert:\n{H}" +
+           lines(decoded) + "{L}\nNicht decodierbare Files:\n{H}" + lines(undecodable) + "{L}\n";
+}
+
+}  // namespace scenario
