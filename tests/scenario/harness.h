@@ -27,5 +27,7 @@ fake::File withStamp(fake::File file, int hour, int minute, int second = 0);
 std::string report(const std::string& decoded, const std::string& undecodable);
 
 constexpr int F1 = 256 + 59;  // a key without a character: 0, then scan code 59
+constexpr int keyEnterCode = 13;
+constexpr int keyEscCode = 27;
 
 }  // namespace scenario
