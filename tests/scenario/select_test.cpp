@@ -1,0 +1,126 @@
+// The age test against the start and the "/t" cutoff, and the header-line readers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "run/run_state.h"
+#include "select/header.h"
+#include "select/stamp.h"
+#include "tests/scenario/harness.h"
+
+using namespace scenario;
+
+namespace {
+
+using DT = platform::DateTime;
+
+struct AgeCase {
+    const char* name;
+    std::vector<std::string> args;
+    DT start;
+    DT stamp;
+    bool decoded;
+};
+void PrintTo(const AgeCase& c, std::ostream* os) { *os << c.name; }
+
+const AgeCase ageCases[] = {
+    {"SameStepAsStartIsNew", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 50}, {2026, 12, 22, 10, 20, 30, 0}, true},
+    {"BeforeStartIsOld", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 0}, {2026, 12, 22, 10, 20, 28, 0}, false},
+    {"CutoffAtFifteenMinutes", {"/t"}, {2026, 12, 22, 10, 20, 31, 0}, {2026, 12, 22, 10, 5, 30, 0}, true},
+    {"JustBeforeCutoff", {"/t"}, {2026, 12, 22, 10, 20, 31, 0}, {2026, 12, 22, 10, 5, 28, 0}, false},
+    // Across the hour the cutoff is still fifteen real minutes back.
+    {"AcrossHourNew", {"/t"}, {2026, 12, 22, 10, 5, 0, 0}, {2026, 12, 22, 9, 50, 0, 0}, true},
+    {"AcrossHourOld", {"/t"}, {2026, 12, 22, 10, 5, 0, 0}, {2026, 12, 22, 9, 49, 58, 0}, false},
+    {"ElevenPastNew", {"/t"}, {2026, 12, 22, 10, 12, 0, 0}, {2026, 12, 22, 9, 57, 0, 0}, true},
+    {"ElevenPastOld", {"/t"}, {2026, 12, 22, 10, 12, 0, 0}, {2026, 12, 22, 9, 56, 58, 0}, false},
+    {"AcrossMidnight", {"/t"}, {2026, 12, 22, 0, 5, 0, 0}, {2026, 12, 21, 23, 51, 0, 0}, true},
+    {"AcrossMidnightOld", {"/t"}, {2026, 12, 22, 0, 5, 0, 0}, {2026, 12, 21, 23, 49, 0, 0}, false},
+    {"AcrossMonth", {"/t"}, {2026, 3, 1, 0, 5, 0, 0}, {2026, 2, 28, 23, 52, 0, 0}, true},
+    {"AcrossLeapMonth", {"/t"}, {2028, 3, 1, 0, 5, 0, 0}, {2028, 2, 29, 23, 52, 0, 0}, true},
+    {"AcrossYear", {"/t"}, {2027, 1, 1, 0, 10, 0, 0}, {2026, 12, 31, 23, 56, 0, 0}, true},
+    {"AcrossYearOld", {"/t"}, {2027, 1, 1, 0, 10, 0, 0}, {2026, 12, 31, 23, 54, 0, 0}, false},
+    // Stamps are compared unsigned: a file from 2050 is new, not older than 1980.
+    {"FarFutureIsNew", {"/t"}, {2026, 12, 22, 10, 0, 0, 0}, {2050, 1, 1, 0, 0, 0, 0}, true},
+    {"PastThePackableRangeIsNew", {"/t"}, {2026, 12, 22, 10, 0, 0, 0}, {2110, 1, 1, 0, 0, 0, 0}, true},
+    {"Before1980IsOld", {"/t"}, {2026, 12, 22, 10, 0, 0, 0}, {1970, 1, 1, 0, 0, 0, 0}, false},
+    {"DecodeAllSkipsTheTest", {"/t", "/a"}, {2026, 12, 22, 10, 0, 0, 0}, {2000, 1, 1, 0, 0, 0, 0}, true},
+    {"NoModeNoTest", {}, {2026, 12, 22, 10, 0, 0, 0}, {2000, 1, 1, 0, 0, 0, 0}, true},
+};
+
+class Age : public ::testing::TestWithParam<AgeCase> {};
+
+TEST_P(Age, DecodesOnlyNewFiles) {
+    const AgeCase& c = GetParam();
+    fake::World w;
+    w.args = c.args;
+    w.clock = c.start;
+    fake::File f = partFile("FOO.P01", "FOO.BIN");
+    f.stamp = c.stamp;
+    w.files = {f};
+    fake::Outcome o = run(w);
+    EXPECT_EQ(o.status, 0);
+    bool decoded = std::find(o.calls.begin(), o.calls.end(), "FOO.P01") != o.calls.end();
+    EXPECT_EQ(decoded, c.decoded) << afterBanner(o);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Age, ::testing::ValuesIn(ageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HeaderCase {
+    const char* name;
+    std::string content;
+    std::string original;    // what readOriginalName answers
+    std::string target;      // what readCorrectionTarget answers
+};
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string go = " go_7+. 001 of 003 ";  // columns 1 to 19 of a part header line
+const std::string cor = "7PLUS correction: ";  // columns 1 to 18 of a correction header line
+
+const HeaderCase headerCases[] = {
+    {"PartHeader", go + "FOO.EXE      0030000 (7PLUS v2.25)\r\nline\r\n", "FOO.EXE", ""},
+    {"CorrectionHeader", " go_text. FOO.COR\n" + cor + "FOO.EXE 30000 021 [x]\n", "", "FOO.EXE"},
+    {"NameAtLineEnd", go + "FOO.TX\r\n", "FOO.TX", ""},
+    {"DotOnlyLaterInLine", go + "README 2.1 more\r\n", "README 2.1 m", ""},
+    {"NoDotFirstThree", go + "ABCDEF\r\n" + cor + "ABCDEF\r\n", "ABC", "ABC"},
+    {"ShortMarkerLineStopsSearch", " go_7+. 001 of\r\n" + go + "FOO.EXE\r\n", "", ""},
+    {"ShortCorrectionLineStopsSearch", "7PLUS correction:\r\n" + cor + "FOO.EXE\r\n", "", ""},
+    {"MarkerInColumnOne", "go_7+. 001 of 003 FOO.EXE\r\n", "", ""},
+    {"CorrectionMarkerInColumnTwo", " " + cor + "FOO.EXE\r\n", "", ""},
+    {"FirstOfTwoCounts", go + "ONE.EXE\r\n" + go + "TWO.EXE\r\n", "ONE.EXE", ""},
+    {"LfLinesOfTheUnixCoder", "text\n" + go + "LOGBOOK.DAT  0006000\n", "LOGBOOK.DAT", ""},
+    {"CrLinesAlone", "text\r" + go + "FOO.EXE\r", "FOO.EXE", ""},
+    {"EndOfTextBeforeMarker", "text\r\n\x1a" + go + "FOO.EXE\r\n", "", ""},
+    {"EmptyFile", "", "", ""},
+    {"LastLineWithoutEnd", "x\r\n" + go + "FOO.EXE", "FOO.EXE", ""},
+    {"LongLineCutAt255", go + std::string(300, 'A') + ".EXE\r\n", "AAA", ""},
+    {"LongestName", go + std::string(230, 'A') + ".EXE\r\n", std::string(230, 'A') + ".EXE", ""},
+    {"BlanksKept", go + "  A.B C\r\n", "  A.B C", ""},
+};
+
+class Header : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(Header, CutsTheNameByColumns) {
+    const HeaderCase& c = GetParam();
+    fake::World w;
+    w.files = {plainFile("F", c.content)};
+    fake::install(w);
+    resetRunState();
+    EXPECT_STREQ(readOriginalName("F").c_str(), c.original.c_str());
+    EXPECT_STREQ(readCorrectionTarget("F").c_str(), c.target.c_str());
+    EXPECT_EQ(fake::collect().transcript, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Header, ::testing::ValuesIn(headerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Header, MissingFileShowsMessage) {
+    fake::World w;
+    fake::install(w);
+    resetRunState();
+    EXPECT_STREQ(readOriginalName("NONE.P01").c_str(), "");
+    EXPECT_EQ(fake::collect().transcript, msg("Fehler beim Öffnen von NONE.P01"));
+}
+
+}  // namespace
