@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Checks that no compiler makes: the logic reaches the OS only through platform/, and the
+# program's own code neither allocates on the heap nor throws.
+# Usage: house_rules.sh SOURCE_DIR LIBRARY...
+set -u
+src=$1
+shift
+status=0
+
+hits=$(cd "$src" && git ls-files -co --exclude-standard -- 'run/*' 'decoder/*' 'select/*' 'phases/*' |
+       xargs -r grep -n -E '#include *<(unistd|termios|dirent|fcntl|signal|spawn|windows|pty|utmp|sys/[a-z_]+)\.h>' || true)
+if [ -n "$hits" ]; then
+    echo "OS headers outside platform/:"
+    echo "$hits"
+    status=1
+fi
+
+for lib in "$@"; do
+    bad=$(nm -C --undefined-only "$lib" 2>/dev/null |
+          grep -E ' U (operator new|operator delete|malloc|calloc|realloc|free|__cxa_throw|__cxa_allocate_exception|strdup)\b' || true)
+    if [ -n "$bad" ]; then
+        echo "$(basename "$lib") allocates or throws:"
+        echo "$bad"
+        status=1
+    fi
+done
+[ $status -eq 0 ] && echo "house rules kept"
+exit $status
