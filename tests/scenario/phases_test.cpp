@@ -151,6 +151,19 @@ const PhaseCase phaseCases[] = {
      question("FOO.Pxx", "mit A.COR korrigieren") + abortQuestion + "\n" + question("FOO.Pxx", "decodieren") +
          declined("FOO.Pxx") + question("BAR.Pxx", "decodieren") + declined("BAR.Pxx") + report("", "") + "{R}",
      0, {}, {}},
+    {"ConfirmCorrectionYes", {"/m", "/c"}, {correctionFile("FOO.COR", "FOO.EXE"), p01("FOO")}, {'y'}, {},
+     question("FOO.Pxx", "mit FOO.COR korrigieren") + correcting("FOO", "FOO.COR") + "{R}", 0, {"FOO.COR"}, {}},
+    // A break inside the correction's decoder, answered N: the walk goes on and the phase ends
+    // at the next correction file that reaches the leave test, without applying it.
+    {"CorrectionBreakInDecoderThenN", {},
+     {correctionFile("A.COR", "A.EXE"), correctionFile("B.COR", "B.EXE"), p01("A"), p01("B")}, {'N'},
+     {outcome("A.COR", 256)},
+     correcting("A", "A.COR") + abortQuestion + "\n" + decoding("A") + decoding("B") + report("A B", "") + "{R}", 0,
+     {"A.COR", "A.P01", "B.P01"}, {}},
+    {"CorrectionBreakInDecoderThenJ", {}, {correctionFile("A.COR", "A.EXE"), p01("A")}, {'J'}, {outcome("A.COR", 256)},
+     correcting("A", "A.COR") + abortQuestion + "\n" + msg("Zwirbelhut beendet.") + report("", ""), 10, {"A.COR"}, {}},
+    {"CorrectionOutcome12", {}, {correctionFile("A.COR", "A.EXE"), p01("A")}, {}, {outcome("A.COR", 12)},
+     correcting("A", "A.COR") + msg("Zwirbelhut abgebrochen."), 12, {"A.COR"}, {}},
     // "N" at the abort question during extraction leaves the flag set: the correction phase
     // asks its first question and then ends whatever the answer.
     {"LeaveFlagCarriesIntoCorrection", {"/m", "MAIL.TXT"}, {correctionFile("FOO.COR", "FOO.EXE")}, {'N', 'J', 'J'},
