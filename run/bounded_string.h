@@ -32,7 +32,13 @@ struct BoundedString {
     BoundedString& append(const char* text) { return append(text, std::strlen(text)); }
     template <std::size_t M>
     BoundedString& append(const BoundedString<M>& other) { return append(other.c_str(), other.size); }
-    BoundedString& append(char c) { return append(&c, 1); }
+    BoundedString& append(char c) {
+        if (size < N) {
+            data[size++] = c;
+            data[size] = '\0';
+        }
+        return *this;
+    }
     // Appends what fits; a UTF-8 sequence that would be cut is dropped whole.
     BoundedString& append(const char* text, std::size_t length) {
         std::size_t room = N - size;

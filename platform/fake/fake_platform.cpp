@@ -269,7 +269,10 @@ int textStamp(TextFile* file, DateTime* lastWrite) {
 
 int runProgram(const char* path, const char* const* argv, ProgramResult* result) {
     std::string call;
-    for (int i = 1; argv[i] != nullptr; i++) call += (i > 1 ? " " : "") + std::string(argv[i]);
+    for (int i = 1; argv[i] != nullptr; i++) {
+        if (i > 1) call += ' ';
+        call += argv[i];
+    }
     st.out.calls.push_back(call);
     st.out.programs.push_back(path);
     FileInfo info = fileInfo(path);

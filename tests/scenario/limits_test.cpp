@@ -12,7 +12,10 @@ namespace {
 
 const std::string limitEnd = msg("Maximal 255 Files können bearbeitet werden !\a") + msg("Zwirbelhut abgebrochen.");
 
-std::string base(int i) { return "F" + std::to_string(i); }
+std::string base(int i) {
+    std::string name = "F";
+    return name += std::to_string(i);
+}
 
 std::vector<fake::File> sets(int count) {
     std::vector<fake::File> files;

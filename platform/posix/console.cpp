@@ -1,0 +1,101 @@
+// The text console on POSIX: standard output written unbuffered, so every failure comes back from
+// the call that met it, and standard error for error lines. No heap, no exceptions, no messages.
+// Intensity speaks ECMA-48 SGR, and only to a terminal that wants it (see consoleInit):
+//   ESC [ 1 m   high intensity        ESC [ 22 m   normal intensity        ESC [ 0 m   reset all
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_internal.h"
+
+namespace platform {
+
+namespace {
+
+// Standard output and standard error.
+constexpr int consoleFd = 1;
+constexpr int errorFd = 2;
+
+// The escapes of the file header.
+constexpr char sgrHigh[] = "\x1b[1m";
+constexpr char sgrNormal[] = "\x1b[22m";
+constexpr char sgrReset[] = "\x1b[0m";
+
+// Decided once by consoleInit; off until then, so output is plain text by default.
+bool escapesOn = false;
+// High intensity is on, so an ending signal resets the attribute.
+volatile std::sig_atomic_t attributeChanged = 0;
+
+// Writes all bytes: a signal or a partial write only makes it go on. 0 or the error number.
+int writeAll(int fd, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t done = write(fd, bytes, length);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes += done;
+        length -= static_cast<std::size_t>(done);
+    }
+    return 0;
+}
+
+// The variable is there with a value.
+bool isSetNonEmpty(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+namespace posix {
+
+void consoleResetFromSignal() {
+    if (escapesOn && attributeChanged != 0) {
+        ssize_t ignored = write(consoleFd, sgrReset, sizeof sgrReset - 1);
+        (void)ignored;
+    }
+}
+
+}  // namespace posix
+
+// Escapes only to a terminal, when NO_COLOR is not set (an empty value counts as not set, as
+// the NO_COLOR convention says) and TERM names a terminal other than "dumb".
+int consoleInit() {
+    const char* term = std::getenv("TERM");
+    escapesOn = isatty(consoleFd) == 1 && !isSetNonEmpty("NO_COLOR") && term != nullptr &&
+                term[0] != '\0' && std::strcmp(term, "dumb") != 0;
+    attributeChanged = 0;
+    return 0;
+}
+
+int consoleWrite(const char* text, std::size_t length) { return writeAll(consoleFd, text, length); }
+
+int consoleLineEnd() { return writeAll(consoleFd, "\n", 1); }
+
+int consoleIntensity(bool high) {
+    if (!escapesOn) return 0;
+    int err = high ? writeAll(consoleFd, sgrHigh, sizeof sgrHigh - 1)
+                   : writeAll(consoleFd, sgrNormal, sizeof sgrNormal - 1);
+    attributeChanged = high ? 1 : 0;
+    return err;
+}
+
+int consoleRestore() {
+    if (!escapesOn) return 0;
+    attributeChanged = 0;
+    return writeAll(consoleFd, sgrReset, sizeof sgrReset - 1);
+}
+
+int consoleFlush() { return 0; }
+
+void errorLine(const char* text) {
+    if (writeAll(errorFd, text, std::strlen(text)) == 0) writeAll(errorFd, "\n", 1);
+}
+
+}  // namespace platform

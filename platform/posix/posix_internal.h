@@ -1,0 +1,61 @@
+// What the files of the POSIX backend share among themselves: the break flag, the terminal mode
+// and the finding of bare names regardless of case. Not part of platform.h; the logic never sees
+// it. No heap, no exceptions, no program messages here.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+
+#include "platform/platform.h"
+
+namespace platform::posix {
+
+// Longest bare name this backend looks up or remembers, the terminating zero included.
+constexpr std::size_t nameCapacity = 256;
+
+// ---- Break key (startup.cpp) ----
+
+// True once SIGINT has reached this program's own handler.
+bool breakNoted();
+
+// ---- Terminal mode (terminal.cpp) ----
+
+// Puts the keyboard terminal into the key-reading mode (no line editing, no echo, signals
+// kept), remembering the mode found. 0, or the error number (then nothing was changed).
+int terminalEnterKeyMode();
+// Gives back the mode remembered by terminalEnterKeyMode, if it is changed. Safe to call twice,
+// and from a signal handler.
+void terminalRestore();
+// At start, in the foreground: stops the terminal from echoing control characters, so the
+// break key shows only the program's own "^C".
+void terminalInit();
+// Around a child: the mode found at start for it, the program's own mode afterwards.
+void terminalForChild();
+void terminalAfterChild();
+// At every end: the mode found at start. Safe to call twice, and from a signal handler.
+void terminalGiveBack();
+
+// ---- Console attribute (console.cpp) ----
+
+// Writes the attribute reset if this program changed the attribute and escapes are on. Only
+// async-signal-safe calls, for the ending signal handlers.
+void consoleResetFromSignal();
+
+// ---- Names (names.cpp, walk.cpp) ----
+
+// The spelling under which a name exists. A path with '/' comes back as it is; a bare name is
+// tried exactly, all lower case, all upper case, as the walk's current entry, and last by a scan
+// of the current directory (first case-insensitive match in byte order). Returns name itself
+// when nothing is found, else out (nameCapacity bytes) holding the real spelling.
+const char* resolveName(const char* name, char* out);
+
+// The real spelling of the walk's latest delivered entry when its directory is the current one
+// and name matches it regardless of case; else null. Does not check that it still exists.
+const char* walkCurrentSpelling(const char* name);
+
+// ---- Time (clock.cpp) ----
+
+// Fills out with the local time of the moment t. 0, or EOVERFLOW when the year cannot be held.
+int localDateTime(std::time_t t, int hundredths, DateTime* out);
+
+}  // namespace platform::posix

@@ -1,0 +1,107 @@
+// Text files on POSIX: a few open at once in backend-owned slots, each read through the shared
+// line reader, and their last-write times. Opening is never fatal; every failure is an error
+// number. No heap, no exceptions, no messages.
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/common/line_reader.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_internal.h"
+
+namespace platform {
+
+namespace {
+
+// Text files open at once; a further open gets EMFILE.
+constexpr int slotCount = 4;
+
+// One open text file: its descriptor and the bytes read ahead of the logic.
+struct Slot {
+    bool used;
+    int fd;
+    LineReader reader;
+};
+Slot slots[slotCount];
+
+// The line reader's refill: read(2) on the slot's descriptor, source pointing at it.
+int refillFromFd(void* source, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+    int fd = *static_cast<int*>(source);
+    for (;;) {
+        ssize_t done = read(fd, buffer, capacity);
+        if (done >= 0) {
+            *got = static_cast<std::size_t>(done);
+            return 0;
+        }
+        if (errno != EINTR) return errno;
+    }
+}
+
+// The open slot of file, or null for a handle that is not open.
+Slot* slotOf(const TextFile* file) {
+    if (file == nullptr || file->slot < 0 || file->slot >= slotCount) return nullptr;
+    Slot* slot = &slots[file->slot];
+    return slot->used ? slot : nullptr;
+}
+
+}  // namespace
+
+int textOpen(const char* name, TextFile* file) {
+    file->slot = -1;
+    int free = 0;
+    while (free < slotCount && slots[free].used) free++;
+    if (free == slotCount) return EMFILE;
+    char spelling[posix::nameCapacity];
+    const char* real = posix::resolveName(name, spelling);
+    int fd = -1;
+    do {
+        fd = open(real, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        close(fd);
+        return err;
+    }
+    Slot* slot = &slots[free];
+    slot->used = true;
+    slot->fd = fd;
+    lineReaderReset(&slot->reader);
+    file->slot = free;
+    return 0;
+}
+
+int textAtEnd(TextFile* file, bool* atEnd) {
+    Slot* slot = slotOf(file);
+    if (slot == nullptr) return EBADF;
+    return lineReaderAtEnd(&slot->reader, refillFromFd, &slot->fd, atEnd);
+}
+
+int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* length) {
+    Slot* slot = slotOf(file);
+    if (slot == nullptr) return EBADF;
+    return lineReaderRead(&slot->reader, refillFromFd, &slot->fd, line, capacity, length);
+}
+
+int textClose(TextFile* file) {
+    Slot* slot = slotOf(file);
+    if (slot == nullptr) return EBADF;
+    slot->used = false;
+    file->slot = -1;
+    // Not retried on EINTR: the descriptor is gone either way on Linux.
+    return close(slot->fd) == 0 ? 0 : errno;
+}
+
+int textStamp(TextFile* file, DateTime* lastWrite) {
+    Slot* slot = slotOf(file);
+    if (slot == nullptr) return EBADF;
+    struct stat st {};
+    if (fstat(slot->fd, &st) != 0) return errno;
+    return posix::localDateTime(st.st_mtime, 0, lastWrite);
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+// Test helper: the program the tests start through runProgram. Each mode shows one thing about
+// how it was started, by its exit code, its ending signal or a file it writes.
+//
+//   exit N          end with code N
+//   raise SIG       end by signal number SIG
+//   break-both      send SIGINT to the parent and to itself, as a terminal's Ctrl-C does
+//   break-parent    send SIGINT to the parent only, then end with 0 a little later
+//   signals         0 when SIGINT SIGQUIT SIGPIPE SIGTERM SIGHUP are default and none is blocked
+//   tty             0 when standard input is a terminal in its normal mode, 1 when not normal
+//   wait-break      print "child-ready", then wait up to 10 s for a break (dies of it)
+//   args OUT W...   write the words W... into OUT, each ended by a zero byte
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <csignal>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    const char* what = argc > 1 ? argv[1] : "";
+    if (std::strcmp(what, "exit") == 0 && argc == 3) return std::atoi(argv[2]);
+    if (std::strcmp(what, "raise") == 0 && argc == 3) {
+        std::raise(std::atoi(argv[2]));
+        return 100;
+    }
+    if (std::strcmp(what, "break-both") == 0) {
+        kill(getppid(), SIGINT);
+        std::raise(SIGINT);
+        return 100;
+    }
+    if (std::strcmp(what, "break-parent") == 0) {
+        kill(getppid(), SIGINT);
+        usleep(100 * 1000);
+        return 0;
+    }
+    if (std::strcmp(what, "signals") == 0) {
+        const int signals[] = {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP};
+        for (int sig : signals) {
+            struct sigaction act {};
+            sigaction(sig, nullptr, &act);
+            if (act.sa_handler != SIG_DFL) return 10 + sig;
+        }
+        sigset_t blocked;
+        sigprocmask(SIG_BLOCK, nullptr, &blocked);
+        for (int sig = 1; sig < NSIG; sig++) {
+            if (sigismember(&blocked, sig) == 1) return 100 + sig;
+        }
+        return 0;
+    }
+    if (std::strcmp(what, "tty") == 0) {
+        struct termios mode {};
+        if (tcgetattr(0, &mode) != 0) return 2;
+        const tcflag_t found = ICANON | ECHO | ECHOCTL;
+        return (mode.c_lflag & found) == found ? 0 : 1;
+    }
+    if (std::strcmp(what, "wait-break") == 0) {
+        std::printf("child-ready\n");
+        std::fflush(stdout);
+        for (int i = 0; i < 100; i++) usleep(100 * 1000);
+        return 0;
+    }
+    if (std::strcmp(what, "args") == 0 && argc >= 3) {
+        int fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) return 3;
+        for (int i = 3; i < argc; i++) {
+            if (write(fd, argv[i], std::strlen(argv[i]) + 1) < 0) return 4;
+        }
+        close(fd);
+        return 0;
+    }
+    return 64;
+}

@@ -1,0 +1,168 @@
+// Finding bare names regardless of case, looking at paths and deleting files, on real
+// directories; and the names this platform gives its directories and its decoder.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace {
+
+using zwirb_test::InDirectory;
+using zwirb_test::TempDir;
+using zwirb_test::writeFile;
+
+// What a text file opened by the backend holds in its first line, or "error N".
+std::string openedAs(const char* name) {
+    platform::TextFile file{};
+    int err = platform::textOpen(name, &file);
+    if (err != 0) return "error " + std::to_string(err);
+    char line[256];
+    std::size_t length = 0;
+    platform::textReadLine(&file, line, sizeof line, &length);
+    platform::textClose(&file);
+    return std::string(line, length);
+}
+
+struct ResolveCase {
+    const char* what;
+    std::vector<const char*> files;  // each holds its own name
+    const char* asked;
+    const char* found;  // the real spelling opened, or "error N"
+};
+
+const ResolveCase resolveCases[] = {
+    {"exact spelling first", {"Foo.Txt", "foo.txt", "FOO.TXT"}, "Foo.Txt", "Foo.Txt"},
+    {"then all lower", {"Foo.Txt", "foo.txt", "FOO.TXT"}, "fOO.tXT", "foo.txt"},
+    {"then all upper", {"Foo.Txt", "FOO.TXT"}, "foo.TXT", "FOO.TXT"},
+    {"then the first match in byte order", {"fOO.tXT", "FoO.txt", "foO.TXT"}, "FOO.TXT", "FoO.txt"},
+    {"lower-case question, upper-case file", {"FOO.P01"}, "foo.p01", "FOO.P01"},
+    {"long names too", {"Long File Name.text"}, "LONG FILE NAME.TEXT", "Long File Name.text"},
+    {"no spelling exists", {"foo.txt"}, "bar.txt", "error 2"},
+    {"a path is used exactly", {"foo.txt"}, "./FOO.TXT", "error 2"},
+    {"a path in its own spelling", {"foo.txt"}, "./foo.txt", "foo.txt"},
+};
+
+TEST(Names, BareNameFoundRegardlessOfCase) {
+    for (const auto& c : resolveCases) {
+        TempDir dir;
+        for (const char* f : c.files) writeFile(dir.at(f), std::string(f) + "\n");
+        InDirectory in(dir.path());
+        EXPECT_EQ(openedAs(c.asked), c.found) << c.what;
+    }
+}
+
+TEST(Names, DeleteFindsTheRealSpelling) {
+    struct DeleteCase {
+        std::vector<const char*> files;
+        const char* asked;
+        int err;
+        std::vector<std::string> left;  // sorted
+    };
+    const DeleteCase deleteCases[] = {
+        {{"foo.p01", "FOO.P02"}, "FOO.P01", 0, {"FOO.P02"}},
+        {{"Foo.P01", "FOO.P02"}, "FOO.P01", 0, {"FOO.P02"}},
+        {{"foo.p01", "FOO.P01"}, "Foo.p01", 0, {"FOO.P01"}},
+        {{"foo.p01"}, "BAR.P01", ENOENT, {"foo.p01"}},
+        {{"foo.p01"}, "./FOO.P01", ENOENT, {"foo.p01"}},
+    };
+    for (const auto& c : deleteCases) {
+        TempDir dir;
+        for (const char* f : c.files) writeFile(dir.at(f), "x");
+        InDirectory in(dir.path());
+        EXPECT_EQ(platform::fileDelete(c.asked), c.err) << c.asked;
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            left.push_back(e.path().filename().string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left) << c.asked;
+    }
+}
+
+TEST(Names, DeleteRefusalComesBack) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.at("sub").c_str(), 0755), 0);
+    InDirectory in(dir.path());
+    EXPECT_EQ(platform::fileDelete("SUB"), EISDIR);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.at("sub")));
+}
+
+TEST(Names, FileInfoKinds) {
+    TempDir dir;
+    writeFile(dir.at("plain.txt"), "x", 0644);
+    writeFile(dir.at("prog"), "#!/bin/sh\n", 0755);
+    writeFile(dir.at("owner.x"), "#!/bin/sh\n", 0700);
+    ASSERT_EQ(mkdir(dir.at("sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(dir.at("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("prog", dir.at("toprog").c_str()), 0);
+    ASSERT_EQ(symlink("sub", dir.at("tosub").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", dir.at("dangling").c_str()), 0);
+    InDirectory in(dir.path());
+    struct InfoCase {
+        std::string path;
+        int kind;
+        bool executable;
+    };
+    const InfoCase infoCases[] = {
+        {"plain.txt", platform::kindFile, false},
+        {"PLAIN.TXT", platform::kindFile, false},
+        {"prog", platform::kindFile, true},
+        {"PROG", platform::kindFile, true},
+        {"owner.x", platform::kindFile, true},
+        {dir.at("prog"), platform::kindFile, true},
+        {"sub", platform::kindDirectory, false},
+        {"SUB", platform::kindDirectory, false},
+        {"fifo", platform::kindOther, false},
+        {"/dev/null", platform::kindOther, false},
+        {"toprog", platform::kindFile, true},
+        {"tosub", platform::kindDirectory, false},
+        {"dangling", platform::kindNone, false},
+        {"missing", platform::kindNone, false},
+        {"missing/deeper", platform::kindNone, false},
+        {"plain.txt/deeper", platform::kindNone, false},
+        {"", platform::kindNone, false},
+    };
+    for (const auto& c : infoCases) {
+        platform::FileInfo info = platform::fileInfo(c.path.c_str());
+        EXPECT_EQ(info.kind, c.kind) << c.path;
+        EXPECT_EQ(info.executable, c.executable) << c.path;
+    }
+}
+
+TEST(Names, CurrentDirectoryAndPlatformNames) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.at("sub").c_str(), 0755), 0);
+    struct DirCase {
+        std::string dir;
+        std::size_t capacity;
+        int err;
+    };
+    std::string real = std::filesystem::canonical(dir.path()).string();
+    const DirCase dirCases[] = {
+        {real, 4096, 0},
+        {real + "/sub", 4096, 0},
+        {"/", 4096, 0},
+        {real, real.size(), ERANGE},  // no room for the terminating zero
+        {real, 0, ERANGE},
+    };
+    for (const auto& c : dirCases) {
+        InDirectory in(c.dir);
+        std::vector<char> buffer(c.capacity + 1, '#');
+        EXPECT_EQ(platform::currentDirectory(buffer.data(), c.capacity), c.err) << c.dir;
+        if (c.err == 0) EXPECT_EQ(std::string(buffer.data()), c.dir);
+    }
+    EXPECT_EQ(platform::dirSeparator(), '/');
+    EXPECT_EQ(platform::listSeparator(), ':');
+    EXPECT_STREQ(platform::decoderFileName(), "7plus");
+}
+
+}  // namespace

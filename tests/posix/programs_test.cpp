@@ -1,0 +1,185 @@
+// Starting programs for real: exit codes and ending signals, failed starts, the words as the
+// child receives them, its signal state, and the break key while it runs (in-process and
+// through a terminal's Ctrl-C). The child is child_probe.cpp.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace {
+
+using zwirb_test::InDirectory;
+using zwirb_test::TempDir;
+using zwirb_test::writeFile;
+
+const std::string child = ZWIRB_CHILD_PROBE;
+const std::string keyProbe = ZWIRB_KEY_PROBE;
+
+class Programs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static char name[] = "zwirb_posix_tests";
+        static char* argv[] = {name, nullptr};
+        platform::platformInit(1, argv);
+        sigaction(SIGINT, nullptr, &ownBreak_);
+    }
+
+    // Runs the child probe with words; checks that our own break handling is back afterwards.
+    int run(const std::string& path, const std::vector<std::string>& words,
+            platform::ProgramResult* result) {
+        std::vector<const char*> argv = {path.c_str()};
+        for (const auto& w : words) argv.push_back(w.c_str());
+        argv.push_back(nullptr);
+        int err = platform::runProgram(path.c_str(), argv.data(), result);
+        struct sigaction now {};
+        sigaction(SIGINT, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, ownBreak_.sa_handler) << "break handler not put back";
+        return err;
+    }
+
+    struct sigaction ownBreak_ {};
+};
+
+struct EndCase {
+    std::vector<std::string> words;
+    int kind;
+    int exitCode;
+};
+
+const EndCase endCases[] = {
+    {{"exit", "0"}, 0, 0},
+    {{"exit", "11"}, 0, 11},
+    {{"exit", "255"}, 0, 255},
+    {{"raise", std::to_string(SIGINT)}, 1, 0},
+    {{"raise", std::to_string(SIGTERM)}, 2, 0},
+    {{"raise", std::to_string(SIGKILL)}, 2, 0},
+    {{"raise", std::to_string(SIGUSR1)}, 2, 0},
+    {{"signals"}, 0, 0},   // default dispositions, nothing blocked
+    {{"break-parent"}, 0, 0},  // the break reaches us while the child runs: ignored
+    {{"break-both"}, 1, 0},    // as Ctrl-C does it: the child ends by it, we do not note it
+};
+
+TEST_F(Programs, EndsAreReported) {
+    // A signal blocked here must not stay blocked in the child.
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &block, nullptr);
+    for (const auto& c : endCases) {
+        platform::ProgramResult result{-1, -1};
+        EXPECT_EQ(run(child, c.words, &result), 0) << c.words[0];
+        EXPECT_EQ(result.kind, c.kind) << c.words[0] << " " << c.words.back();
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.words[0] << " " << c.words.back();
+        EXPECT_FALSE(platform::breakPending()) << c.words[0];
+    }
+    pthread_sigmask(SIG_UNBLOCK, &block, nullptr);
+}
+
+TEST_F(Programs, FailedStartsReturnTheErrorNumber) {
+    TempDir dir;
+    writeFile(dir.at("plain.txt"), "#!/bin/sh\nexit 0\n", 0644);
+    writeFile(dir.at("garbage"), std::string("\x01\x02\x03 not a program\n"), 0755);
+    ASSERT_EQ(mkdir(dir.at("sub").c_str(), 0755), 0);
+    struct StartCase {
+        std::string path;
+        int err;
+    };
+    const StartCase startCases[] = {
+        {dir.at("missing"), ENOENT},
+        {dir.at("missing/deeper"), ENOENT},
+        {dir.at("plain.txt"), EACCES},
+        {dir.at("garbage"), ENOEXEC},
+        {dir.at("sub"), EACCES},
+    };
+    for (const auto& c : startCases) {
+        platform::ProgramResult result{-1, -1};
+        EXPECT_EQ(run(c.path, {}, &result), c.err) << c.path;
+    }
+}
+
+TEST_F(Programs, WordsArriveOneEachInTheirRealSpelling) {
+    TempDir dir;
+    writeFile(dir.at("foo.p01"), "");
+    writeFile(dir.at("Bar.Txt"), "");
+    InDirectory in(dir.path());
+    struct WordCase {
+        std::string word;
+        std::string arrives;
+    };
+    const WordCase wordCases[] = {
+        {"FOO.P01", "foo.p01"},
+        {"foo.p01", "foo.p01"},
+        {"BAR.TXT", "Bar.Txt"},
+        {"-FOO.P01", "-FOO.P01"},
+        {"-", "-"},
+        {"./FOO.P01", "./FOO.P01"},
+        {"MISSING.P02", "MISSING.P02"},
+        {"hello world", "hello world"},
+        {"a;b|c&d $HOME `x` *.* 'q' \"dq\" \\", "a;b|c&d $HOME `x` *.* 'q' \"dq\" \\"},
+        {"", ""},
+    };
+    std::vector<std::string> words = {"args", "out.bin"};
+    std::string expected;
+    for (const auto& c : wordCases) {
+        words.push_back(c.word);
+        expected += c.arrives + '\0';
+    }
+    platform::ProgramResult result{-1, -1};
+    ASSERT_EQ(run(child, words, &result), 0);
+    EXPECT_EQ(result.kind, 0);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(zwirb_test::readFile("out.bin"), expected);
+}
+
+TEST_F(Programs, BareProgramNameFoundRegardlessOfCase) {
+    TempDir dir;
+    ASSERT_EQ(symlink(child.c_str(), dir.at("childprog").c_str()), 0);
+    InDirectory in(dir.path());
+    platform::ProgramResult result{-1, -1};
+    EXPECT_EQ(run("CHILDPROG", {"exit", "7"}, &result), 0);
+    EXPECT_EQ(result.exitCode, 7);
+}
+
+// Through a terminal: the child finds it in line mode, and Ctrl-C while it runs ends the
+// child, not us, and leaves no break noted.
+TEST(ProgramsOnATerminal, ChildGetsTheTerminalAndTheBreakKey) {
+    struct TtyCase {
+        const char* mode;
+        bool pressBreak;
+        std::string last;
+    };
+    const TtyCase ttyCases[] = {
+        {"tty", false, "child 0 0 0 break 0"},
+        {"wait-break", true, "child 0 1 0 break 0"},
+    };
+    for (const auto& c : ttyCases) {
+        zwirb_test::PtyProcess p({keyProbe, "spawn", child, c.mode});
+        ASSERT_TRUE(p.waitForKeyMode());
+        p.send("a");
+        if (c.pressBreak) {
+            ASSERT_TRUE(p.waitForText("child-ready")) << p.output();
+            p.send("\x03");
+        }
+        int status = p.finish();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.mode;
+        auto lines = zwirb_test::splitLines(p.output());
+        ASSERT_FALSE(lines.empty()) << c.mode;
+        EXPECT_EQ(lines.front(), "ok 97 cooked") << c.mode;
+        // The terminal, in line mode for the child, echoes the Ctrl-C as "^C".
+        std::string last = lines.back();
+        if (last.rfind("^C", 0) == 0) last.erase(0, 2);
+        EXPECT_EQ(last, c.last) << c.mode;
+    }
+}
+
+}  // namespace

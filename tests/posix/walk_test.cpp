@@ -1,0 +1,292 @@
+// The directory walk on real directories: which entries are listed, case duplicates listed once,
+// correctness while files are deleted and created, and its cost on a big directory.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/common/dos_name.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace {
+
+using zwirb_test::InDirectory;
+using zwirb_test::TempDir;
+using zwirb_test::writeFile;
+
+enum class Kind { file, dir, linkTo, fifo };
+
+struct Entry {
+    const char* name;
+    Kind kind;
+    const char* target = "";  // for links
+};
+
+// One directory with every kind of name and entry; each file holds its own real name.
+const Entry entries[] = {
+    {"FOO.TXT", Kind::file},        {"bar.cor", Kind::file},
+    {"Mixed.Cor", Kind::file},      {"NOEXT", Kind::file},
+    {"A.B", Kind::file},            {"ABCDEFGH.IJK", Kind::file},
+    {"ABCDEFGHI.TXT", Kind::file},  {"FOO.ABCD", Kind::file},
+    {"A.B.C", Kind::file},          {"FOO.", Kind::file},
+    {".HIDDEN", Kind::file},        {".HID.COR", Kind::file},
+    {"SP ACE.COR", Kind::file},     {"\xc3\xa4.COR", Kind::file},
+    {"LINKF.COR", Kind::linkTo, "bar.cor"},
+    {"LINKD.COR", Kind::linkTo, "SUBDIR"},
+    {"DANGLE.COR", Kind::linkTo, "nowhere"},
+    {"SUBDIR", Kind::dir},          {"SUB.COR", Kind::dir},
+    {"FIFO.COR", Kind::fifo},
+    {"DUP1.COR", Kind::file},       {"dup1.cor", Kind::file},
+    {"dup2.cor", Kind::file},       {"Dup2.Cor", Kind::file},
+    {"Dup3.cor", Kind::file},       {"DUP3.COR", Kind::file},
+    {"dup3.cor", Kind::file},
+    {"DIR4.COR", Kind::dir},        {"dir4.cor", Kind::file},
+    {"lnk5.cor", Kind::linkTo, "LNK5.COR"},
+    {"LNK5.COR", Kind::file},
+};
+
+void makeEntries(const TempDir& dir) {
+    for (const auto& e : entries) {
+        std::string path = dir.at(e.name);
+        switch (e.kind) {
+            case Kind::file: writeFile(path, std::string(e.name) + "\n"); break;
+            case Kind::dir: ASSERT_EQ(mkdir(path.c_str(), 0755), 0); break;
+            case Kind::linkTo: ASSERT_EQ(symlink(e.target, path.c_str()), 0); break;
+            case Kind::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
+        }
+    }
+}
+
+// The first line of a text file found by the backend, or "error N".
+std::string firstLine(const std::string& name) {
+    platform::TextFile file{};
+    int err = platform::textOpen(name.c_str(), &file);
+    if (err != 0) return "error " + std::to_string(err);
+    char line[256];
+    std::size_t length = 0;
+    err = platform::textReadLine(&file, line, sizeof line, &length);
+    platform::textClose(&file);
+    return err == 0 ? std::string(line, length) : "error " + std::to_string(err);
+}
+
+// The first line of the file a delivered name must open: its own real name, or for a link the
+// name of the file it leads to.
+std::string expectedFirstLine(const std::string& delivered) {
+    char upper[256];
+    for (const auto& e : entries) {
+        platform::upperName(e.name, upper, sizeof upper);
+        if (e.kind == Kind::linkTo && delivered == upper) return e.target;
+    }
+    return delivered;
+}
+
+// Every name the walk delivers, in its order. Each must resolve the moment it is delivered.
+std::vector<std::string> walkAll(const std::string& pattern, int* startErr,
+                                 bool checkCurrent = true) {
+    std::vector<std::string> names;
+    *startErr = platform::walkStart(pattern.c_str());
+    char name[13];
+    while (platform::walkNext(name, sizeof name)) {
+        names.push_back(name);
+        if (checkCurrent) {
+            char opened[256];
+            char expected[256];
+            std::string real = firstLine(name);
+            platform::upperName(real.c_str(), opened, sizeof opened);
+            platform::upperName(expectedFirstLine(name).c_str(), expected, sizeof expected);
+            EXPECT_STREQ(opened, expected) << "delivered " << name << " opened " << real;
+        }
+    }
+    platform::walkEnd();
+    return names;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct PatternCase {
+    const char* pattern;
+    std::vector<std::string> names;  // sorted
+};
+
+// dir4.cor is hidden by the directory DIR4.COR, which opening DIR4.COR would find first.
+const std::vector<std::string> allCor = {"BAR.COR",   "DUP1.COR", "DUP2.COR", "DUP3.COR",
+                                         "LINKF.COR", "LNK5.COR", "MIXED.COR"};
+
+const PatternCase patternCases[] = {
+    {"*.*", {"A.B", "ABCDEFGH.IJK", "BAR.COR", "DUP1.COR", "DUP2.COR", "DUP3.COR",
+             "FOO.TXT", "LINKF.COR", "LNK5.COR", "MIXED.COR", "NOEXT"}},
+    {"*.COR", allCor},
+    {"*.cor", allCor},
+    {"DUP?.COR", {"DUP1.COR", "DUP2.COR", "DUP3.COR"}},
+    {"*", {"NOEXT"}},
+    {"NOPE.*", {}},
+};
+
+TEST(Walk, ListsRegularDosNamesOnceInUpperCase) {
+    TempDir dir;
+    makeEntries(dir);
+    InDirectory in(dir.path());
+    for (const auto& c : patternCases) {
+        int err = -1;
+        EXPECT_EQ(sorted(walkAll(c.pattern, &err)), c.names) << c.pattern;
+        EXPECT_EQ(err, 0) << c.pattern;
+        // Later, outside the walk, every delivered name still finds a file.
+        for (const auto& name : c.names) {
+            EXPECT_EQ(platform::fileInfo(name.c_str()).kind, platform::kindFile) << name;
+        }
+    }
+}
+
+TEST(Walk, DirectoryPartOfThePattern) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.at("sub").c_str(), 0755), 0);
+    writeFile(dir.at("sub/x.cor"), "x.cor\n");
+    writeFile(dir.at("sub/Y.COR"), "Y.COR\n");
+    writeFile(dir.at("top.cor"), "top.cor\n");
+    InDirectory in(dir.path());
+    struct DirCase {
+        std::string pattern;
+        int err;
+        std::vector<std::string> names;
+    };
+    const DirCase dirCases[] = {
+        {"sub/*.COR", 0, {"X.COR", "Y.COR"}},
+        {dir.path() + "/sub/*.cor", 0, {"X.COR", "Y.COR"}},
+        {dir.path() + "/*.COR", 0, {"TOP.COR"}},
+        {"./*.*", 0, {"TOP.COR"}},
+        {"missing/*.*", ENOENT, {}},
+        {"top.cor/*.*", ENOTDIR, {}},
+    };
+    for (const auto& c : dirCases) {
+        int err = -1;
+        // Names of another directory do not open as bare names here; only list them.
+        EXPECT_EQ(sorted(walkAll(c.pattern, &err, false)), c.names) << c.pattern;
+        EXPECT_EQ(err, c.err) << c.pattern;
+    }
+}
+
+// Names in one spelling style, so both the no-look path (upper case) and the paths that look
+// for other spellings (lower, mixed) meet files vanishing and appearing.
+struct StyleCase {
+    const char* what;
+    const char* format;
+};
+const StyleCase styleCases[] = {
+    {"upper", "F%03d.TXT"},
+    {"lower", "f%03d.txt"},
+    {"mixed", "F%03d.txt"},
+};
+
+std::string styled(const char* format, int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, i);
+    return name;
+}
+
+std::string upper(const std::string& name) {
+    char out[256];
+    platform::upperName(name.c_str(), out, sizeof out);
+    return out;
+}
+
+TEST(Walk, StaysCorrectWhileFilesAreDeletedAndCreated) {
+    constexpr int count = 300;
+    for (const auto& style : styleCases) {
+        TempDir dir;
+        std::vector<std::string> real;
+        for (int i = 0; i < count; i++) {
+            real.push_back(styled(style.format, i));
+            writeFile(dir.at(real.back()), real.back() + "\n");
+        }
+        InDirectory in(dir.path());
+        ASSERT_EQ(platform::walkStart("*.TXT"), 0);
+        char name[13];
+        ASSERT_TRUE(platform::walkNext(name, sizeof name)) << style.what;
+        std::vector<std::string> delivered = {name};
+        // Every other file not yet delivered goes away; new files appear.
+        std::set<std::string> deleted;
+        for (int i = 0; i < count; i += 2) {
+            if (upper(real[i]) == delivered[0]) continue;
+            ASSERT_EQ(unlink(real[i].c_str()), 0);
+            deleted.insert(upper(real[i]));
+        }
+        for (int i = count; i < count + 50; i++) writeFile(styled(style.format, i), "new\n");
+        while (platform::walkNext(name, sizeof name)) delivered.push_back(name);
+        platform::walkEnd();
+
+        std::set<std::string> seen;
+        for (const auto& n : delivered) {
+            EXPECT_TRUE(seen.insert(n).second) << style.what << ": twice " << n;
+            EXPECT_EQ(deleted.count(n), 0u) << style.what << ": deleted but delivered " << n;
+            EXPECT_EQ(platform::fileInfo(n.c_str()).kind, platform::kindFile) << n;
+        }
+        for (int i = 1; i < count; i += 2) {
+            EXPECT_EQ(seen.count(upper(real[i])), 1u) << style.what << ": kept but missed " << real[i];
+        }
+    }
+}
+
+TEST(Walk, DeletingEachDeliveredEntryEmptiesTheDirectory) {
+    for (const auto& style : styleCases) {
+        TempDir dir;
+        for (int i = 0; i < 50; i++) writeFile(dir.at(styled(style.format, i)), "x\n");
+        InDirectory in(dir.path());
+        ASSERT_EQ(platform::walkStart("*.*"), 0);
+        char name[13];
+        int delivered = 0;
+        while (platform::walkNext(name, sizeof name)) {
+            delivered++;
+            EXPECT_EQ(platform::fileDelete(name), 0) << style.what << " " << name;
+        }
+        platform::walkEnd();
+        EXPECT_EQ(delivered, 50) << style.what;
+        int left = 0;
+        for (int i = 0; i < 50; i++) left += access(styled(style.format, i).c_str(), F_OK) == 0;
+        EXPECT_EQ(left, 0) << style.what;
+    }
+}
+
+// 100,000 mixed-case names, so each entry takes the walk's other-spelling looks and each lookup
+// of a delivered name goes past the exact, lower and upper spellings: linear stays in seconds,
+// quadratic would take hours.
+TEST(Walk, BigDirectoryStaysLinear) {
+    constexpr int count = 100000;
+    TempDir dir;
+    InDirectory in(dir.path());
+    for (int i = 0; i < count; i++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%05d.txt", i);
+        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(platform::walkStart("*.TXT"), 0);
+    char name[13];
+    int delivered = 0;
+    while (platform::walkNext(name, sizeof name)) {
+        delivered++;
+        ASSERT_EQ(platform::fileInfo(name).kind, platform::kindFile) << name;
+    }
+    platform::walkEnd();
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(delivered, count);
+    EXPECT_LT(seconds, 60.0);
+    std::printf("walked %d entries in %.2f s\n", count, seconds);
+}
+
+}  // namespace
