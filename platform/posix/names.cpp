@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -47,13 +48,80 @@ bool sameIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
+// What the last scan saw of the current directory: a Bloom filter of its names folded to upper
+// case, so that a name found in no spelling (a part file that is missing, looked up once per
+// correction file) costs no further scan while the directory stays as it was. The filter is
+// trusted only when the directory had been left alone for a while before that scan, because a
+// directory's change time moves in coarse steps. Fixed size, however big the directory.
+constexpr std::size_t filterBits = std::size_t{1} << 20;
+constexpr long quietSeconds = 2;
+
+struct ScanMemory {
+    unsigned char bits[filterBits / 8];
+    bool valid;
+    dev_t dev;
+    ino_t ino;
+    struct timespec mtime;
+    struct timespec ctime;
+};
+ScanMemory scanned;
+
+unsigned long long foldedHash(const char* name) {
+    unsigned long long h = 1469598103934665603ULL;
+    for (; *name != '\0'; name++) {
+        h ^= static_cast<unsigned char>(upperChar(*name));
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+// Three probes from three 21-bit slices of the hash.
+std::size_t bitOf(unsigned long long h, int i) { return static_cast<std::size_t>(h >> (i * 21)) & (filterBits - 1); }
+
+void remember(const char* name) {
+    unsigned long long h = foldedHash(name);
+    for (int i = 0; i < 3; i++) {
+        std::size_t b = bitOf(h, i);
+        scanned.bits[b / 8] = static_cast<unsigned char>(scanned.bits[b / 8] | (1u << (b % 8)));
+    }
+}
+
+bool mayHold(const char* name) {
+    unsigned long long h = foldedHash(name);
+    for (int i = 0; i < 3; i++) {
+        std::size_t b = bitOf(h, i);
+        if ((scanned.bits[b / 8] & (1u << (b % 8))) == 0) return false;
+    }
+    return true;
+}
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// True when the last scan's filter still describes the directory and says name is not in it.
+bool knownAbsent(const struct stat& dir, const char* name) {
+    return scanned.valid && scanned.dev == dir.st_dev && scanned.ino == dir.st_ino &&
+           sameTime(scanned.mtime, dir.st_mtim) && sameTime(scanned.ctime, dir.st_ctim) && !mayHold(name);
+}
+
 // The case-insensitive match of name in the current directory that comes first in byte order,
 // so the answer does not hang on the directory's own order. False when there is none.
 bool scanForSpelling(const char* name, char* out) {
+    struct stat before {};
+    bool known = stat(".", &before) == 0;
+    if (known && knownAbsent(before, name)) return false;
     DIR* dir = opendir(".");
     if (dir == nullptr) return false;
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    bool quiet = known && before.st_mtim.tv_sec + quietSeconds <= now.tv_sec &&
+                 before.st_ctim.tv_sec + quietSeconds <= now.tv_sec;
+    scanned.valid = false;
+    if (quiet) std::memset(scanned.bits, 0, sizeof scanned.bits);
     bool found = false;
     while (struct dirent* entry = readdir(dir)) {
+        if (quiet) remember(entry->d_name);
         if (!sameIgnoringCase(entry->d_name, name)) continue;
         if (!found || std::strcmp(entry->d_name, out) < 0) {
             std::strcpy(out, entry->d_name);
@@ -61,6 +129,15 @@ bool scanForSpelling(const char* name, char* out) {
         }
     }
     closedir(dir);
+    struct stat after {};
+    if (quiet && stat(".", &after) == 0 && sameTime(after.st_mtim, before.st_mtim) &&
+        sameTime(after.st_ctim, before.st_ctim)) {
+        scanned.valid = true;
+        scanned.dev = after.st_dev;
+        scanned.ino = after.st_ino;
+        scanned.mtime = after.st_mtim;
+        scanned.ctime = after.st_ctim;
+    }
     return found;
 }
 

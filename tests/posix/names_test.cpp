@@ -60,6 +60,20 @@ TEST(Names, BareNameFoundRegardlessOfCase) {
     }
 }
 
+// A directory left alone remembers what its last scan saw, so a missing name costs no scan
+// per question; a change to the directory (a file that the decoder writes) is seen at once.
+TEST(Names, MissingNameSeenAsSoonAsItIsWritten) {
+    TempDir dir;
+    writeFile(dir.at("other.txt"), "other\n");
+    InDirectory in(dir.path());
+    sleep(3);  // the directory must have been left alone before the scan is remembered
+    EXPECT_EQ(openedAs("MISSING.P01"), "error 2");
+    EXPECT_EQ(openedAs("MISSING.P01"), "error 2");
+    EXPECT_EQ(openedAs("Other.TXT"), "other");
+    writeFile(dir.at("Missing.p01"), "written\n");
+    EXPECT_EQ(openedAs("MISSING.P01"), "written");
+}
+
 TEST(Names, DeleteFindsTheRealSpelling) {
     struct DeleteCase {
         std::vector<const char*> files;
