@@ -1,0 +1,438 @@
+// Helpers of the end-to-end tests: sandboxes, files with ages, and runs of the built zwirb on
+// pipes and on a pseudo-terminal (forkpty), each in a session of its own so that a break key
+// sent to the process group reaches zwirb and its decoder but never the test.
+// Test code only; the program's own sources are not included here.
+
+#include "e2e_support.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+namespace {
+
+constexpr int kRunSeconds = 60;     // a run that takes longer is killed and reported
+constexpr int kKeyWaitMs = 3000;    // longest wait for zwirb to switch its terminal to key mode
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator)) parts.push_back(part);
+    return parts;
+}
+
+std::string unescape(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 1 < field.size()) {
+            char c = field[++i];
+            out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+void writeBytes(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+void ageFile(const std::string& path, int ageSeconds) {
+    if (ageSeconds <= 0) return;
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= ageSeconds;
+    times[1] = times[0];
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// The environment of a run: only what the program and the stand-in need, plus the
+// sanitizers' settings when the test itself was given any.
+std::vector<std::string> environmentOf(const Sandbox& box, const RunSetup& run) {
+    std::vector<std::string> env = {
+        "PATH=" + run.path,
+        "HOME=" + box.aux,
+        "TERM=xterm",
+        "ZWIRB_STANDIN_LOG=" + box.aux + "/calls.log",
+        "ZWIRB_STANDIN_SCRIPT=" + box.aux + "/script.txt",
+    };
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TZ"}) {
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
+    for (const std::string& extra : run.extraEnv) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        env.push_back(extra);
+    }
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (std::string& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+struct Launch {
+    std::vector<std::string> argStrings, envStrings;
+    std::vector<char*> argv, envp;
+    Launch(const Sandbox& box, const RunSetup& run) {
+        argStrings.push_back(ZWIRB_EXE);
+        for (const std::string& a : run.args) argStrings.push_back(a);
+        envStrings = environmentOf(box, run);
+        argv = pointers(argStrings);
+        envp = pointers(envStrings);
+        if (!run.script.empty()) writeBytes(box.aux + "/script.txt", run.script);
+    }
+};
+
+// In the child, after fork: nothing but async-signal-safe calls.
+[[noreturn]] void execZwirb(const std::string& work, Launch& launch) {
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (chdir(work.c_str()) == 0) execve(ZWIRB_EXE, launch.argv.data(), launch.envp.data());
+    _exit(127);
+}
+
+int statusOf(int waitStatus) {
+    if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+    if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+    return -1;
+}
+
+int millisLeft(std::chrono::steady_clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+std::string lfOnly(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+std::string repeat(const std::string& piece, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+std::size_t columns(const std::string& utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// A key typed while the terminal still echoes would show on the screen; so a key is typed only
+// once zwirb has switched the terminal (whose modes the master side reads too) to reading
+// single keys without echo. A program that never does gets its keys after kKeyWaitMs.
+void waitForKeyMode(int master) {
+    for (int waited = 0; waited < kKeyWaitMs; waited += 5) {
+        termios modes{};
+        if (tcgetattr(master, &modes) != 0) return;
+        if ((modes.c_lflag & (ECHO | ICANON)) == 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
+std::string samplesDir() {
+    std::error_code ec;
+    return fs::is_directory(ZWIRB_SAMPLES_DIR, ec) ? std::string(ZWIRB_SAMPLES_DIR) : std::string();
+}
+
+std::string fileContent(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+FileSpec text(const std::string& name, const std::string& content, int age) {
+    return FileSpec{name, content, "", age};
+}
+
+FileSpec sample(const std::string& name, const std::string& samples, int age) {
+    return FileSpec{name, "", samples, age};
+}
+
+bool needsSamples(const std::vector<FileSpec>& files) {
+    return std::any_of(files.begin(), files.end(),
+                       [](const FileSpec& f) { return !f.samples.empty(); });
+}
+
+Sandbox::Sandbox() {
+    std::string pattern = (fs::temp_directory_path() / "zwirb-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    char real[PATH_MAX];
+    std::string root = realpath(pattern.c_str(), real) != nullptr ? real : pattern;
+    work = root + "/work";
+    aux = root + "/aux";
+    fs::create_directory(work);
+    fs::create_directory(aux);
+    fs::create_directory(aux + "/empty");
+}
+
+Sandbox::~Sandbox() {
+    std::error_code ec;
+    fs::remove_all(fs::path(work).parent_path(), ec);
+}
+
+void Sandbox::put(const FileSpec& file) const {
+    std::string content = file.text;
+    for (const std::string& piece : split(file.samples, ',')) {
+        content += fileContent(samplesDir() + "/" + piece);
+    }
+    const std::string path = work + "/" + file.name;
+    writeBytes(path, content);
+    ageFile(path, file.age);
+}
+
+void Sandbox::putExecutable(const std::string& path, const std::string& content,
+                            bool runnable) const {
+    writeBytes(path, content);
+    chmod(path.c_str(), runnable ? 0755 : 0644);
+}
+
+std::vector<std::string> Sandbox::names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(work)) {
+        out.push_back(entry.path().filename().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> Sandbox::listingOrder(const std::vector<std::string>& wanted) const {
+    std::vector<std::string> out;
+    if (DIR* dir = opendir(work.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (std::find(wanted.begin(), wanted.end(), entry->d_name) != wanted.end()) {
+                out.push_back(entry->d_name);
+            }
+        }
+        closedir(dir);
+    }
+    return out;
+}
+
+std::vector<std::string> Sandbox::decoderCalls() const {
+    std::vector<std::string> calls;
+    for (const std::string& line : split(fileContent(aux + "/calls.log"), '\n')) {
+        std::vector<std::string> fields = split(line, '\t');
+        if (fields.empty()) continue;
+        std::string call;
+        if (unescape(fields[0]) != work) call.append("[").append(unescape(fields[0])).append("] ");
+        for (std::size_t i = 1; i < fields.size(); ++i) {
+            if (i > 1) call += '|';
+            call += unescape(fields[i]);
+        }
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& keys) {
+    for (const auto& [key, value] : keys) {
+        const std::string marker = "{" + key + "}";
+        for (std::size_t at = text.find(marker); at != std::string::npos;
+             at = text.find(marker, at + value.size())) {
+            text.replace(at, marker.size(), value);
+        }
+    }
+    return text;
+}
+
+Result runPiped(const Sandbox& box, const RunSetup& run) {
+    signal(SIGPIPE, SIG_IGN);  // zwirb may end before it has read all of its input
+    Launch launch(box, run);
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+    const int full = run.stdoutToFull ? open("/dev/full", O_WRONLY) : -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        dup2(in[0], 0);
+        dup2(full >= 0 ? full : out[1], 1);
+        dup2(err[1], 2);
+        execZwirb(box.work, launch);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    if (full >= 0) close(full);
+    std::size_t written = 0;
+    while (written < run.input.size()) {
+        ssize_t n = write(in[1], run.input.data() + written, run.input.size() - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    close(in[1]);
+
+    Result result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int openPipes = 2;
+    while (openPipes > 0) {
+        if (poll(fds, 2, millisLeft(deadline)) <= 0) {
+            result.timedOut = true;
+            kill(-pid, SIGKILL);
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char buffer[4096];
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --openPipes;
+            }
+        }
+    }
+    for (pollfd& p : fds) {
+        if (p.fd >= 0) close(p.fd);
+    }
+    int waitStatus = 0;
+    waitpid(pid, &waitStatus, 0);
+    result.status = statusOf(waitStatus);
+    return result;
+}
+
+Result runOnTerminal(const Sandbox& box, const RunSetup& run, const std::vector<KeyStep>& steps) {
+    Launch launch(box, run);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) return {};
+    if (pid == 0) execZwirb(box.work, launch);
+
+    Result result;
+    std::string raw;
+    std::size_t step = 0, searchFrom = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, millisLeft(deadline)) <= 0) {
+            result.timedOut = true;
+            kill(-pid, SIGKILL);
+            break;
+        }
+        char buffer[4096];
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO once the terminal has no other side any more
+        raw.append(buffer, static_cast<std::size_t>(n));
+        while (step < steps.size()) {
+            std::size_t at = raw.find(steps[step].waitFor, searchFrom);
+            if (at == std::string::npos) break;
+            searchFrom = at + steps[step].waitFor.size();
+            const std::string& keys = steps[step].keys;
+            if (!keys.empty()) waitForKeyMode(master);
+            if (!keys.empty() && write(master, keys.data(), keys.size()) < 0) break;
+            ++step;
+        }
+    }
+    close(master);
+    int waitStatus = 0;
+    waitpid(pid, &waitStatus, 0);
+    result.status = statusOf(waitStatus);
+    result.out = lfOnly(raw);
+    if (step < steps.size()) result.stepsLeft = steps[step].waitFor;
+    return result;
+}
+
+bool splitBanner(const std::string& out, std::string* rest) {
+    std::size_t end = 0;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3; ++i) {
+        std::size_t eol = out.find('\n', end);
+        if (eol == std::string::npos) return false;
+        std::string line = out.substr(end, eol - end);
+        for (const char* marker : {"<H>", "<L>", "<0>"}) {
+            for (std::size_t at; (at = line.find(marker)) != std::string::npos;) line.erase(at, 3);
+        }
+        lines.push_back(line);
+        end = eol + 1;
+    }
+    *rest = out.substr(end);
+    const std::string rule = repeat("═", 44);
+    const std::string& title = lines[1];
+    return lines[0] == "╔" + rule + "╗" && lines[2] == "╚" + rule + "╝" &&
+           title.rfind("║", 0) == 0 && title.size() > 6 &&
+           title.compare(title.size() - 3, 3, "║") == 0 && columns(title) == 46 &&
+           title.find("Zwirbelhut") != std::string::npos &&
+           title.find(ZWIRB_TEST_VERSION) != std::string::npos;
+}
+
+std::string renderTerminal(const std::string& raw) {
+    enum Shade { none, high, low, reset };
+    const char* markers[] = {"", "<H>", "<L>", "<0>"};
+    Shade state = none, shown = none;
+    std::string out;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\x1b' && i + 1 < raw.size() && raw[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < raw.size() && (raw[end] < 0x40 || raw[end] > 0x7e)) ++end;
+            const std::string params = raw.substr(i + 2, end - i - 2);
+            if (end < raw.size() && raw[end] == 'm' &&
+                (params == "1" || params == "22" || params == "0" || params.empty())) {
+                state = params == "1" ? high : params == "22" ? low : reset;
+            } else {
+                out += "<ESC[" + raw.substr(i + 2, end + 1 - i - 2) + ">";
+            }
+            i = end;
+            continue;
+        }
+        if (state != shown) out += markers[state];
+        shown = state;
+        out += raw[i];
+    }
+    if (state != shown) out += markers[state];
+    return out;
+}
+
+std::string report(const std::vector<std::string>& decoded, const std::vector<std::string>& failed,
+                   bool terminal) {
+    auto list = [terminal](const std::vector<std::string>& names) {
+        std::string lines;
+        for (const std::string& name : names) lines += "  " + name + ".Pxx\n";
+        return terminal && !names.empty() ? "<H>" + lines + "<L>" : lines;
+    };
+    return "\nZwirbelhut-Statistik:\n" + repeat("═", 21) + "\nErfolgreich decodiert:\n" +
+           list(decoded) + "\nNicht decodierbare Files:\n" + list(failed) + "\n";
+}
+
+}  // namespace e2e

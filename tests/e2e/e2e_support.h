@@ -1,0 +1,90 @@
+// Helpers of the end-to-end tests: a fresh sandbox directory per case, files put into it with
+// chosen ages, and the built zwirb run in it on pipes or on a pseudo-terminal, with the stand-in
+// decoder alone on PATH. Test code only; nothing here knows how the program works inside.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+constexpr int kOld = 3600;  // age in seconds of a file that lay in the directory before the run
+
+// The folder of real 7PLUS files, or "" when it is not there (tests using it then skip).
+std::string samplesDir();
+std::string fileContent(const std::string& path);  // whole file as bytes; "" when unreadable
+
+// What a case puts into the working directory: TEXT, then the named sample files appended
+// (comma-separated paths below the samples folder), aged by AGE seconds.
+struct FileSpec {
+    std::string name;
+    std::string text;
+    std::string samples;
+    int age = kOld;
+};
+FileSpec text(const std::string& name, const std::string& content, int age = kOld);
+FileSpec sample(const std::string& name, const std::string& samples, int age = kOld);
+bool needsSamples(const std::vector<FileSpec>& files);
+
+// A temporary root holding work/ (the run's current directory) and aux/ (the stand-in's script
+// and log, and odd decoder files), removed again at the end of the case.
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    std::string work;  // real path, as getcwd reports it
+    std::string aux;
+
+    void put(const FileSpec& file) const;
+    void putExecutable(const std::string& path, const std::string& content, bool runnable) const;
+    std::vector<std::string> names() const;  // everything in work/, sorted
+    // The given names in the order in which the directory lists them.
+    std::vector<std::string> listingOrder(const std::vector<std::string>& names) const;
+    // Each call of the stand-in as "ARG|ARG|..."; a call made elsewhere than in work/ is
+    // prefixed with "[cwd] " so the difference shows.
+    std::vector<std::string> decoderCalls() const;
+};
+
+// Replaces every {KEY} of the pairs in text.
+std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& keys);
+
+struct RunSetup {
+    std::vector<std::string> args;
+    std::string path;                   // PATH of the run
+    std::string script;                 // stand-in script ("" for none)
+    std::string input;                  // bytes on standard input (pipe runs)
+    std::vector<std::string> extraEnv;  // NAME=VALUE
+    bool stdoutToFull = false;          // standard output on /dev/full
+};
+
+struct KeyStep {
+    std::string waitFor;  // text that must appear in the output after the previous step's
+    std::string keys;     // then these bytes are typed ("" types nothing)
+};
+
+struct Result {
+    std::string out;      // standard output (pipe) or the terminal's output, CR LF as LF
+    std::string err;      // standard error (pipe runs)
+    int status = -1;      // exit status, or 128 + signal number after an end by a signal
+    bool timedOut = false;
+    std::string stepsLeft;  // the first key step whose text never came
+};
+
+Result runPiped(const Sandbox& box, const RunSetup& run);
+Result runOnTerminal(const Sandbox& box, const RunSetup& run, const std::vector<KeyStep>& steps);
+
+// Splits off the first three lines; true when they are the program's framed banner.
+bool splitBanner(const std::string& out, std::string* rest);
+// Terminal output with each change of intensity shown as <H> (high), <L> (low) or <0> (reset),
+// written where a character is next shown in it, so switches without output between vanish.
+std::string renderTerminal(const std::string& raw);
+
+// The closing report for the decoded and the undecodable base names; on a terminal with the
+// markers of renderTerminal.
+std::string report(const std::vector<std::string>& decoded, const std::vector<std::string>& failed,
+                   bool terminal = false);
+
+}  // namespace e2e

@@ -1,0 +1,144 @@
+// Stand-in for the 7PLUS coder, installed as "7plus" into a test folder only: it follows the
+// calling contract (arguments in; files written, output and exit code out) and codes nothing.
+// Test code: it may use the standard library and POSIX freely, and must never be installed.
+//
+// Every call appends one record to the file named by ZWIRB_STANDIN_LOG (when set): one line,
+// the working directory and then each argument after argv[0], separated by a tab; a backslash,
+// tab or line end inside a field is written as \\, \t or \n.
+//
+// What a call does is read from the file named by ZWIRB_STANDIN_SCRIPT (when set). Each line is
+//     KEY ACTION [ARGS]
+// with single blanks between the fields; empty lines and lines starting with "#" are comments.
+// KEY is compared with the first argument exactly, case included, as the real coder opens
+// exactly the name it is given. The lines of a key run in script order:
+//     KEY write DEST TEXT   writes TEXT (the rest of the line; "\n" in it is a line end) to DEST
+//     KEY copy DEST SOURCE  writes a copy of the file SOURCE to DEST (new time stamp)
+//     KEY exit CODE         ends with that exit code (further lines are not run)
+//     KEY sigint            ends by SIGINT raised on itself (default handling restored first)
+//     KEY break             sends SIGINT to its whole process group, as the break key on a
+//                           terminal does, then ends by it
+// Without an exit line the call ends with 0. When no line has the key, the call ends with 0
+// if a file of exactly that name exists, and otherwise with 2 after "file not found".
+// Output: one line "7plus stand-in: ARGS", a line "  written: DEST" per file written, and
+// "  exit CODE" or "  break" before a non-zero or signal end.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string escaped(const std::string& field) {
+    std::string out;
+    for (char c : field) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+void record(int argc, char** argv) {
+    const char* logName = std::getenv("ZWIRB_STANDIN_LOG");
+    if (logName == nullptr) return;
+    char cwd[4096];
+    std::string line = escaped(getcwd(cwd, sizeof cwd) != nullptr ? cwd : "?");
+    for (int i = 1; i < argc; ++i) {
+        line += '\t';
+        line += escaped(argv[i]);
+    }
+    std::ofstream(logName, std::ios::app) << line << "\n";
+}
+
+[[noreturn]] void finish(int code) {
+    if (code != 0) std::printf("  exit %d\n", code);
+    std::fflush(stdout);
+    std::exit(code);
+}
+
+[[noreturn]] void endBySigint(bool wholeGroup) {
+    std::printf("  break\n");
+    std::fflush(stdout);
+    std::signal(SIGINT, SIG_DFL);
+    if (wholeGroup) kill(0, SIGINT);
+    std::raise(SIGINT);
+    std::_Exit(99);  // not reached: SIGINT ends the process
+}
+
+bool writeFile(const std::string& dest, const std::string& content) {
+    std::ofstream out(dest, std::ios::binary | std::ios::trunc);
+    out << content;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    record(argc, argv);
+    std::string args;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) args += ' ';
+        args += argv[i];
+    }
+    std::printf("7plus stand-in: %s\n", args.c_str());
+    if (argc < 2) finish(2);
+    const std::string key = argv[1];
+
+    bool keyed = false;
+    if (const char* scriptName = std::getenv("ZWIRB_STANDIN_SCRIPT")) {
+        std::ifstream script(scriptName);
+        std::string line;
+        while (std::getline(script, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream fields(line);
+            std::string lineKey, action, arg;
+            fields >> lineKey >> action;
+            if (lineKey != key) continue;
+            keyed = true;
+            if (action == "exit") {
+                fields >> arg;
+                finish(std::atoi(arg.c_str()));
+            } else if (action == "sigint" || action == "break") {
+                endBySigint(action == "break");
+            } else if (action == "write" || action == "copy") {
+                std::string dest, content;
+                fields >> dest;
+                std::getline(fields, arg);
+                if (!arg.empty() && arg[0] == ' ') arg.erase(0, 1);
+                if (action == "copy") {
+                    std::ifstream source(arg, std::ios::binary);
+                    if (!source) {
+                        std::printf("  cannot read %s\n", arg.c_str());
+                        finish(2);
+                    }
+                    content.assign(std::istreambuf_iterator<char>(source), {});
+                } else {
+                    for (std::size_t at = 0; at < arg.size(); ++at) {
+                        if (arg.compare(at, 2, "\\n") == 0) {
+                            content += '\n';
+                            ++at;
+                        } else {
+                            content += arg[at];
+                        }
+                    }
+                }
+                if (!writeFile(dest, content)) finish(2);
+                std::printf("  written: %s\n", dest.c_str());
+            } else {
+                std::printf("  unknown script action %s\n", action.c_str());
+                finish(2);
+            }
+        }
+    }
+    if (!keyed && access(key.c_str(), F_OK) != 0) {
+        std::printf("  file not found\n");
+        finish(2);
+    }
+    finish(0);
+}
