@@ -261,8 +261,9 @@ Decoded readEscape() {
     return special(scanUnknown);
 }
 
-// One key from a terminal, decoded as the file header says.
-Decoded readTerminalKey() {
+// One key: from a terminal decoded as the file header says; off a terminal a byte, LF read as
+// Enter.
+Decoded readOneKey(bool terminal) {
     unsigned char byte = 0;
     int err = 0;
     Wait wait = nextByte(waitForever, &byte, &err);
@@ -270,20 +271,10 @@ Decoded readTerminalKey() {
     if (wait == gotEnd) return Decoded{keyEnd, 0, false};
     if (wait != gotByte) return Decoded{keyError, err, false};
     if (byte == '\r' || byte == '\n') return plain(13);
+    if (!terminal) return plain(byte);
     if (byte == 27) return readEscape();
     if (byte >= 0x80) return readUtf8(byte);
     return plain(byte);
-}
-
-// One key off a terminal: a byte, LF read as Enter.
-Decoded readByteKey() {
-    unsigned char byte = 0;
-    int err = 0;
-    Wait wait = nextByte(waitForever, &byte, &err);
-    if (wait == gotBreak) return Decoded{keyBreak, 0, false};
-    if (wait == gotEnd) return Decoded{keyEnd, 0, false};
-    if (wait != gotByte) return Decoded{keyError, err, false};
-    return plain(byte == '\n' ? 13 : byte);
 }
 
 }  // namespace
@@ -297,7 +288,7 @@ int readKey(int* code) {
     }
     // Decided at every read: the mode found now is the one given back right after.
     bool terminal = posix::terminalEnterKeyMode() == 0;
-    Decoded key = terminal ? readTerminalKey() : readByteKey();
+    Decoded key = readOneKey(terminal);
     posix::terminalRestore();
     if (key.status == keyError) {
         *code = key.value;

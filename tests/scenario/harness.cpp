@@ -2,6 +2,9 @@
 
 #include "tests/scenario/harness.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <csetjmp>
 #include <sstream>
 
@@ -65,6 +68,43 @@ fake::File withStamp(fake::File file, int hour, int minute, int second) {
     file.stamp.minute = minute;
     file.stamp.second = second;
     return file;
+}
+
+std::string decoding(const std::string& base) { return msg("Decodieren von " + base + ".Pxx"); }
+std::string question(const std::string& subject, const std::string& action) {
+    return prompt(subject + " " + action + " [J/N/Esc] ?");
+}
+std::string declined(const std::string& subject) { return "\nOk, " + subject + " wird nicht bearbeitet.\n"; }
+const std::string nothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n";
+const std::string abortQuestion = std::string("\n").append(prompt("Zwirbelhut abbrechen [J/N] ?\a"));
+
+fake::DecoderRun outcome(const std::string& arg, int code, std::vector<fake::File> writes) {
+    fake::DecoderRun r;
+    r.arg = arg;
+    r.code = code;
+    r.writes = std::move(writes);
+    return r;
+}
+
+fake::File p01(const std::string& base) { return partFile(base + ".P01", base + ".BIN"); }
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+void checkRun(const RunCase& c) {
+    fake::World w;
+    w.args = c.args;
+    w.files = c.files;
+    w.keys = c.keys;
+    w.decoder = c.decoder;
+    fake::Outcome o = run(w);
+    EXPECT_EQ(afterBanner(o), c.output);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.calls, c.calls);
+    if (c.left.empty()) return;
+    std::vector<std::string> left;
+    for (const fake::File& f : o.files) left.push_back(f.name);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.left);
 }
 
 std::string report(const std::string& decoded, const std::string& undecodable) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/fake/fake_platform.h"
 
@@ -25,6 +26,34 @@ fake::File withStamp(fake::File file, int hour, int minute, int second = 0);
 
 // The report as the transcript shows it, from its two lists.
 std::string report(const std::string& decoded, const std::string& undecodable);
+
+// The texts a run shows, as the transcript shows them.
+std::string decoding(const std::string& base);
+std::string question(const std::string& subject, const std::string& action);
+std::string declined(const std::string& subject);
+extern const std::string nothingFound;   // the closing lines of a run that found nothing
+extern const std::string abortQuestion;  // the abort question on its fresh line
+
+// A decoder run answering its argument with the code, after writing the files.
+fake::DecoderRun outcome(const std::string& arg, int code, std::vector<fake::File> writes = {});
+// The first part of a set, with its header line.
+fake::File p01(const std::string& base);
+
+// One whole run: what the world holds, and what the run must show, end with and leave.
+struct RunCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<fake::File> files;
+    std::vector<int> keys;
+    std::vector<fake::DecoderRun> decoder;
+    std::string output;                    // after the banner
+    int status;
+    std::vector<std::string> calls;        // the decoder's arguments, run by run
+    std::vector<std::string> left = {};    // the directory afterwards, sorted; empty: not checked
+};
+void PrintTo(const RunCase& c, std::ostream* os);
+// Runs the case and checks output, status, calls and the files left.
+void checkRun(const RunCase& c);
 
 constexpr int F1 = 256 + 59;  // a key without a character: 0, then scan code 59
 constexpr int keyEnterCode = 13;

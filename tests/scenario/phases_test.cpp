@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "run/run_state.h"
 #include "tests/scenario/harness.h"
 
@@ -12,26 +10,11 @@ using namespace scenario;
 
 namespace {
 
-std::string decoding(const std::string& base) { return msg("Decodieren von " + base + ".Pxx"); }
 std::string extracting(const std::string& name) { return msg("Extrahieren von 7Plus-Files aus " + name); }
 std::string correcting(const std::string& base, const std::string& cor) {
     return msg("Korrektur von " + base + ".Pxx mit " + cor);
 }
-const std::string nothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n";
 const std::string noneExtracted = msg("Keine Files zum Decodieren extrahiert !");
-const std::string abortQuestion = "\n" + prompt("Zwirbelhut abbrechen [J/N] ?\a");
-std::string question(const std::string& subject, const std::string& action) {
-    return prompt(subject + " " + action + " [J/N/Esc] ?");
-}
-std::string declined(const std::string& subject) { return "\nOk, " + subject + " wird nicht bearbeitet.\n"; }
-
-fake::DecoderRun outcome(const std::string& arg, int code, std::vector<fake::File> writes = {}) {
-    fake::DecoderRun r;
-    r.arg = arg;
-    r.code = code;
-    r.writes = std::move(writes);
-    return r;
-}
 
 // A file the decoder writes: stamped with the clock, so newer than everything older.
 fake::File written(fake::File f) {
@@ -39,29 +22,7 @@ fake::File written(fake::File f) {
     return f;
 }
 
-fake::File p01(const std::string& base) { return partFile(base + ".P01", base + ".BIN"); }
-
-std::vector<std::string> names(const std::vector<fake::File>& files) {
-    std::vector<std::string> out;
-    for (const fake::File& f : files) out.push_back(f.name);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-struct PhaseCase {
-    const char* name;
-    std::vector<std::string> args;
-    std::vector<fake::File> files;
-    std::vector<int> keys;
-    std::vector<fake::DecoderRun> decoder;
-    std::string output;               // after the banner
-    int status;
-    std::vector<std::string> calls;   // the decoder's arguments, run by run
-    std::vector<std::string> left;    // the directory afterwards, sorted; empty: not checked
-};
-void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.name; }
-
-const PhaseCase phaseCases[] = {
+const RunCase phaseCases[] = {
     // Extraction from a named file and by scanning.
     {"SourceThenDecodeWhatItWrote", {"MAIL.TXT"}, {plainFile("MAIL.TXT"), p01("OLD")}, {},
      {outcome("MAIL.TXT", 0, {written(p01("NEW"))})},
@@ -203,23 +164,9 @@ const PhaseCase phaseCases[] = {
      0, {"A.P01", "B.P01"}, {"A.COR"}},
 };
 
-class Phases : public ::testing::TestWithParam<PhaseCase> {};
+class Phases : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(Phases, OutputStatusCallsAndFilesLeft) {
-    const PhaseCase& c = GetParam();
-    fake::World w;
-    w.args = c.args;
-    w.files = c.files;
-    w.keys = c.keys;
-    w.decoder = c.decoder;
-    fake::Outcome o = run(w);
-    EXPECT_EQ(afterBanner(o), c.output);
-    EXPECT_EQ(o.status, c.status);
-    EXPECT_EQ(o.calls, c.calls);
-    if (!c.left.empty()) {
-        EXPECT_EQ(names(o.files), c.left);
-    }
-}
+TEST_P(Phases, OutputStatusCallsAndFilesLeft) { checkRun(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Phases, ::testing::ValuesIn(phaseCases),
                          [](const auto& info) { return std::string(info.param.name); });

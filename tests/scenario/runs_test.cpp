@@ -10,35 +10,6 @@ using namespace scenario;
 
 namespace {
 
-std::string decoding(const std::string& base) { return msg("Decodieren von " + base + ".Pxx"); }
-const std::string nothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n";
-const std::string abortQuestion = "\n" + prompt("Zwirbelhut abbrechen [J/N] ?\a");
-std::string question(const std::string& subject, const std::string& action) {
-    return prompt(subject + " " + action + " [J/N/Esc] ?");
-}
-std::string declined(const std::string& subject) { return "\nOk, " + subject + " wird nicht bearbeitet.\n"; }
-
-fake::DecoderRun outcome(const std::string& arg, int code) {
-    fake::DecoderRun r;
-    r.arg = arg;
-    r.code = code;
-    return r;
-}
-
-fake::File p01(const std::string& base) { return partFile(base + ".P01", base + ".BIN"); }
-
-struct RunCase {
-    const char* name;
-    std::vector<std::string> args;
-    std::vector<fake::File> files;
-    std::vector<int> keys;
-    std::vector<fake::DecoderRun> decoder;
-    std::string output;               // after the banner
-    int status;
-    std::vector<std::string> calls;   // the decoder's arguments, run by run
-};
-void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
-
 const RunCase runCases[] = {
     // Start-up and the closing messages.
     {"NothingToDo", {}, {plainFile("README.TXT")}, {}, {}, nothingFound + "{R}", 0, {}},
@@ -135,18 +106,7 @@ const RunCase runCases[] = {
 
 class Runs : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(Runs, OutputStatusAndCalls) {
-    const RunCase& c = GetParam();
-    fake::World w;
-    w.args = c.args;
-    w.files = c.files;
-    w.keys = c.keys;
-    w.decoder = c.decoder;
-    fake::Outcome o = run(w);
-    EXPECT_EQ(afterBanner(o), c.output);
-    EXPECT_EQ(o.status, c.status);
-    EXPECT_EQ(o.calls, c.calls);
-}
+TEST_P(Runs, OutputStatusAndCalls) { checkRun(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Runs, ::testing::ValuesIn(runCases),
                          [](const auto& info) { return std::string(info.param.name); });
