@@ -10,8 +10,10 @@
 
 namespace {
 
+// A program is looked for as the system starts it, by its exact name; other files are found
+// regardless of case.
 bool counts(const Text& path, bool programOnly) {
-    platform::FileInfo info = platform::fileInfo(path.c_str());
+    platform::FileInfo info = programOnly ? platform::programInfo(path.c_str()) : platform::fileInfo(path.c_str());
     return info.kind == platform::kindFile && (!programOnly || info.executable);
 }
 

@@ -7,7 +7,8 @@
 // Looks for the name in the current directory, then in each directory of the list (entries
 // separated by the platform's list separator; an empty entry is the current directory).
 // Answers the path it was found under, the bare name for the current directory, or "".
-// With programOnly only an executable regular file counts, else any file that is no directory.
+// With programOnly only an executable regular file under exactly that name counts, else any
+// file that is no directory, found regardless of case.
 Text searchDirList(Text name, Text list, bool programOnly);
 // Looks for the decoder in the current directory, the list, then PATH. True when it is
 // missing; otherwise decoderPath holds where it was found.

@@ -73,6 +73,9 @@ struct FileInfo {
 // unreadable path gives kindNone.
 FileInfo fileInfo(const char* path);
 
+// Looks at a path exactly as named, the way the system finds a program to start.
+FileInfo programInfo(const char* path);
+
 // Deletes the file (a bare name is found regardless of case). 0 or an error number.
 int fileDelete(const char* name);
 

@@ -12,6 +12,8 @@ void endProgram(int status) {
 }
 
 void fatalError(int errorNumber, const char* place) {
+    // What the console still holds comes before the report, if it can be written at all.
+    platform::consoleFlush();
     char digits[4] = {static_cast<char>('0' + errorNumber / 100 % 10),
                       static_cast<char>('0' + errorNumber / 10 % 10),
                       static_cast<char>('0' + errorNumber % 10), '\0'};

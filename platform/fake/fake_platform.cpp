@@ -191,6 +191,15 @@ FileInfo fileInfo(const char* path) {
     return FileInfo{kindFile, f.executable};
 }
 
+FileInfo programInfo(const char* path) {
+    for (std::size_t i = 0; i < st.world.files.size(); i++) {
+        const fake::File& f = st.world.files[i];
+        if (st.deleted[i] || f.name != path) continue;
+        return f.directory ? FileInfo{kindDirectory, false} : FileInfo{kindFile, f.executable};
+    }
+    return FileInfo{kindNone, false};
+}
+
 int fileDelete(const char* name) {
     long i = findFile(name);
     if (i < 0) return ENOENT;
@@ -275,7 +284,7 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
     }
     st.out.calls.push_back(call);
     st.out.programs.push_back(path);
-    FileInfo info = fileInfo(path);
+    FileInfo info = programInfo(path);
     if (info.kind != kindFile) return ENOENT;
     if (!info.executable) return EACCES;
     std::string arg = argv[1] != nullptr ? argv[1] : "";

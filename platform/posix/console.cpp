@@ -1,5 +1,7 @@
-// The text console on POSIX: standard output written unbuffered, so every failure comes back from
-// the call that met it, and standard error for error lines. No heap, no exceptions, no messages.
+// The text console on POSIX: standard output through a fixed buffer, written out when it is full,
+// at every line end on a terminal, and at consoleFlush (before a key is read, a program is
+// started, and at the end); a failed write comes back from the call that made it. Standard error
+// for error lines. No heap, no exceptions, no messages.
 // Intensity speaks ECMA-48 SGR, and only to a terminal that wants it (see consoleInit):
 //   ESC [ 1 m   high intensity        ESC [ 22 m   normal intensity        ESC [ 0 m   reset all
 
@@ -28,6 +30,12 @@ constexpr char sgrReset[] = "\x1b[0m";
 
 // Decided once by consoleInit; off until then, so output is plain text by default.
 bool escapesOn = false;
+bool onTerminal = false;
+
+// Output not written yet. The count is updated only after the bytes are in place, so an ending
+// signal can write out what the buffer holds.
+char pending[8192];
+volatile std::sig_atomic_t pendingLength = 0;
 // High intensity is on, so an ending signal resets the attribute.
 volatile std::sig_atomic_t attributeChanged = 0;
 
@@ -51,11 +59,34 @@ bool isSetNonEmpty(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
+int flushPending() {
+    std::size_t length = static_cast<std::size_t>(pendingLength);
+    pendingLength = 0;
+    return writeAll(consoleFd, pending, length);
+}
+
+// Takes bytes into the buffer, writing it out first when they would not fit.
+int put(const char* bytes, std::size_t length) {
+    std::size_t held = static_cast<std::size_t>(pendingLength);
+    if (held + length > sizeof pending) {
+        int err = flushPending();
+        if (err != 0) return err;
+        held = 0;
+        if (length > sizeof pending) return writeAll(consoleFd, bytes, length);
+    }
+    std::memcpy(pending + held, bytes, length);
+    pendingLength = static_cast<std::sig_atomic_t>(held + length);
+    return 0;
+}
+
 }  // namespace
 
 namespace posix {
 
 void consoleResetFromSignal() {
+    ssize_t written = write(consoleFd, pending, static_cast<std::size_t>(pendingLength));
+    (void)written;
+    pendingLength = 0;
     if (escapesOn && attributeChanged != 0) {
         ssize_t ignored = write(consoleFd, sgrReset, sizeof sgrReset - 1);
         (void)ignored;
@@ -68,20 +99,24 @@ void consoleResetFromSignal() {
 // the NO_COLOR convention says) and TERM names a terminal other than "dumb".
 int consoleInit() {
     const char* term = std::getenv("TERM");
-    escapesOn = isatty(consoleFd) == 1 && !isSetNonEmpty("NO_COLOR") && term != nullptr &&
+    onTerminal = isatty(consoleFd) == 1;
+    escapesOn = onTerminal && !isSetNonEmpty("NO_COLOR") && term != nullptr &&
                 term[0] != '\0' && std::strcmp(term, "dumb") != 0;
     attributeChanged = 0;
     return 0;
 }
 
-int consoleWrite(const char* text, std::size_t length) { return writeAll(consoleFd, text, length); }
+int consoleWrite(const char* text, std::size_t length) { return put(text, length); }
 
-int consoleLineEnd() { return writeAll(consoleFd, "\n", 1); }
+// A user at a terminal sees each line as it is finished.
+int consoleLineEnd() {
+    int err = put("\n", 1);
+    return err == 0 && onTerminal ? flushPending() : err;
+}
 
 int consoleIntensity(bool high) {
     if (!escapesOn) return 0;
-    int err = high ? writeAll(consoleFd, sgrHigh, sizeof sgrHigh - 1)
-                   : writeAll(consoleFd, sgrNormal, sizeof sgrNormal - 1);
+    int err = high ? put(sgrHigh, sizeof sgrHigh - 1) : put(sgrNormal, sizeof sgrNormal - 1);
     attributeChanged = high ? 1 : 0;
     return err;
 }
@@ -89,10 +124,10 @@ int consoleIntensity(bool high) {
 int consoleRestore() {
     if (!escapesOn) return 0;
     attributeChanged = 0;
-    return writeAll(consoleFd, sgrReset, sizeof sgrReset - 1);
+    return put(sgrReset, sizeof sgrReset - 1);
 }
 
-int consoleFlush() { return 0; }
+int consoleFlush() { return flushPending(); }
 
 void errorLine(const char* text) {
     if (writeAll(errorFd, text, std::strlen(text)) == 0) writeAll(errorFd, "\n", 1);

@@ -53,7 +53,7 @@ bool sameIgnoringCase(const char* a, const char* b) {
 // correction file) costs no further scan while the directory stays as it was. The filter is
 // trusted only when the directory had been left alone for a while before that scan, because a
 // directory's change time moves in coarse steps. Fixed size, however big the directory.
-constexpr std::size_t filterBits = std::size_t{1} << 20;
+constexpr std::size_t filterBits = std::size_t{1} << 22;
 constexpr long quietSeconds = 2;
 
 struct ScanMemory {
@@ -65,6 +65,7 @@ struct ScanMemory {
     struct timespec ctime;
 };
 ScanMemory scanned;
+posix::DirReader scanDir{-1, {}, 0, 0, 0};
 
 unsigned long long foldedHash(const char* name) {
     unsigned long long h = 1469598103934665603ULL;
@@ -75,8 +76,11 @@ unsigned long long foldedHash(const char* name) {
     return h;
 }
 
-// Three probes from three 21-bit slices of the hash.
-std::size_t bitOf(unsigned long long h, int i) { return static_cast<std::size_t>(h >> (i * 21)) & (filterBits - 1); }
+// Three probes by double hashing: the hash and a second one mixed from it.
+std::size_t bitOf(unsigned long long h, int i) {
+    unsigned long long h2 = (h ^ (h >> 31)) * 0x9E3779B97F4A7C15ULL | 1;
+    return static_cast<std::size_t>(h + static_cast<unsigned long long>(i) * h2) & (filterBits - 1);
+}
 
 void remember(const char* name) {
     unsigned long long h = foldedHash(name);
@@ -111,8 +115,7 @@ bool scanForSpelling(const char* name, char* out) {
     struct stat before {};
     bool known = stat(".", &before) == 0;
     if (known && knownAbsent(before, name)) return false;
-    DIR* dir = opendir(".");
-    if (dir == nullptr) return false;
+    if (posix::dirOpen(&scanDir, ".") != 0) return false;
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     bool quiet = known && before.st_mtim.tv_sec + quietSeconds <= now.tv_sec &&
@@ -120,15 +123,19 @@ bool scanForSpelling(const char* name, char* out) {
     scanned.valid = false;
     if (quiet) std::memset(scanned.bits, 0, sizeof scanned.bits);
     bool found = false;
-    while (struct dirent* entry = readdir(dir)) {
-        if (quiet) remember(entry->d_name);
-        if (!sameIgnoringCase(entry->d_name, name)) continue;
-        if (!found || std::strcmp(entry->d_name, out) < 0) {
-            std::strcpy(out, entry->d_name);
+    posix::DirEntry entry{};
+    int err = 0;
+    while (posix::dirNext(&scanDir, &entry, &err)) {
+        if (quiet) remember(entry.name);
+        if (!sameIgnoringCase(entry.name, name)) continue;
+        if (!found || std::strcmp(entry.name, out) < 0) {
+            std::strcpy(out, entry.name);
             found = true;
         }
     }
-    closedir(dir);
+    posix::dirClose(&scanDir);
+    // A scan cut short by a read error proves nothing about the names it did not reach.
+    if (err != 0) quiet = false;
     struct stat after {};
     if (quiet && stat(".", &after) == 0 && sameTime(after.st_mtim, before.st_mtim) &&
         sameTime(after.st_ctim, before.st_ctim)) {
@@ -148,11 +155,17 @@ namespace posix {
 const char* resolveName(const char* name, char* out) {
     std::size_t length = std::strlen(name);
     if (length == 0 || length >= nameCapacity || std::strchr(name, '/') != nullptr) return name;
+    // The walk's entry is found under the spelling the walk listed it by, which is the one a
+    // look-up finds first: no look at all while nothing has changed since it was listed.
+    bool fresh = false;
+    const char* current = walkCurrentSpelling(name, &fresh);
+    if (current != nullptr && fresh) {
+        std::strcpy(out, current);
+        return out;
+    }
     if (nameExistsAt(AT_FDCWD, name)) return name;
     if (foldedCopy(name, out, false) && nameExistsAt(AT_FDCWD, out)) return out;
     if (foldedCopy(name, out, true) && nameExistsAt(AT_FDCWD, out)) return out;
-    // The walk's entry costs one look, however big the directory: no scan per entry.
-    const char* current = walkCurrentSpelling(name);
     if (current != nullptr && nameExistsAt(AT_FDCWD, current)) {
         std::strcpy(out, current);
         return out;
@@ -171,11 +184,9 @@ int currentDirectory(char* buffer, std::size_t capacity) {
     return getcwd(buffer, capacity) != nullptr ? 0 : errno;
 }
 
-FileInfo fileInfo(const char* path) {
-    char spelling[posix::nameCapacity];
-    const char* real = posix::resolveName(path, spelling);
-    struct stat st {};
-    if (stat(real, &st) != 0) return FileInfo{kindNone, false};
+namespace {
+
+FileInfo infoOf(const char* real, const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return FileInfo{kindDirectory, false};
     if (!S_ISREG(st.st_mode)) return FileInfo{kindOther, false};
     // access() says yes to root for any file; an execute bit must be there as well.
@@ -184,9 +195,26 @@ FileInfo fileInfo(const char* path) {
     return FileInfo{kindFile, executable};
 }
 
+}  // namespace
+
+FileInfo fileInfo(const char* path) {
+    char spelling[posix::nameCapacity];
+    const char* real = posix::resolveName(path, spelling);
+    struct stat st {};
+    if (stat(real, &st) != 0) return FileInfo{kindNone, false};
+    return infoOf(real, st);
+}
+
 int fileDelete(const char* name) {
     char spelling[posix::nameCapacity];
+    posix::noteDirectoryChange();
     return unlink(posix::resolveName(name, spelling)) == 0 ? 0 : errno;
+}
+
+FileInfo programInfo(const char* path) {
+    struct stat st {};
+    if (stat(path, &st) != 0) return FileInfo{kindNone, false};
+    return infoOf(path, st);
 }
 
 }  // namespace platform

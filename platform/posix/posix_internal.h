@@ -50,8 +50,38 @@ void consoleResetFromSignal();
 const char* resolveName(const char* name, char* out);
 
 // The real spelling of the walk's latest delivered entry when its directory is the current one
-// and name matches it regardless of case; else null. Does not check that it still exists.
-const char* walkCurrentSpelling(const char* name);
+// and name matches it regardless of case; else null. *fresh: nothing has changed since it was
+// delivered (otherwise it may be gone).
+const char* walkCurrentSpelling(const char* name, bool* fresh);
+
+// ---- Reading directories (dir_reader.cpp) ----
+
+// A directory read in batches straight from the kernel into a fixed buffer: no allocation,
+// whatever the size of the directory. Linux's getdents64.
+struct DirReader {
+    int fd;                      // the open directory, -1 when closed
+    unsigned char batch[32768];  // entries as the kernel gave them
+    std::size_t length;          // bytes of batch in use
+    std::size_t pos;             // next entry in batch
+    unsigned long batchMark;     // directoryChanges() when the batch was read
+};
+struct DirEntry {
+    const char* name;
+    unsigned char type;          // DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN, ...
+    bool fresh;                  // read after the latest change this program made
+};
+// Opens path for reading its entries. 0, or the error number.
+int dirOpen(DirReader* reader, const char* path);
+// The next entry; false at the end or on a read error (*err then set, else 0).
+bool dirNext(DirReader* reader, DirEntry* entry, int* err);
+// Back to the first entry. 0, or the error number.
+int dirRewind(DirReader* reader);
+void dirClose(DirReader* reader);
+
+// Counts the changes this program makes to directories: files it deletes and programs it runs
+// (which may write or delete). An entry read before the latest change may be gone.
+unsigned long directoryChanges();
+void noteDirectoryChange();
 
 // ---- Time (clock.cpp) ----
 

@@ -98,6 +98,7 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
         if (err == 0) fillResult(status, result);
     }
     posix::terminalAfterChild();
+    posix::noteDirectoryChange();
     sigaction(SIGINT, &breakBefore, nullptr);
     sigaction(SIGQUIT, &quitBefore, nullptr);
     return err;

@@ -23,6 +23,7 @@ constexpr int slotCount = 4;
 struct Slot {
     bool used;
     int fd;
+    time_t lastWrite;  // taken when it was opened
     LineReader reader;
 };
 Slot slots[slotCount];
@@ -70,6 +71,7 @@ int textOpen(const char* name, TextFile* file) {
     Slot* slot = &slots[free];
     slot->used = true;
     slot->fd = fd;
+    slot->lastWrite = st.st_mtime;
     lineReaderReset(&slot->reader);
     file->slot = free;
     return 0;
@@ -99,9 +101,7 @@ int textClose(TextFile* file) {
 int textStamp(TextFile* file, DateTime* lastWrite) {
     Slot* slot = slotOf(file);
     if (slot == nullptr) return EBADF;
-    struct stat st {};
-    if (fstat(slot->fd, &st) != 0) return errno;
-    return posix::localDateTime(st.st_mtime, 0, lastWrite);
+    return posix::localDateTime(slot->lastWrite, 0, lastWrite);
 }
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 // The directory walk on POSIX: one walk at a time over one directory, delivering regular files
-// with valid 8.3 names in upper case, in the directory's own order. Flat memory (no tables of
-// names), no heap of ours, no exceptions, no messages.
+// with valid 8.3 names in upper case, in the directory's own order. A first pass over the
+// directory notes, in fixed-size Bloom filters, which upper-case names stand for more than one
+// entry, so that only those few cost a look for their other spellings; an entry read after the
+// latest change this program made is taken as the directory typed it, without a look.
+// Flat memory (no tables of names), no heap, no exceptions, no messages.
 
 #include <cerrno>
 #include <cstring>
@@ -23,8 +26,8 @@ constexpr std::size_t dirCapacity = 4096;
 constexpr std::size_t wildcardCapacity = 64;
 constexpr std::size_t dosNameCapacity = 13;  // "ABCDEFGH.IJK" and its zero
 
-// The open walk (null when none), its directory as given and its DOS wildcard.
-DIR* walkDir = nullptr;
+// The open walk (fd -1 when none), its directory as given and its DOS wildcard.
+posix::DirReader walkDir{-1, {}, 0, 0, 0};
 char walkDirPath[dirCapacity];
 char wildcard[wildcardCapacity];
 // The walk's directory is the current one, so its bare names are the logic's bare names.
@@ -34,6 +37,62 @@ bool walkInCurrent = false;
 bool haveCurrent = false;
 char currentUpper[dosNameCapacity];
 char currentReal[posix::nameCapacity];
+unsigned long currentMark = 0;  // directoryChanges() when it was delivered
+
+// Upper-case names seen once and seen more than once in the first pass. False positives only
+// cost a look; a name that is in no filter certainly stands for one entry.
+constexpr std::size_t seenBits = std::size_t{1} << 21;
+constexpr std::size_t twiceBits = std::size_t{1} << 19;
+unsigned char seenOnce[seenBits / 8];
+unsigned char seenTwice[twiceBits / 8];
+// directoryChanges() at the first pass: a change since may have added a second spelling.
+unsigned long passMark = 0;
+
+unsigned long long nameHash(const char* upper) {
+    unsigned long long h = 1469598103934665603ULL;
+    for (; *upper != '\0'; upper++) {
+        h ^= static_cast<unsigned char>(*upper);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+// Sets the name's three bits in filter; true when all were set before.
+bool addToFilter(unsigned char* filter, std::size_t bits, unsigned long long h) {
+    bool all = true;
+    for (int i = 0; i < 3; i++) {
+        std::size_t b = static_cast<std::size_t>(h >> (i * 21)) & (bits - 1);
+        unsigned char mask = static_cast<unsigned char>(1u << (b % 8));
+        all = all && (filter[b / 8] & mask) != 0;
+        filter[b / 8] = static_cast<unsigned char>(filter[b / 8] | mask);
+    }
+    return all;
+}
+
+bool inFilter(const unsigned char* filter, std::size_t bits, unsigned long long h) {
+    for (int i = 0; i < 3; i++) {
+        std::size_t b = static_cast<std::size_t>(h >> (i * 21)) & (bits - 1);
+        if ((filter[b / 8] & (1u << (b % 8))) == 0) return false;
+    }
+    return true;
+}
+
+// The first pass: which upper-case names more than one entry of the directory stands for.
+int notePossibleDuplicates() {
+    std::memset(seenOnce, 0, sizeof seenOnce);
+    std::memset(seenTwice, 0, sizeof seenTwice);
+    passMark = posix::directoryChanges();
+    posix::DirEntry entry{};
+    int err = 0;
+    while (posix::dirNext(&walkDir, &entry, &err)) {
+        if (entry.name[0] == '.' || !isDosName(entry.name)) continue;
+        char upper[dosNameCapacity];
+        upperName(entry.name, upper, sizeof upper);
+        unsigned long long h = nameHash(upper);
+        if (addToFilter(seenOnce, seenBits, h)) addToFilter(seenTwice, twiceBits, h);
+    }
+    return err != 0 ? err : posix::dirRewind(&walkDir);
+}
 
 // The same entry, reached by two names (or twice by one on a case-blind file system).
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -74,24 +133,29 @@ bool listedUnderOtherSpelling(int dirFd, const char* real, const char* upper,
 }
 
 // The entry's type where the directory tells it, so directories and the like cost no look.
-bool mayBeRegular(const struct dirent* entry) {
-#ifdef DT_UNKNOWN
-    return entry->d_type == DT_REG || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
-#else
-    (void)entry;
-    return true;
-#endif
+bool mayBeRegular(const posix::DirEntry& entry) {
+    return entry.type == DT_REG || entry.type == DT_LNK || entry.type == DT_UNKNOWN;
+}
+
+// A regular file to deliver: taken as typed when read since the program's latest change,
+// else looked at, so an entry deleted meanwhile or a link leading nowhere is left out.
+bool deliverable(int dirFd, const posix::DirEntry& entry, struct stat* own, bool* looked) {
+    *looked = !(entry.fresh && entry.type == DT_REG);
+    return !*looked || regularAt(dirFd, entry.name, own);
 }
 
 }  // namespace
 
 namespace posix {
 
-const char* walkCurrentSpelling(const char* name) {
+const char* walkCurrentSpelling(const char* name, bool* fresh) {
+    *fresh = false;
     if (!haveCurrent || std::strlen(name) >= dosNameCapacity) return nullptr;
     char upper[dosNameCapacity];
     upperName(name, upper, sizeof upper);
-    return std::strcmp(upper, currentUpper) == 0 ? currentReal : nullptr;
+    if (std::strcmp(upper, currentUpper) != 0) return nullptr;
+    *fresh = currentMark == posix::directoryChanges();
+    return currentReal;
 }
 
 }  // namespace posix
@@ -112,35 +176,42 @@ int walkStart(const char* pattern) {
         walkDirPath[dirLength] = '\0';
     }
     std::strcpy(wildcard, wild);
-    walkDir = opendir(walkDirPath);
-    if (walkDir == nullptr) return errno;
+    int err = posix::dirOpen(&walkDir, walkDirPath);
+    if (err != 0) return err;
     walkInCurrent = dirLength == 0;
     if (!walkInCurrent) {
         struct stat walked {};
         struct stat current {};
-        walkInCurrent = fstat(dirfd(walkDir), &walked) == 0 && stat(".", &current) == 0 &&
+        walkInCurrent = fstat(walkDir.fd, &walked) == 0 && stat(".", &current) == 0 &&
                         sameFile(walked, current);
     }
-    return 0;
+    err = notePossibleDuplicates();
+    if (err != 0) walkEnd();
+    return err;
 }
 
 bool walkNext(char* name, std::size_t capacity) {
-    if (walkDir == nullptr) return false;
-    int dirFd = dirfd(walkDir);
-    while (struct dirent* entry = readdir(walkDir)) {
-        const char* real = entry->d_name;
+    posix::DirEntry entry{};
+    int err = 0;
+    while (posix::dirNext(&walkDir, &entry, &err)) {
+        const char* real = entry.name;
         if (real[0] == '.' || !isDosName(real)) continue;
         char upper[dosNameCapacity];
         upperName(real, upper, sizeof upper);
         if (!matchDosPattern(wildcard, upper) || !mayBeRegular(entry)) continue;
-        // One look at every candidate: an entry deleted since the directory was read, or a
-        // link that leads nowhere, is not delivered.
         struct stat own {};
-        if (!regularAt(dirFd, real, &own)) continue;
-        if (listedUnderOtherSpelling(dirFd, real, upper, own)) continue;
+        bool looked = false;
+        if (!deliverable(walkDir.fd, entry, &own, &looked)) continue;
+        bool maybeTwice = std::strcmp(real, upper) != 0 &&
+                          (passMark != posix::directoryChanges() || inFilter(seenTwice, twiceBits, nameHash(upper)));
+        if (maybeTwice) {
+            if (!looked && !regularAt(walkDir.fd, real, &own)) continue;
+            if (listedUnderOtherSpelling(walkDir.fd, real, upper, own)) continue;
+        }
         upperName(upper, name, capacity);
         std::strcpy(currentUpper, upper);
         std::strcpy(currentReal, real);
+        currentMark = posix::directoryChanges();
         haveCurrent = walkInCurrent;
         return true;
     }
@@ -148,8 +219,8 @@ bool walkNext(char* name, std::size_t capacity) {
 }
 
 void walkEnd() {
-    if (walkDir != nullptr) closedir(walkDir);
-    walkDir = nullptr;
+    posix::dirClose(&walkDir);
+    haveCurrent = false;
 }
 
 }  // namespace platform

@@ -121,9 +121,10 @@ TEST(Console, WriteFailuresComeBack) {
             flush = platform::consoleFlush();
         }
         close(fd);
-        EXPECT_EQ(write, c.err) << c.what;
-        EXPECT_EQ(lineEnd, c.err) << c.what;
-        EXPECT_EQ(flush, 0) << c.what;  // unbuffered: nothing is left to fail later
+        // Off a terminal the output waits in the buffer, so the failure comes back from the flush.
+        EXPECT_EQ(write, 0) << c.what;
+        EXPECT_EQ(lineEnd, 0) << c.what;
+        EXPECT_EQ(flush, c.err) << c.what;
     }
 }
 

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
         platform::consoleWrite("C", 1);
         platform::consoleLineEnd();
         platform::consoleRestore();
+        platform::consoleFlush();
         platform::errorLine("E");
         platform::platformExit(0);
     }

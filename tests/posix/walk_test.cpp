@@ -217,12 +217,26 @@ TEST(Walk, StaysCorrectWhileFilesAreDeletedAndCreated) {
         char name[13];
         ASSERT_TRUE(platform::walkNext(name, sizeof name)) << style.what;
         std::vector<std::string> delivered = {name};
-        // Every other file not yet delivered goes away; new files appear.
+        // Every other file not yet delivered goes away, the way the program's own work makes
+        // them go: half deleted by the program, half by a program it runs; new files appear.
         std::set<std::string> deleted;
+        std::vector<std::string> byChild;
         for (int i = 0; i < count; i += 2) {
             if (upper(real[i]) == delivered[0]) continue;
-            ASSERT_EQ(unlink(real[i].c_str()), 0);
+            if (i % 4 == 0) {
+                ASSERT_EQ(platform::fileDelete(real[i].c_str()), 0);
+            } else {
+                byChild.push_back(real[i]);
+            }
             deleted.insert(upper(real[i]));
+        }
+        for (std::size_t from = 0; from < byChild.size(); from += 50) {
+            std::vector<const char*> argv = {"/bin/rm"};
+            for (std::size_t i = from; i < byChild.size() && i < from + 50; i++) argv.push_back(byChild[i].c_str());
+            argv.push_back(nullptr);
+            platform::ProgramResult result{};
+            ASSERT_EQ(platform::runProgram("/bin/rm", argv.data(), &result), 0);
+            ASSERT_EQ(result.exitCode, 0);
         }
         for (int i = count; i < count + 50; i++) writeFile(styled(style.format, i), "new\n");
         while (platform::walkNext(name, sizeof name)) delivered.push_back(name);
