@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "e2e_support.h"
+#include "tests/expected_help.h"
 
 namespace e2e {
 namespace {
@@ -20,28 +21,7 @@ std::string ended(int code) { return "  exit " + std::to_string(code) + "\n"; }
 const std::string kNothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n";
 const std::string kAbortQuestion = "\n\nZwirbelhut abbrechen [J/N] ?\a";
 
-const std::string kHelp =
-    "Aufruf: ZWIRB [[filename] | [/g|/s]] [/a] [/c|/d] [/k] [/m] [- 7PLUS-Optionen]\n"
-    "\n"
-    "ZWIRB" + std::string(15, ' ') + "korrigiert und decodiert alle mit 7PLUS gewandelten\n" +
-    std::string(22, ' ') + "Files im aktuellen Verzeichnis.\n"
-    "ZWIRB filename" + std::string(6, ' ') + "extrahiert alle 7PLUS-Files aus \"filename\"\n" +
-    std::string(22, ' ') + "und wandelt die extrahierten Files zurück.\n"
-    "\n"
-    "Optionen:\n"
-    "\n"
-    "/a   wendet Decoder beim Decodieren auf alle vorhandenen 7PLUS-Files an.\n"
-    "/g   Extrahieren und decodieren aller vorhandenen Files.\n"
-    "/s   Scannen nach Files zum Extrahieren (mit Nachfrage).\n"
-    "/c   Korrigieren aller 7PLUS-Files im aktuellen Verzeichnis (ohne decodieren).\n"
-    "/d   Decodieren aller 7PLUS-Files im aktuellen Verzeichnis (ohne Korrektur).\n"
-    "/k   Quellfiles werden nach erfolgreichem Decodieren gelöscht.\n"
-    "/m   manuelle Bestätigung von jedem 7Plus-Aufruf.\n"
-    "\n"
-    "ZWIRB [- Optionen]" + std::string(6, ' ') +
-    "Übergeben von Optionen an 7PLUS, z. B. ZWIRB -y\n"
-    "\n"
-    "Kombination von Optionen: z. B. ZWIRB /gakm -y  (bzw. ZWIRB /g /a /k /m -y)\n";
+const std::string kHelp = expectedHelp;
 
 std::vector<FileSpec> operator+(std::vector<FileSpec> a, const std::vector<FileSpec>& b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "run/run_state.h"
+#include "tests/expected_help.h"
 #include "tests/scenario/harness.h"
 
 using namespace scenario;
@@ -86,27 +87,6 @@ TEST_P(Parse, SetsRunStateAndEnds) {
 INSTANTIATE_TEST_SUITE_P(Cases, Parse, ::testing::ValuesIn(parseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-const std::string helpText =
-    "Aufruf: ZWIRB [[filename] | [/g|/s]] [/a] [/c|/d] [/k] [/m] [- 7PLUS-Optionen]\n"
-    "\n"
-    "ZWIRB               korrigiert und decodiert alle mit 7PLUS gewandelten\n"
-    "                      Files im aktuellen Verzeichnis.\n"
-    "ZWIRB filename      extrahiert alle 7PLUS-Files aus \"filename\"\n"
-    "                      und wandelt die extrahierten Files zurück.\n"
-    "\n"
-    "Optionen:\n"
-    "\n"
-    "/a   wendet Decoder beim Decodieren auf alle vorhandenen 7PLUS-Files an.\n"
-    "/g   Extrahieren und decodieren aller vorhandenen Files.\n"
-    "/s   Scannen nach Files zum Extrahieren (mit Nachfrage).\n"
-    "/c   Korrigieren aller 7PLUS-Files im aktuellen Verzeichnis (ohne decodieren).\n"
-    "/d   Decodieren aller 7PLUS-Files im aktuellen Verzeichnis (ohne Korrektur).\n"
-    "/k   Quellfiles werden nach erfolgreichem Decodieren gelöscht.\n"
-    "/m   manuelle Bestätigung von jedem 7Plus-Aufruf.\n"
-    "\n"
-    "ZWIRB [- Optionen]      Übergeben von Optionen an 7PLUS, z. B. ZWIRB -y\n"
-    "\n"
-    "Kombination von Optionen: z. B. ZWIRB /gakm -y  (bzw. ZWIRB /g /a /k /m -y)\n";
 
 struct HelpCase {
     const char* name;
@@ -136,7 +116,7 @@ TEST_P(Help, ShowsUsageAndEndsWithZero) {
     w.args = c.args;
     w.decoderInPath = false;
     fake::Outcome o = run(w);
-    EXPECT_EQ(afterBanner(o), c.before + helpText);
+    EXPECT_EQ(afterBanner(o), c.before + expectedHelp);
     EXPECT_EQ(o.status, 0);
 }
 
