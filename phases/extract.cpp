@@ -29,6 +29,19 @@ bool looksLikePart(const BoundedString<4>& ext) {
     return (ext.at(1) == 'P' || ext.at(1) == 'E') && isPartDigit(ext.at(2)) && isPartDigit(ext.at(3));
 }
 
+// The decoder itself, when it lies in this directory: where programs carry no extension that
+// the exclusion list could know, it would otherwise be offered as a text to extract from.
+bool isTheDecoder(const BoundedString<12>& name) {
+    const BoundedString<79>& path = runState.decoderPath;
+    if (path.length() != name.length()) return false;
+    for (std::size_t i = 0; i < path.length(); i++) {
+        char c = path.at(i);
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != name.at(i)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void extractFromSource(Text fileName) {
@@ -46,6 +59,7 @@ void scanPhase(Text dir) {
         if (isFileNewer(n.name, againstStart)) continue;
         if (isExcluded(n.extension)) continue;
         if (looksLikePart(n.extension)) continue;
+        if (isTheDecoder(n.name)) continue;
         bool ok = true;
         if (f.recentOnly) ok = isFileNewer(n.name, againstCutoff);
         if (ok && !f.autoExtract) ok = confirmAction(n.name, "extrahieren");

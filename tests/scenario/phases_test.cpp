@@ -40,6 +40,10 @@ const RunCase phaseCases[] = {
      extracting("MAIL.TXT") + extracting("B.PAS") + extracting("B.P0G") + extracting("B.X01") + extracting("B.P1") +
          extracting("NOEXT") + noneExtracted + "{R}",
      0, {"MAIL.TXT -x", "B.PAS -x", "B.P0G -x", "B.X01 -x", "B.P1 -x", "NOEXT -x"}, {}},
+    // A decoder lying in the directory is a program, not a text to extract from.
+    {"ScanPassesOverTheDecoder", {"/g"},
+     {[] { fake::File f = plainFile("7plus", "\x7f" "ELF"); f.executable = true; return f; }(), plainFile("MAIL")},
+     {}, {}, extracting("MAIL") + noneExtracted + "{R}", 0, {"MAIL -x"}, {}},
     {"ScanThenDecodeOnlyNewParts", {"/g"}, {plainFile("MAIL.TXT"), p01("OLD")}, {},
      {outcome("MAIL.TXT", 0, {written(p01("NEW")), written(plainFile("NEW.TXT"))})},
      extracting("MAIL.TXT") + decoding("NEW") + report("NEW", "") + "{R}", 0, {"MAIL.TXT -x", "NEW.P01"}, {}},
