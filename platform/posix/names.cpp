@@ -67,38 +67,6 @@ struct ScanMemory {
 ScanMemory scanned;
 posix::DirReader scanDir{-1, {}, 0, 0, 0};
 
-unsigned long long foldedHash(const char* name) {
-    unsigned long long h = 1469598103934665603ULL;
-    for (; *name != '\0'; name++) {
-        h ^= static_cast<unsigned char>(upperChar(*name));
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
-// Three probes by double hashing: the hash and a second one mixed from it.
-std::size_t bitOf(unsigned long long h, int i) {
-    unsigned long long h2 = (h ^ (h >> 31)) * 0x9E3779B97F4A7C15ULL | 1;
-    return static_cast<std::size_t>(h + static_cast<unsigned long long>(i) * h2) & (filterBits - 1);
-}
-
-void remember(const char* name) {
-    unsigned long long h = foldedHash(name);
-    for (int i = 0; i < 3; i++) {
-        std::size_t b = bitOf(h, i);
-        scanned.bits[b / 8] = static_cast<unsigned char>(scanned.bits[b / 8] | (1u << (b % 8)));
-    }
-}
-
-bool mayHold(const char* name) {
-    unsigned long long h = foldedHash(name);
-    for (int i = 0; i < 3; i++) {
-        std::size_t b = bitOf(h, i);
-        if ((scanned.bits[b / 8] & (1u << (b % 8))) == 0) return false;
-    }
-    return true;
-}
-
 bool sameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -106,7 +74,7 @@ bool sameTime(const struct timespec& a, const struct timespec& b) {
 // True when the last scan's filter still describes the directory and says name is not in it.
 bool knownAbsent(const struct stat& dir, const char* name) {
     return scanned.valid && scanned.dev == dir.st_dev && scanned.ino == dir.st_ino &&
-           sameTime(scanned.mtime, dir.st_mtim) && sameTime(scanned.ctime, dir.st_ctim) && !mayHold(name);
+           sameTime(scanned.mtime, dir.st_mtim) && sameTime(scanned.ctime, dir.st_ctim) && !posix::filterHas(scanned.bits, filterBits, posix::foldedNameHash(name));
 }
 
 // The case-insensitive match of name in the current directory that comes first in byte order,
@@ -126,7 +94,7 @@ bool scanForSpelling(const char* name, char* out) {
     posix::DirEntry entry{};
     int err = 0;
     while (posix::dirNext(&scanDir, &entry, &err)) {
-        if (quiet) remember(entry.name);
+        if (quiet) posix::filterAdd(scanned.bits, filterBits, posix::foldedNameHash(entry.name));
         if (!sameIgnoringCase(entry.name, name)) continue;
         if (!found || std::strcmp(entry.name, out) < 0) {
             std::strcpy(out, entry.name);

@@ -83,6 +83,16 @@ void dirClose(DirReader* reader);
 unsigned long directoryChanges();
 void noteDirectoryChange();
 
+// ---- Name filters (name_filter.cpp) ----
+
+// The hash of a name folded to upper case, for the filters below.
+unsigned long long foldedNameHash(const char* name);
+// Adds the name's hash to a Bloom filter of bits bits (a power of 2); true when it may have been
+// in it already.
+bool filterAdd(unsigned char* filter, std::size_t bits, unsigned long long h);
+// False when the hash was certainly never added.
+bool filterHas(const unsigned char* filter, std::size_t bits, unsigned long long h);
+
 // ---- Time (clock.cpp) ----
 
 // Fills out with the local time of the moment t. 0, or EOVERFLOW when the year cannot be held.

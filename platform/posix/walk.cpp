@@ -48,35 +48,6 @@ unsigned char seenTwice[twiceBits / 8];
 // directoryChanges() at the first pass: a change since may have added a second spelling.
 unsigned long passMark = 0;
 
-unsigned long long nameHash(const char* upper) {
-    unsigned long long h = 1469598103934665603ULL;
-    for (; *upper != '\0'; upper++) {
-        h ^= static_cast<unsigned char>(*upper);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
-// Sets the name's three bits in filter; true when all were set before.
-bool addToFilter(unsigned char* filter, std::size_t bits, unsigned long long h) {
-    bool all = true;
-    for (int i = 0; i < 3; i++) {
-        std::size_t b = static_cast<std::size_t>(h >> (i * 21)) & (bits - 1);
-        unsigned char mask = static_cast<unsigned char>(1u << (b % 8));
-        all = all && (filter[b / 8] & mask) != 0;
-        filter[b / 8] = static_cast<unsigned char>(filter[b / 8] | mask);
-    }
-    return all;
-}
-
-bool inFilter(const unsigned char* filter, std::size_t bits, unsigned long long h) {
-    for (int i = 0; i < 3; i++) {
-        std::size_t b = static_cast<std::size_t>(h >> (i * 21)) & (bits - 1);
-        if ((filter[b / 8] & (1u << (b % 8))) == 0) return false;
-    }
-    return true;
-}
-
 // The first pass: which upper-case names more than one entry of the directory stands for.
 int notePossibleDuplicates() {
     std::memset(seenOnce, 0, sizeof seenOnce);
@@ -86,10 +57,8 @@ int notePossibleDuplicates() {
     int err = 0;
     while (posix::dirNext(&walkDir, &entry, &err)) {
         if (entry.name[0] == '.' || !isDosName(entry.name)) continue;
-        char upper[dosNameCapacity];
-        upperName(entry.name, upper, sizeof upper);
-        unsigned long long h = nameHash(upper);
-        if (addToFilter(seenOnce, seenBits, h)) addToFilter(seenTwice, twiceBits, h);
+        unsigned long long h = posix::foldedNameHash(entry.name);
+        if (posix::filterAdd(seenOnce, seenBits, h)) posix::filterAdd(seenTwice, twiceBits, h);
     }
     return err != 0 ? err : posix::dirRewind(&walkDir);
 }
@@ -203,7 +172,7 @@ bool walkNext(char* name, std::size_t capacity) {
         bool looked = false;
         if (!deliverable(walkDir.fd, entry, &own, &looked)) continue;
         bool maybeTwice = std::strcmp(real, upper) != 0 &&
-                          (passMark != posix::directoryChanges() || inFilter(seenTwice, twiceBits, nameHash(upper)));
+                          (passMark != posix::directoryChanges() || posix::filterHas(seenTwice, twiceBits, posix::foldedNameHash(upper)));
         if (maybeTwice) {
             if (!looked && !regularAt(walkDir.fd, real, &own)) continue;
             if (listedUnderOtherSpelling(walkDir.fd, real, upper, own)) continue;
