@@ -19,6 +19,9 @@ bool counts(const Text& path, bool programOnly) {
 
 constexpr int maxOptionWords = 6;  // ten bytes of options hold at most five words
 
+// The file's word on the decoder's command line: its real spelling, never read as an option.
+char fileWord[platform::pathCapacity + 2];
+
 }  // namespace
 
 Text searchDirList(Text name, Text list, bool programOnly) {
@@ -61,7 +64,11 @@ OutcomeCode runDecoder(Text fileName, bool extract) {
     const char* argv[3 + maxOptionWords + 1];
     int argc = 0;
     argv[argc++] = path.c_str();
-    argv[argc++] = fileName.c_str();
+    if (platform::fileArgument(fileName.c_str(), fileWord, sizeof fileWord) != 0) {
+        showMessage("Fehler beim Aufruf von 7PLUS");
+        endProgram(1);
+    }
+    argv[argc++] = fileWord;
     if (extract) argv[argc++] = "-x";
     // Split the options at their blanks, in place.
     for (std::size_t i = 0; i < options.length() && argc < 3 + maxOptionWords;) {

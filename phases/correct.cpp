@@ -40,7 +40,7 @@ bool correctOne(const Text& dir) {
     const BoundedString<8> partBase = split.baseName;
 
     bool taken = true;
-    if ((f.sourceGiven || f.recentOnly) && !f.decodeAll) taken = isFileNewer(part, againstCutoff);
+    if ((f.sourceGiven || f.recentOnly) && !f.decodeAll) taken = isFileNewer(part.c_str(), againstCutoff);
     if (!taken) return true;
     f.workDone = true;
     if (f.confirmEach) {

@@ -16,7 +16,7 @@ void decodeOne() {
     RunFlags& f = runState.flags;
     const ListingName& n = runState.listing;
     bool ageTest = (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly) && !f.decodeAll;
-    if (ageTest && !isFileNewer(n.name, againstCutoff)) return;
+    if (ageTest && !isFileNewer(n.name.c_str(), againstCutoff)) return;
     Text subject = compose(n.baseName, ".Pxx");
     if (f.confirmEach && !confirmAction(subject, "decodieren")) return;
     // A full log ends the run only at a file that would really be decoded.

@@ -56,12 +56,12 @@ void scanPhase(Text dir) {
     if (!walkBegin(dir, "*.*")) return;
     while (walkNextEntry()) {
         const ListingName& n = runState.listing;
-        if (isFileNewer(n.name, againstStart)) continue;
+        if (isFileNewer(n.name.c_str(), againstStart)) continue;
         if (isExcluded(n.extension)) continue;
         if (looksLikePart(n.extension)) continue;
         if (isTheDecoder(n.name)) continue;
         bool ok = true;
-        if (f.recentOnly) ok = isFileNewer(n.name, againstCutoff);
+        if (f.recentOnly) ok = isFileNewer(n.name.c_str(), againstCutoff);
         if (ok && !f.autoExtract) ok = confirmAction(n.name, "extrahieren");
         if (f.leavePhase) {
             f.leavePhase = false;

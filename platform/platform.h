@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// The longest path the program holds, its terminating zero included (Linux's PATH_MAX). Paths
+// are never cut: one that does not fit is refused or passed over by the logic.
+constexpr std::size_t pathCapacity = 4096;
+
 // ---- Program start and end ----------------------------------------------------------------
 
 // Called once by main() before anything else: keeps the parameters, installs the program's own
@@ -60,6 +64,7 @@ bool breakPending();
 char dirSeparator();            // '/' on POSIX
 char listSeparator();           // ':' on POSIX, for PATH
 const char* decoderFileName();  // "7plus" on POSIX
+const char* commandName();      // the program's command as users type it: "zwirb" on POSIX
 
 // The current directory as the platform names it ("/home/op/mail"). 0 or an error number.
 int currentDirectory(char* buffer, std::size_t capacity);
@@ -76,8 +81,16 @@ FileInfo fileInfo(const char* path);
 // Looks at a path exactly as named, the way the system finds a program to start.
 FileInfo programInfo(const char* path);
 
-// Deletes the file (a bare name is found regardless of case). 0 or an error number.
+// Deletes the file (a bare name is found regardless of case). A file this user may not write is
+// protected, as rm has it: the error number of that test (EACCES, EPERM), nothing deleted.
+// 0 or an error number.
 int fileDelete(const char* name);
+
+// The word that names a file on a program's command line: a listed (DOS) name turned into the
+// real file's spelling, any other name as given; a bare name beginning with "-" gets "./"
+// (".\\" on Windows) before it, so it is never read as an option. 0, or ENAMETOOLONG when the
+// word does not fit in capacity bytes.
+int fileArgument(const char* name, char* out, std::size_t capacity);
 
 // ---- Directory walk -------------------------------------------------------------------------
 // One walk at a time. The pattern is a directory followed by a DOS wildcard ("/x/*.*",
@@ -87,6 +100,9 @@ int fileDelete(const char* name);
 int walkStart(const char* pattern);   // 0, or an error number (then no entry will come)
 bool walkNext(char* name, std::size_t capacity);  // false when no further entry
 void walkEnd();
+// True once a walk of this run has passed over files because the room for their DOS names is
+// used up; stays true for the rest of the run.
+bool walkSkippedNames();
 
 // ---- Text files -----------------------------------------------------------------------------
 // A line ends at CR LF, CR or LF; code 26 ends the text; a line keeps its first 255 bytes.
@@ -100,14 +116,14 @@ int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* 
 int textClose(TextFile* file);                     // 0 or error number
 
 // ---- Time -----------------------------------------------------------------------------------
+// Moments in nanoseconds since 1970-01-01 00:00 UTC, read from the clock the file system stamps
+// files with, so a file written after clockNow() never has an older stamp.
 
-struct DateTime {
-    int year, month, day;          // 1980.., 1..12, 1..31
-    int hour, minute, second;      // 0..23, 0..59, 0..59
-    int hundredths;                // 0..99
-};
-void clockNow(DateTime* now);                          // local time
-int textStamp(TextFile* file, DateTime* lastWrite);    // local last-write time; 0 or error number
+using Moment = std::int64_t;
+Moment clockNow();
+int textStamp(TextFile* file, Moment* lastWrite);   // last-write time; 0 or error number
+// The step in which the file system holding dir keeps stamps: 2 s on FAT, otherwise 1 ns.
+Moment stampStep(const char* dir);
 
 // ---- Program start --------------------------------------------------------------------------
 
@@ -116,8 +132,8 @@ struct ProgramResult {
     int exitCode;  // exit code (kind 0), or 0
 };
 // Starts the program at path with argv (argv[0] is the path, null-terminated) in the current
-// directory, without a shell; bare-name arguments that do not begin with "-" are passed in the
-// spelling under which the file exists. The child gets the terminal in its normal mode and the
+// directory, without a shell; the arguments are passed exactly as given (see fileArgument). The
+// child gets the terminal in its normal mode and the
 // default break-key handling; this program ignores the break key while it waits. Blocks until
 // the child has ended. Returns 0 (result filled) or the error number of a failed start.
 int runProgram(const char* path, const char* const* argv, ProgramResult* result);

@@ -115,6 +115,18 @@ void install(const World& world) {
 
 std::jmp_buf& exitPoint() { return st.exit; }
 
+platform::Moment momentOf(const DateTime& t) {
+    // Days from 1970-01-01 on the proleptic Gregorian calendar.
+    int y = t.year - (t.month <= 2 ? 1 : 0);
+    long long era = (y >= 0 ? y : y - 399) / 400;
+    long long yoe = y - era * 400;
+    long long doy = (153 * (t.month + (t.month > 2 ? -3 : 9)) + 2) / 5 + t.day - 1;
+    long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    long long days = era * 146097 + doe - 719468;
+    long long seconds = days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+    return seconds * 1000000000LL + t.hundredths * 10000000LL;
+}
+
 Outcome collect() {
     Outcome o = st.out;
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
@@ -176,6 +188,7 @@ bool breakPending() { return st.breakNoted; }
 char dirSeparator() { return '/'; }
 char listSeparator() { return ':'; }
 const char* decoderFileName() { return "7plus"; }
+const char* commandName() { return "zwirb"; }
 
 int currentDirectory(char* buffer, std::size_t capacity) {
     if (st.world.cwd.size() + 1 > capacity) return ERANGE;
@@ -235,6 +248,17 @@ bool walkNext(char* name, std::size_t capacity) {
 
 void walkEnd() { st.walking = false; }
 
+bool walkSkippedNames() { return st.world.skippedNames; }
+
+int fileArgument(const char* name, char* out, std::size_t capacity) {
+    long i = findFile(name);
+    std::string word = i >= 0 && std::strchr(name, '/') == nullptr ? st.world.files[static_cast<std::size_t>(i)].name : name;
+    if (word[0] == '-') word = "./" + word;
+    if (word.size() + 1 > capacity) return ENAMETOOLONG;
+    std::memcpy(out, word.c_str(), word.size() + 1);
+    return 0;
+}
+
 int textOpen(const char* name, TextFile* file) {
     long i = findFile(name);
     if (i < 0) return ENOENT;
@@ -269,12 +293,14 @@ int textClose(TextFile* file) {
     return st.world.files[s->file].closeError;
 }
 
-void clockNow(DateTime* now) { *now = st.world.clock; }
+Moment clockNow() { return fake::momentOf(st.world.clock); }
 
-int textStamp(TextFile* file, DateTime* lastWrite) {
-    *lastWrite = st.world.files[slotOf(file)->file].stamp;
+int textStamp(TextFile* file, Moment* lastWrite) {
+    *lastWrite = fake::momentOf(st.world.files[slotOf(file)->file].stamp);
     return 0;
 }
+
+Moment stampStep(const char*) { return st.world.stampStep; }
 
 int runProgram(const char* path, const char* const* argv, ProgramResult* result) {
     std::string call;

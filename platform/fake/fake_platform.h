@@ -11,10 +11,18 @@
 
 namespace fake {
 
+// A moment as tables write it, taken as UTC.
+struct DateTime {
+    int year, month, day;
+    int hour, minute, second;
+    int hundredths;
+};
+platform::Moment momentOf(const DateTime& t);
+
 struct File {
     std::string name;                     // bare name in the current directory, or a full path
     std::string content;
-    platform::DateTime stamp{2026, 12, 22, 9, 0, 0, 0};
+    DateTime stamp{2026, 12, 22, 9, 0, 0, 0};
     bool directory = false;
     bool hidden = false;
     bool executable = false;
@@ -41,11 +49,13 @@ struct World {
     std::vector<File> files;              // in listing order
     std::vector<int> keys;
     std::vector<DecoderRun> decoder;
-    platform::DateTime clock{2026, 12, 22, 10, 20, 30, 0};
+    DateTime clock{2026, 12, 22, 10, 20, 30, 0};
+    platform::Moment stampStep = 1;       // 2 s for a FAT directory
     std::string breakAfter;               // the break key is pressed once the console shows this
     std::string failAfter;                // console writes fail once the console shows this
     int failErrno = 28;
     bool decoderInPath = true;            // an executable /usr/bin/7plus
+    bool skippedNames = false;            // the walk reports names passed over for want of room
 };
 
 struct Outcome {

@@ -1,39 +1,38 @@
-// Local time on POSIX: the clock now and the conversion of file times, raw (the logic clamps
-// them to what it can pack). No heap, no exceptions, no messages.
+// Time on POSIX: the clock that the file system stamps files with, and the stamp step of the
+// file system a directory lies on. No heap, no exceptions, no messages.
 
-#include <cerrno>
 #include <ctime>
 
+#include <sys/statfs.h>
 #include <time.h>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_internal.h"
 
 namespace platform {
 
-namespace posix {
+namespace {
 
-int localDateTime(std::time_t t, int hundredths, DateTime* out) {
-    struct tm local {};
-    if (localtime_r(&t, &local) == nullptr) return EOVERFLOW;
-    out->year = local.tm_year + 1900;
-    out->month = local.tm_mon + 1;
-    out->day = local.tm_mday;
-    out->hour = local.tm_hour;
-    out->minute = local.tm_min;
-    out->second = local.tm_sec;
-    out->hundredths = hundredths;
-    return 0;
+constexpr long fatMagic = 0x4d44;  // MSDOS_SUPER_MAGIC: vfat and msdos keep 2-second stamps
+constexpr Moment nsPerSecond = 1000000000LL;
+
+}  // namespace
+
+// Linux stamps files from the coarse real-time clock (the time of the last tick), so reading
+// the fine clock could give a start later than the stamp of a file written just after it.
+Moment clockNow() {
+    struct timespec ts {};
+#ifdef CLOCK_REALTIME_COARSE
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &ts) != 0) clock_gettime(CLOCK_REALTIME, &ts);
+#else
+    clock_gettime(CLOCK_REALTIME, &ts);
+#endif
+    return static_cast<Moment>(ts.tv_sec) * nsPerSecond + ts.tv_nsec;
 }
 
-}  // namespace posix
-
-void clockNow(DateTime* now) {
-    struct timespec ts {};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    if (posix::localDateTime(ts.tv_sec, static_cast<int>(ts.tv_nsec / 10000000L), now) != 0) {
-        *now = DateTime{1980, 1, 1, 0, 0, 0, 0};
-    }
+Moment stampStep(const char* dir) {
+    struct statfs fs {};
+    if (statfs(dir[0] != '\0' ? dir : ".", &fs) != 0) return 1;
+    return static_cast<long>(fs.f_type) == fatMagic ? 2 * nsPerSecond : 1;
 }
 
 }  // namespace platform

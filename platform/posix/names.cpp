@@ -146,6 +146,7 @@ const char* resolveName(const char* name, char* out) {
 char dirSeparator() { return '/'; }
 char listSeparator() { return ':'; }
 const char* decoderFileName() { return "7plus"; }
+const char* commandName() { return "zwirb"; }
 
 int currentDirectory(char* buffer, std::size_t capacity) {
     if (capacity == 0) return ERANGE;
@@ -175,8 +176,15 @@ FileInfo fileInfo(const char* path) {
 
 int fileDelete(const char* name) {
     char spelling[posix::nameCapacity];
+    const char* real = posix::resolveName(name, spelling);
+    // As rm has it: a file this user may not write is protected (for root only an immutable one,
+    // which the test reports with EPERM). A symbolic link itself is never tested.
+    struct stat st {};
+    if (lstat(real, &st) == 0 && !S_ISLNK(st.st_mode) && faccessat(AT_FDCWD, real, W_OK, AT_EACCESS) != 0) {
+        return errno;
+    }
     posix::noteDirectoryChange();
-    return unlink(posix::resolveName(name, spelling)) == 0 ? 0 : errno;
+    return unlink(real) == 0 ? 0 : errno;
 }
 
 FileInfo programInfo(const char* path) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <ctime>
 
 #include "platform/platform.h"
 
@@ -92,10 +91,5 @@ unsigned long long foldedNameHash(const char* name);
 bool filterAdd(unsigned char* filter, std::size_t bits, unsigned long long h);
 // False when the hash was certainly never added.
 bool filterHas(const unsigned char* filter, std::size_t bits, unsigned long long h);
-
-// ---- Time (clock.cpp) ----
-
-// Fills out with the local time of the moment t. 0, or EOVERFLOW when the year cannot be held.
-int localDateTime(std::time_t t, int hundredths, DateTime* out);
 
 }  // namespace platform::posix

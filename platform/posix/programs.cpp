@@ -22,17 +22,8 @@ namespace {
 // The most words a program gets, argv[0] included; more is E2BIG.
 constexpr int maxWords = 64;
 
-// The real spellings found for the words and the path, and the argv handed to the child.
-char wordSpellings[maxWords][posix::nameCapacity];
-char pathSpelling[posix::nameCapacity];
+// The argv handed to the child.
 char* words[maxWords + 1];
-
-// A word that may name a file: found regardless of case, as this program finds names. The
-// decoder opens exactly the name it is given.
-const char* wordFor(const char* word, int index) {
-    if (word[0] == '-') return word;
-    return posix::resolveName(word, wordSpellings[index]);
-}
 
 // The child's end as the logic counts it: exit code, break key, or another signal.
 void fillResult(int status, ProgramResult* result) {
@@ -55,10 +46,9 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
     }
     // posix_spawn takes char* const[]; the words are not changed.
     for (int i = 0; i < count; i++) {
-        words[i] = const_cast<char*>(i == 0 ? argv[0] : wordFor(argv[i], i));
+        words[i] = const_cast<char*>(argv[i]);
     }
     words[count] = nullptr;
-    const char* real = posix::resolveName(path, pathSpelling);
 
     posix_spawnattr_t attr;
     int err = posix_spawnattr_init(&attr);
@@ -85,7 +75,7 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
     sigaction(SIGQUIT, &ignore, &quitBefore);
 
     pid_t child = 0;
-    err = posix_spawn(&child, real, nullptr, &attr, words, environ);
+    err = posix_spawn(&child, path, nullptr, &attr, words, environ);
     posix_spawnattr_destroy(&attr);
     if (err == 0) {
         int status = 0;

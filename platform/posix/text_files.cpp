@@ -23,7 +23,7 @@ constexpr int slotCount = 4;
 struct Slot {
     bool used;
     int fd;
-    time_t lastWrite;  // taken when it was opened
+    Moment lastWrite;  // taken when it was opened, in nanoseconds
     LineReader reader;
 };
 Slot slots[slotCount];
@@ -71,7 +71,7 @@ int textOpen(const char* name, TextFile* file) {
     Slot* slot = &slots[free];
     slot->used = true;
     slot->fd = fd;
-    slot->lastWrite = st.st_mtime;
+    slot->lastWrite = static_cast<Moment>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     lineReaderReset(&slot->reader);
     file->slot = free;
     return 0;
@@ -98,10 +98,11 @@ int textClose(TextFile* file) {
     return close(slot->fd) == 0 ? 0 : errno;
 }
 
-int textStamp(TextFile* file, DateTime* lastWrite) {
+int textStamp(TextFile* file, Moment* lastWrite) {
     Slot* slot = slotOf(file);
     if (slot == nullptr) return EBADF;
-    return posix::localDateTime(slot->lastWrite, 0, lastWrite);
+    *lastWrite = slot->lastWrite;
+    return 0;
 }
 
 }  // namespace platform

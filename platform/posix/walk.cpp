@@ -192,4 +192,6 @@ void walkEnd() {
     haveCurrent = false;
 }
 
+bool walkSkippedNames() { return false; }
+
 }  // namespace platform

@@ -107,32 +107,19 @@ TEST_F(Programs, FailedStartsReturnTheErrorNumber) {
     }
 }
 
-TEST_F(Programs, WordsArriveOneEachInTheirRealSpelling) {
+TEST_F(Programs, WordsArriveOneEachAsGiven) {
     TempDir dir;
     writeFile(dir.at("foo.p01"), "");
-    writeFile(dir.at("Bar.Txt"), "");
     InDirectory in(dir.path());
-    struct WordCase {
-        std::string word;
-        std::string arrives;
-    };
-    const WordCase wordCases[] = {
-        {"FOO.P01", "foo.p01"},
-        {"foo.p01", "foo.p01"},
-        {"BAR.TXT", "Bar.Txt"},
-        {"-FOO.P01", "-FOO.P01"},
-        {"-", "-"},
-        {"./FOO.P01", "./FOO.P01"},
-        {"MISSING.P02", "MISSING.P02"},
-        {"hello world", "hello world"},
-        {"a;b|c&d $HOME `x` *.* 'q' \"dq\" \\", "a;b|c&d $HOME `x` *.* 'q' \"dq\" \\"},
-        {"", ""},
+    const std::string wordCases[] = {
+        "FOO.P01", "-FOO.P01", "-", "./FOO.P01", "hello world",
+        "a;b|c&d $HOME `x` *.* 'q' \"dq\" \\", "",
     };
     std::vector<std::string> words = {"args", "out.bin"};
     std::string expected;
-    for (const auto& c : wordCases) {
-        words.push_back(c.word);
-        expected += c.arrives + '\0';
+    for (const auto& word : wordCases) {
+        words.push_back(word);
+        expected += word + '\0';
     }
     platform::ProgramResult result{-1, -1};
     ASSERT_EQ(run(child, words, &result), 0);
@@ -141,13 +128,47 @@ TEST_F(Programs, WordsArriveOneEachInTheirRealSpelling) {
     EXPECT_EQ(zwirb_test::readFile("out.bin"), expected);
 }
 
-TEST_F(Programs, BareProgramNameFoundRegardlessOfCase) {
+// A file's word names the real file and is never an option.
+TEST(FileArgument, RealSpellingNeverAnOption) {
+    TempDir dir;
+    writeFile(dir.at("foo.p01"), "");
+    writeFile(dir.at("Bar.Txt"), "");
+    writeFile(dir.at("-k.p01"), "");
+    InDirectory in(dir.path());
+    struct ArgCase {
+        std::string name;
+        std::string word;
+    };
+    const ArgCase argCases[] = {
+        {"FOO.P01", "foo.p01"},
+        {"BAR.TXT", "Bar.Txt"},
+        {"-K.P01", "./-k.p01"},
+        {"-missing", "./-missing"},
+        {"-", "./-"},
+        {"MISSING.P02", "MISSING.P02"},
+        {"./foo.p01", "./foo.p01"},
+        {"/tmp/-x", "/tmp/-x"},
+        {"sub/-x", "sub/-x"},
+    };
+    for (const auto& c : argCases) {
+        char out[64];
+        ASSERT_EQ(platform::fileArgument(c.name.c_str(), out, sizeof out), 0) << c.name;
+        EXPECT_EQ(std::string(out), c.word) << c.name;
+    }
+    char small[8];
+    EXPECT_EQ(platform::fileArgument("-k.p01", small, sizeof small), ENAMETOOLONG);
+    EXPECT_EQ(platform::fileArgument("abcdefg", small, sizeof small), 0);
+}
+
+// The program is started by the exact path it was found under.
+TEST_F(Programs, ProgramPathTakenExactly) {
     TempDir dir;
     ASSERT_EQ(symlink(child.c_str(), dir.at("childprog").c_str()), 0);
     InDirectory in(dir.path());
     platform::ProgramResult result{-1, -1};
-    EXPECT_EQ(run("CHILDPROG", {"exit", "7"}, &result), 0);
+    EXPECT_EQ(run("childprog", {"exit", "7"}, &result), 0);
     EXPECT_EQ(result.exitCode, 7);
+    EXPECT_EQ(run("CHILDPROG", {"exit", "7"}, &result), ENOENT);
 }
 
 // Through a terminal: the child finds it in line mode, and Ctrl-C while it runs ends the

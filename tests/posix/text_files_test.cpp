@@ -1,5 +1,5 @@
 // Text files on real files: line ends, code 26, long lines, the refill boundary, opening what is
-// not a text file, the backend's slots, and last-write stamps as raw local times.
+// not a text file, the backend's slots, and last-write stamps to the nanosecond.
 
 #include <gtest/gtest.h>
 
@@ -15,18 +15,6 @@
 
 #include "platform/platform.h"
 #include "test_support.h"
-
-// Comparing and printing stamps, found by the test macros next to DateTime.
-namespace platform {
-bool operator==(const DateTime& a, const DateTime& b) {
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-           a.minute == b.minute && a.second == b.second && a.hundredths == b.hundredths;
-}
-std::ostream& operator<<(std::ostream& out, const DateTime& t) {
-    return out << t.year << "-" << t.month << "-" << t.day << " " << t.hour << ":" << t.minute
-               << ":" << t.second << "." << t.hundredths;
-}
-}  // namespace platform
 
 namespace {
 
@@ -150,83 +138,49 @@ TEST(TextFiles, ReadErrorComesBack) {
     EXPECT_EQ(platform::textClose(&file), 0);
 }
 
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        const char* before = std::getenv("TZ");
-        had_ = before != nullptr;
-        if (had_) before_ = before;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone() {
-        if (had_) {
-            setenv("TZ", before_.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string before_;
-};
-
-struct StampCase {
-    const char* zone;
-    std::time_t when;
-    platform::DateTime local;
-};
-
-const StampCase stampCases[] = {
-    {"UTC0", 0, {1970, 1, 1, 0, 0, 0, 0}},
-    {"<+01>-1", 0, {1970, 1, 1, 1, 0, 0, 0}},
-    {"<-05>5", 0, {1969, 12, 31, 19, 0, 0, 0}},
-    {"UTC0", 315532799, {1979, 12, 31, 23, 59, 59, 0}},
-    {"UTC0", 4354819198, {2107, 12, 31, 23, 59, 58, 0}},
-    {"UTC0", 4417977600, {2110, 1, 1, 0, 0, 0, 0}},
-    {"<+02>-2", 4417977600, {2110, 1, 1, 2, 0, 0, 0}},
-};
-
-TEST(TextFiles, StampIsRawLocalLastWriteTime) {
+// Stamps are the file's own, to the nanosecond, whatever the time zone.
+TEST(TextFiles, StampIsTheLastWriteTimeInNanoseconds) {
     TempDir dir;
     writeFile(dir.at("stamp.txt"), "x\n");
     InDirectory in(dir.path());
-    for (const auto& c : stampCases) {
-        TimeZone zone(c.zone);
-        struct timespec times[2] = {{c.when, 500000000}, {c.when, 999999999}};
+    const struct timespec cases[] = {{0, 0}, {315532799, 1}, {1766400000, 999999999}, {4417977600, 500000000}};
+    for (const auto& when : cases) {
+        struct timespec times[2] = {when, when};
         ASSERT_EQ(utimensat(AT_FDCWD, "stamp.txt", times, 0), 0);
         platform::TextFile file{};
         ASSERT_EQ(platform::textOpen("STAMP.TXT", &file), 0);
-        platform::DateTime stamp{};
+        platform::Moment stamp = -1;
         EXPECT_EQ(platform::textStamp(&file, &stamp), 0);
-        EXPECT_EQ(stamp, c.local) << c.zone << " " << c.when;
+        EXPECT_EQ(stamp, static_cast<platform::Moment>(when.tv_sec) * 1000000000LL + when.tv_nsec);
         platform::textClose(&file);
     }
 }
 
-TEST(TextFiles, ClockIsLocalTimeNow) {
-    for (const char* zone : {"UTC0", "<+05>-5"}) {
-        TimeZone tz(zone);
-        std::time_t before = std::time(nullptr);
-        platform::DateTime now{};
-        platform::clockNow(&now);
-        std::time_t after = std::time(nullptr);
-        struct tm t {};
-        t.tm_year = now.year - 1900;
-        t.tm_mon = now.month - 1;
-        t.tm_mday = now.day;
-        t.tm_hour = now.hour;
-        t.tm_min = now.minute;
-        t.tm_sec = now.second;
-        t.tm_isdst = -1;
-        std::time_t back = mktime(&t);
-        EXPECT_GE(back, before) << zone;
-        EXPECT_LE(back, after) << zone;
-        EXPECT_GE(now.hundredths, 0);
-        EXPECT_LE(now.hundredths, 99);
+// The clock is the one files are stamped with: a file written after it never looks older, and
+// one written a tick before it does.
+TEST(TextFiles, ClockIsTheStampingClock) {
+    TempDir dir;
+    InDirectory in(dir.path());
+    for (int i = 0; i < 200; i++) {
+        platform::Moment start = platform::clockNow();
+        writeFile(dir.at("after.txt"), "x\n");
+        platform::TextFile file{};
+        ASSERT_EQ(platform::textOpen("after.txt", &file), 0);
+        platform::Moment stamp = 0;
+        ASSERT_EQ(platform::textStamp(&file, &stamp), 0);
+        platform::textClose(&file);
+        ASSERT_GE(stamp, start) << "round " << i;
     }
+    writeFile(dir.at("before.txt"), "x\n");
+    usleep(30000);
+    platform::Moment start = platform::clockNow();
+    platform::TextFile file{};
+    ASSERT_EQ(platform::textOpen("before.txt", &file), 0);
+    platform::Moment stamp = 0;
+    ASSERT_EQ(platform::textStamp(&file, &stamp), 0);
+    platform::textClose(&file);
+    EXPECT_LT(stamp, start);
+    EXPECT_EQ(platform::stampStep("."), 1);
 }
 
 }  // namespace

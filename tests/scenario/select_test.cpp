@@ -13,7 +13,7 @@ using namespace scenario;
 
 namespace {
 
-using DT = platform::DateTime;
+using DT = fake::DateTime;
 
 struct AgeCase {
     const char* name;
@@ -21,14 +21,20 @@ struct AgeCase {
     DT start;
     DT stamp;
     bool decoded;
+    platform::Moment step = 1;  // the file system's stamp step
 };
 void PrintTo(const AgeCase& c, std::ostream* os) { *os << c.name; }
 
 const AgeCase ageCases[] = {
-    {"SameStepAsStartIsNew", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 50}, {2026, 12, 22, 10, 20, 30, 0}, true},
-    {"BeforeStartIsOld", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 0}, {2026, 12, 22, 10, 20, 28, 0}, false},
-    {"CutoffAtFifteenMinutes", {"/t"}, {2026, 12, 22, 10, 20, 31, 0}, {2026, 12, 22, 10, 5, 30, 0}, true},
-    {"JustBeforeCutoff", {"/t"}, {2026, 12, 22, 10, 20, 31, 0}, {2026, 12, 22, 10, 5, 28, 0}, false},
+    {"AtStartIsNew", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 50}, {2026, 12, 22, 10, 20, 31, 50}, true},
+    {"JustBeforeStartIsOld", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 50}, {2026, 12, 22, 10, 20, 31, 49}, false},
+    {"SameTwoSecondsBeforeStartIsOld", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 50}, {2026, 12, 22, 10, 20, 30, 0}, false},
+    // On FAT the start is cut to its 2-second step, so a file written right after it, stamped
+    // at the step's beginning, is new.
+    {"FatSameStepIsNew", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 50}, {2026, 12, 22, 10, 20, 30, 0}, true, 2000000000},
+    {"FatStepBeforeIsOld", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 50}, {2026, 12, 22, 10, 20, 28, 0}, false, 2000000000},
+    {"CutoffAtFifteenMinutes", {"/t"}, {2026, 12, 22, 10, 20, 31, 0}, {2026, 12, 22, 10, 5, 31, 0}, true},
+    {"JustBeforeCutoff", {"/t"}, {2026, 12, 22, 10, 20, 31, 0}, {2026, 12, 22, 10, 5, 30, 99}, false},
     // Across the hour the cutoff is still fifteen real minutes back.
     {"AcrossHourNew", {"/t"}, {2026, 12, 22, 10, 5, 0, 0}, {2026, 12, 22, 9, 50, 0, 0}, true},
     {"AcrossHourOld", {"/t"}, {2026, 12, 22, 10, 5, 0, 0}, {2026, 12, 22, 9, 49, 58, 0}, false},
@@ -40,10 +46,10 @@ const AgeCase ageCases[] = {
     {"AcrossLeapMonth", {"/t"}, {2028, 3, 1, 0, 5, 0, 0}, {2028, 2, 29, 23, 52, 0, 0}, true},
     {"AcrossYear", {"/t"}, {2027, 1, 1, 0, 10, 0, 0}, {2026, 12, 31, 23, 56, 0, 0}, true},
     {"AcrossYearOld", {"/t"}, {2027, 1, 1, 0, 10, 0, 0}, {2026, 12, 31, 23, 54, 0, 0}, false},
-    // Stamps are compared unsigned: a file from 2050 is new, not older than 1980.
     {"FarFutureIsNew", {"/t"}, {2026, 12, 22, 10, 0, 0, 0}, {2050, 1, 1, 0, 0, 0, 0}, true},
     {"PastThePackableRangeIsNew", {"/t"}, {2026, 12, 22, 10, 0, 0, 0}, {2110, 1, 1, 0, 0, 0, 0}, true},
     {"Before1980IsOld", {"/t"}, {2026, 12, 22, 10, 0, 0, 0}, {1970, 1, 1, 0, 0, 0, 0}, false},
+    {"Before1970IsOld", {"/t"}, {2026, 12, 22, 10, 0, 0, 0}, {1960, 1, 1, 0, 0, 0, 0}, false},
     {"DecodeAllSkipsTheTest", {"/t", "/a"}, {2026, 12, 22, 10, 0, 0, 0}, {2000, 1, 1, 0, 0, 0, 0}, true},
     {"NoModeNoTest", {}, {2026, 12, 22, 10, 0, 0, 0}, {2000, 1, 1, 0, 0, 0, 0}, true},
 };
@@ -55,6 +61,7 @@ TEST_P(Age, DecodesOnlyNewFiles) {
     fake::World w;
     w.args = c.args;
     w.clock = c.start;
+    w.stampStep = c.step;
     fake::File f = partFile("FOO.P01", "FOO.BIN");
     f.stamp = c.stamp;
     w.files = {f};
