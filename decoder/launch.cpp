@@ -3,6 +3,8 @@
 
 #include "decoder/launch.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 #include "run/console.h"
 #include "run/end.h"
@@ -12,59 +14,58 @@ namespace {
 
 // A program is looked for as the system starts it, by its exact name; other files are found
 // regardless of case.
-bool counts(const Text& path, bool programOnly) {
+bool counts(const Path& path, bool programOnly) {
     platform::FileInfo info = programOnly ? platform::programInfo(path.c_str()) : platform::fileInfo(path.c_str());
     return info.kind == platform::kindFile && (!programOnly || info.executable);
 }
 
-constexpr int maxOptionWords = 6;  // ten bytes of options hold at most five words
+constexpr int maxOptionWords = static_cast<int>(maxOptionBytes);  // one byte an option at least
 
 // The file's word on the decoder's command line: its real spelling, never read as an option.
 char fileWord[platform::pathCapacity + 2];
 
 }  // namespace
 
-Text searchDirList(Text name, Text list, bool programOnly) {
-    if (counts(name, programOnly)) return name;
+Path searchDirList(const char* name, const char* list, bool programOnly) {
+    Path found(name);
+    if (found.length() == std::strlen(name) && counts(found, programOnly)) return found;
     const char listSep = platform::listSeparator();
-    const char dirSep = platform::dirSeparator();
-    std::size_t start = 0;
-    if (list.empty()) return Text();
-    for (;;) {
-        std::size_t end = start;
-        while (end < list.length() && list.at(end) != listSep) end++;
-        Text candidate;
-        if (end > start) {
-            candidate.assign(list.c_str() + start, end - start);
-            if (candidate.at(candidate.length() - 1) != dirSep) candidate.append(dirSep);
+    const char sepText[2] = {platform::dirSeparator(), '\0'};
+    if (list == nullptr || list[0] == '\0') return Path();
+    // The whole list is searched; an entry too long to hold with the name is passed over.
+    for (const char* start = list;;) {
+        const char* end = std::strchr(start, listSep);
+        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
+        Path entry;
+        if (length > 0 && length <= Path::capacity) entry.assign(start, length);
+        const bool needsSep = length > 0 && entry.at(entry.length() - 1) != sepText[0];
+        Path candidate;
+        if (entry.length() == length && composePath(&candidate, entry, needsSep ? sepText : "", name) &&
+            counts(candidate, programOnly)) {
+            return candidate;
         }
-        candidate.append(name);
-        if (counts(candidate, programOnly)) return candidate;
-        if (end >= list.length()) break;
+        if (end == nullptr) break;
         start = end + 1;
     }
-    return Text();
+    return Path();
 }
 
-bool locateDecoder(Text list) {
+bool locateDecoder(const Path& list) {
     const char* name = platform::decoderFileName();
-    BoundedString<79> found = searchDirList(name, list, true);
-    if (found.empty()) {
-        const char* path = platform::envValue("PATH");
-        if (path != nullptr) found = searchDirList(name, path, true);
-    }
+    Path found = searchDirList(name, list.c_str(), true);
+    if (found.empty()) found = searchDirList(name, platform::envValue("PATH"), true);
     if (found.empty()) return true;
     runState.decoderPath = found;
     return false;
 }
 
-OutcomeCode runDecoder(Text fileName, bool extract) {
-    Text path(runState.decoderPath);
-    Text options(runState.decoderOptions);
+OutcomeCode runDecoder(const char* fileName, bool extract) {
+    const Path& path = runState.decoderPath;
+    BoundedString<maxOptionsJoined> options(runState.decoderOptions);
     const char* argv[3 + maxOptionWords + 1];
     int argc = 0;
     argv[argc++] = path.c_str();
-    if (platform::fileArgument(fileName.c_str(), fileWord, sizeof fileWord) != 0) {
+    if (platform::fileArgument(fileName, fileWord, sizeof fileWord) != 0) {
         showMessage("Fehler beim Aufruf von 7PLUS");
         endProgram(1);
     }

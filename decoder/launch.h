@@ -9,11 +9,13 @@
 // Answers the path it was found under, the bare name for the current directory, or "".
 // With programOnly only an executable regular file under exactly that name counts, else any
 // file that is no directory, found regardless of case.
-Text searchDirList(Text name, Text list, bool programOnly);
+// The whole list is searched and nothing is cut: an entry too long to name the file is passed
+// over. A null or empty list is searched no further than the current directory.
+Path searchDirList(const char* name, const char* list, bool programOnly);
 // Looks for the decoder in the current directory, the list, then PATH. True when it is
 // missing; otherwise decoderPath holds where it was found.
-bool locateDecoder(Text list);
+bool locateDecoder(const Path& list);
 // Runs the decoder on one file (with "-x" for an extraction) and the pass-through options,
 // each its own argument, and answers kind × 256 + exit code. A start that fails shows
 // "Fehler beim Aufruf von 7PLUS" and ends the program with status 1. Blocks while it runs.
-OutcomeCode runDecoder(Text fileName, bool extract);
+OutcomeCode runDecoder(const char* fileName, bool extract);

@@ -35,6 +35,21 @@ void askAbort() {
 
 }  // namespace
 
+bool hasOwnMessage(OutcomeCode code) {
+    switch (code) {
+        case outcomeError:
+        case outcomeBit8Missing:
+        case outcomeAborted:
+        case outcomeDecodeFailed:
+        case outcomeEndRun:
+        case outcomeFileLimit:
+        case outcomeUserStop:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void reportOutcome(Text action, Text subject, OutcomeCode code) {
     switch (code) {
         case outcomeError:

@@ -19,22 +19,17 @@ bool alreadyCorrected(const BoundedString<79>& target) {
     return false;
 }
 
-// The part file of a target base name: its ".P01", else its ".7PL"; "" when neither is here.
-BoundedString<79> findPart(const BoundedString<8>& base, const Text& dir) {
-    BoundedString<79> found = searchDirList(compose(base, ".P01"), dir, false);
-    if (found.empty()) found = searchDirList(compose(base, ".7PL"), dir, false);
-    return found;
-}
-
 // One correction file, the current walk entry. False when the phase is to end.
-bool correctOne(const Text& dir) {
+bool correctOne(const Path& dir) {
     RunFlags& f = runState.flags;
     const ListingName& n = runState.listing;
     BoundedString<79> target = readCorrectionTarget(n.name);
     if (alreadyCorrected(target)) return true;
     ListingName split;
     splitName(target.c_str(), &split);
-    BoundedString<79> part = findPart(split.baseName, dir);
+    // A target without a base name has no part file (".p01" alone is a hidden file).
+    if (split.baseName.empty()) return true;
+    Path part = findPart(split.baseName, dir);
     if (part.empty()) return true;
     splitName(part.c_str(), &split);
     const BoundedString<8> partBase = split.baseName;
@@ -56,21 +51,29 @@ bool correctOne(const Text& dir) {
     if (runState.correctionSlot > maxLogEntries) reportOutcome("", "", outcomeFileLimit);
 
     showMessage(compose("Korrektur von ", partBase, ".Pxx mit ", n.name));
-    runState.lastResult = runDecoder(n.name, false);
+    runState.lastResult = runDecoder(n.name.c_str(), false);
     if (runState.lastResult == outcomeDone) {
         runState.correctionLog[runState.correctionSlot] = target;
         runState.correctionSlot++;
-    } else if (runState.lastResult == outcomeCorrectFailed) {
-        showMessage(compose("Fehler beim Korrigieren von ", partBase, " mit ", n.name));
-    } else {
+    } else if (hasOwnMessage(runState.lastResult)) {
         reportOutcome("Korrigieren", n.baseName, runState.lastResult);
+    } else {
+        // Every other failure (a refused correction, a code without a message of its own)
+        // must not pass in silence: the set would stay undecodable without a word.
+        showMessage(compose("Fehler beim Korrigieren von ", partBase, " mit ", n.name));
     }
     return true;
 }
 
 }  // namespace
 
-void correctionPhase(Text dir) {
+Path findPart(const BoundedString<8>& base, const Path& dir) {
+    Path found = searchDirList(compose(base, ".P01").c_str(), dir.c_str(), false);
+    if (found.empty()) found = searchDirList(compose(base, ".7PL").c_str(), dir.c_str(), false);
+    return found;
+}
+
+void correctionPhase(const Path& dir) {
     runState.correctionSlot = 1;
     if (!walkBegin(dir, "*.COR")) return;
     while (walkNextEntry()) {

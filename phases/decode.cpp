@@ -24,8 +24,8 @@ void decodeOne() {
 
     f.workDone = true;
     showMessage(compose("Decodieren von ", subject));
-    appendDecodeEntry(n.baseName.c_str());
-    runState.lastResult = runDecoder(n.name, false);
+    appendDecodeEntry(n.baseName.c_str(), n.extension.equals(".7PL"));
+    runState.lastResult = runDecoder(n.name.c_str(), false);
     if (runState.lastResult == outcomeDone) {
         setNewestStatus(Decoded);
         return;
@@ -36,7 +36,7 @@ void decodeOne() {
 
 }  // namespace
 
-void decodePhase(Text dir) {
+void decodePhase(const Path& dir) {
     if (!walkBegin(dir, "*.*")) return;
     while (walkNextEntry()) {
         const BoundedString<4>& ext = runState.listing.extension;

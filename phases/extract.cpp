@@ -32,7 +32,7 @@ bool looksLikePart(const BoundedString<4>& ext) {
 // The decoder itself, when it lies in this directory: where programs carry no extension that
 // the exclusion list could know, it would otherwise be offered as a text to extract from.
 bool isTheDecoder(const BoundedString<12>& name) {
-    const BoundedString<79>& path = runState.decoderPath;
+    const Path& path = runState.decoderPath;
     if (path.length() != name.length()) return false;
     for (std::size_t i = 0; i < path.length(); i++) {
         char c = path.at(i);
@@ -44,13 +44,13 @@ bool isTheDecoder(const BoundedString<12>& name) {
 
 }  // namespace
 
-void extractFromSource(Text fileName) {
+void extractFromSource(const Path& fileName) {
     showMessage(compose("Extrahieren von 7Plus-Files aus ", fileName));
-    runState.lastResult = runDecoder(fileName, true);
+    runState.lastResult = runDecoder(fileName.c_str(), true);
     if (runState.lastResult != outcomeDone) reportOutcome("Extrahieren", fileName, runState.lastResult);
 }
 
-void scanPhase(Text dir) {
+void scanPhase(const Path& dir) {
     takeStartStamp();
     RunFlags& f = runState.flags;
     if (!walkBegin(dir, "*.*")) return;
@@ -67,7 +67,7 @@ void scanPhase(Text dir) {
             f.leavePhase = false;
             break;
         }
-        if (ok) extractFromSource(Text(n.name));
+        if (ok) extractFromSource(Path(n.name));
     }
     walkFinish();
 }

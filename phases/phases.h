@@ -4,13 +4,15 @@
 #include "run/bounded_string.h"
 
 // Extracts the encoded parts out of one text file ("-x"); sets lastResult.
-void extractFromSource(Text fileName);
+void extractFromSource(const Path& fileName);
 // Extracts from every file older than the scan that is no program, archive, report or part,
 // asking first unless "/g".
-void scanPhase(Text dir);
+void scanPhase(const Path& dir);
+// The part file of a target base name: its ".P01", else its ".7PL"; "" when neither is here.
+Path findPart(const BoundedString<8>& base, const Path& dir);
 // Applies each correction file to its part file, each target once per run.
-void correctionPhase(Text dir);
+void correctionPhase(const Path& dir);
 // Decodes every ".P01" and ".7PL" file and fills the decode log.
-void decodePhase(Text dir);
+void decodePhase(const Path& dir);
 // Deletes the part, single-part and correction files of every successful decode.
-void cleanupPhase(Text dir);
+void cleanupPhase(const Path& dir);

@@ -18,9 +18,9 @@ void splitName(const char* name, ListingName* parts) {
     parts->extension.assign(dot ? dot : "");
 }
 
-bool walkBegin(const Text& dir, const char* wildcard) {
-    Text pattern = compose(dir, wildcard);
-    return platform::walkStart(pattern.c_str()) == 0;
+bool walkBegin(const Path& dir, const char* wildcard) {
+    Path pattern;
+    return composePath(&pattern, dir, wildcard) && platform::walkStart(pattern.c_str()) == 0;
 }
 
 bool walkNextEntry() {

@@ -8,7 +8,7 @@
 // Splits a name into its three parts (each cut to its bound).
 void splitName(const char* name, ListingName* parts);
 // Starts a walk over dir followed by the wildcard; false when nothing can be listed.
-bool walkBegin(const Text& dir, const char* wildcard);
+bool walkBegin(const Path& dir, const char* wildcard);
 // Moves to the next listing entry and splits it into runState.listing; false at the end.
 bool walkNextEntry();
 void walkFinish();

@@ -66,7 +66,8 @@ char listSeparator();           // ':' on POSIX, for PATH
 const char* decoderFileName();  // "7plus" on POSIX
 const char* commandName();      // the program's command as users type it: "zwirb" on POSIX
 
-// The current directory as the platform names it ("/home/op/mail"). 0 or an error number.
+// The current directory as the platform names it ("/home/op/mail"). 0 or an error number; a
+// directory too deep for capacity bytes gives 0 with an empty buffer.
 int currentDirectory(char* buffer, std::size_t capacity);
 
 enum FileKind : int { kindNone = 0, kindFile = 1, kindDirectory = 2, kindOther = 3 };

@@ -9,11 +9,11 @@
 
 template <std::size_t N>
 struct BoundedString {
-    static_assert(N >= 1 && N <= 255, "bounds are 1 to 255 bytes");
+    static_assert(N >= 1 && N <= 4095, "bounds are 1 to 4095 bytes");
     static constexpr std::size_t capacity = N;
 
     char data[N + 1];    // the text, always terminated
-    std::uint8_t size;   // bytes in use
+    std::uint16_t size;  // bytes in use
 
     BoundedString() : data{}, size(0) {}
     BoundedString(const char* text) : data{}, size(0) { append(text); }  // NOLINT: texts convert
@@ -47,7 +47,7 @@ struct BoundedString {
             while (take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80) take--;
         }
         std::memcpy(data + size, text, take);
-        size = static_cast<std::uint8_t>(size + take);
+        size = static_cast<std::uint16_t>(size + take);
         data[size] = '\0';
         return *this;
     }
@@ -56,14 +56,14 @@ struct BoundedString {
     void truncate(std::size_t n) {
         if (n >= size) return;
         while (n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) n--;
-        size = static_cast<std::uint8_t>(n);
+        size = static_cast<std::uint16_t>(n);
         data[size] = '\0';
     }
     // Removes the first n bytes (all of them when the text is shorter).
     void dropFront(std::size_t n) {
         if (n >= size) { clear(); return; }
         std::memmove(data, data + n, size - n);
-        size = static_cast<std::uint8_t>(size - n);
+        size = static_cast<std::uint16_t>(size - n);
         data[size] = '\0';
     }
 
@@ -74,7 +74,13 @@ struct BoundedString {
     }
 };
 
-using Text = BoundedString<255>;  // messages, parameters, lines read, composed texts
+inline std::size_t pieceLength(const char* text) { return std::strlen(text); }
+inline std::size_t pieceLength(char) { return 1; }
+template <std::size_t M>
+std::size_t pieceLength(const BoundedString<M>& text) { return text.length(); }
+
+using Text = BoundedString<255>;   // messages, lines read, composed texts
+using Path = BoundedString<4095>;  // directories, file names and the decoder's path: never cut
 
 // Joins pieces into one text that keeps its first 255 bytes; the receiver cuts it again.
 template <typename... Pieces>
@@ -82,4 +88,15 @@ Text compose(const Pieces&... pieces) {
     Text t;
     (t.append(pieces), ...);
     return t;
+}
+
+// Joins pieces into a path; false when they do not fit whole (a cut path names another file).
+template <typename... Pieces>
+bool composePath(Path* path, const Pieces&... pieces) {
+    path->clear();
+    std::size_t total = 0;
+    ((total += pieceLength(pieces)), ...);
+    if (total > Path::capacity) return false;
+    (path->append(pieces), ...);
+    return true;
 }

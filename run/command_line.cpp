@@ -19,16 +19,25 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
     endProgram(0);
 }
 
+// Bytes of the decoder options taken so far (blanks not counted); past the bound once an
+// option did not fit, so that no later one is taken either.
+std::size_t optionBytes = 0;
+
 // A decoder option: the decoder reads each option as an argument of its own, so they are
-// joined with one blank; the whole stays within its 10 bytes.
-void addDecoderOption(const Text& p) {
-    BoundedString<10>& options = runState.decoderOptions;
-    if (options.length() == options.capacity) return;
+// joined with one blank. Options are taken whole while their own bytes fit in ten; the first
+// that does not fit and every one after it are left out, so no option is ever passed cut.
+void addDecoderOption(const Path& p) {
+    if (optionBytes + p.length() > maxOptionBytes) {
+        optionBytes = maxOptionBytes + 1;
+        return;
+    }
+    optionBytes += p.length();
+    BoundedString<maxOptionsJoined>& options = runState.decoderOptions;
     if (!options.empty()) options.append(' ');
     options.append(p);
 }
 
-void judgeDashParameter(const Text& p) {
+void judgeDashParameter(const Path& p) {
     if (p.equals("--help")) helpAndEnd();
     if (p.equals("--version")) endProgram(0);  // the banner above names the version
     char letter = upper(p.at(1));
@@ -40,7 +49,7 @@ void judgeDashParameter(const Text& p) {
     addDecoderOption(p);
 }
 
-void judgeSlashParameter(const Text& p) {
+void judgeSlashParameter(const Path& p) {
     RunFlags& f = runState.flags;
     for (std::size_t i = 1; i < p.length(); i++) {
         switch (upper(p.at(i))) {
@@ -60,19 +69,34 @@ void judgeSlashParameter(const Text& p) {
     }
 }
 
-void takeSourceFile(const Text& p) {
+void takeSourceFile(const Path& p) {
     runState.flags.sourceGiven = true;
     runState.sourceFile = p;
+}
+
+// A name longer than any path the program holds is refused before any work: a cut name would
+// name another file.
+[[noreturn]] void refuseLongName() {
+    showMessage(compose("Filename zu lang !", bell));
+    endProgram(6);
 }
 
 }  // namespace
 
 void parseCommandLine() {
     runState.decoderOptions.clear();
+    optionBytes = 0;
     runState.flags = RunFlags{};
     const char separator = platform::dirSeparator();
     for (int i = 1; i <= platform::argCount(); i++) {
-        Text p(platform::argAt(i));
+        const char* arg = platform::argAt(i);
+        // An empty parameter names nothing (a shell's "" or an unset variable).
+        if (arg[0] == '\0') continue;
+        Path p(arg);
+        if (p.length() != std::strlen(arg)) {
+            if (arg[0] != '-' && arg[0] != '/') refuseLongName();
+            if (arg[0] == '/' && std::strchr(arg + 1, '/') != nullptr) refuseLongName();
+        }
         if (p.at(0) == '-') {
             judgeDashParameter(p);
         } else if (p.at(0) == '/' && (separator != '/' || std::strchr(p.c_str() + 1, '/') == nullptr)) {
@@ -83,6 +107,25 @@ void parseCommandLine() {
         }
     }
 }
+
+namespace {
+
+// Writes a help line with the command's name as users type it in place of every "ZWIRB".
+void writeHelpLine(const char* line) {
+    const char* name = platform::commandName();
+    Text out;
+    for (const char* p = line; *p != '\0';) {
+        if (std::strncmp(p, "ZWIRB", 5) == 0) {
+            out.append(name);
+            p += 5;
+        } else {
+            out.append(*p++);
+        }
+    }
+    writeLine(out.c_str());
+}
+
+}  // namespace
 
 void showHelp() {
     static const char* const lines[] = {
@@ -107,5 +150,5 @@ void showHelp() {
         "",
         "Kombination von Optionen: z. B. ZWIRB /gakm -y  (bzw. ZWIRB /g /a /k /m -y)",
     };
-    for (const char* line : lines) writeLine(line);
+    for (const char* line : lines) writeHelpLine(line);
 }

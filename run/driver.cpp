@@ -17,16 +17,23 @@
 
 namespace {
 
-// The current directory with a separator at its end, so a name or a pattern can follow.
-// A directory too long for the run state is named as "." instead: the phases always work in
-// the current directory, and a cut path would name another one.
+// The longest wildcard a phase appends to the working directory ("*.COR").
+constexpr std::size_t longestWildcard = 5;
+
+// The current directory with a separator at its end, so a name or a pattern can follow whole.
+// A directory too deep for the program's paths (or for the system's own buffer) is named as
+// "." instead: the phases always work in the current directory, and a cut path would name
+// another one.
 void takeWorkDir() {
-    char cwd[4096];
+    static char cwd[platform::pathCapacity];
+    const char sep = platform::dirSeparator();
+    Path dir;
     int err = platform::currentDirectory(cwd, sizeof cwd);
     if (err != 0) fatalError(err, "currentDirectory");
-    const char sep = platform::dirSeparator();
-    Text dir(cwd);
-    if (dir.length() != std::strlen(cwd) || dir.length() + 1 > dir.capacity) dir.assign(".");
+    const std::size_t length = std::strlen(cwd);
+    const bool endsInSep = length > 0 && cwd[length - 1] == sep;
+    if (length > 0 && length + (endsInSep ? 0 : 1) + longestWildcard <= Path::capacity) dir.assign(cwd);
+    if (dir.empty()) dir.assign(".");
     if (dir.at(dir.length() - 1) != sep) dir.append(sep);
     runState.workDir = dir;
 }
@@ -42,7 +49,7 @@ void closingMessage() {
         writeLine("Keine neu extrahierten 7Plus-Files vorhanden !");
     } else {
         writeLine(compose("Keine 7Plus-Files gefunden !", bell).c_str());
-        writeLine("Hilfe mit ZWIRB -h");
+        writeLine(compose("Hilfe mit ", platform::commandName(), " -h").c_str());
     }
 }
 

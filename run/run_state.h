@@ -9,6 +9,10 @@
 #include "run/bounded_string.h"
 #include "select/stamp.h"
 
+// The decoder's options: whole options of at most ten bytes in all, joined by single blanks.
+constexpr std::size_t maxOptionBytes = 10;
+constexpr std::size_t maxOptionsJoined = 2 * maxOptionBytes - 1;
+
 struct RunFlags {
     bool decodeAll;      // "/a": no age test in correction and decoding
     bool sourceGiven;    // a file name was given to extract from
@@ -33,10 +37,10 @@ struct ListingName {
 
 struct RunState {
     RunFlags flags;                                      // the eleven run flags
-    BoundedString<10> decoderOptions;                    // pass-through options, blank-separated
-    BoundedString<79> sourceFile;                        // file to extract from, as typed
-    BoundedString<255> workDir;                          // current directory, separator at the end
-    BoundedString<79> decoderPath;                       // where the decoder was found
+    BoundedString<maxOptionsJoined> decoderOptions;      // pass-through options, blank-separated
+    Path sourceFile;                                     // file to extract from, as typed
+    Path workDir;                                        // current directory, separator at the end
+    Path decoderPath;                                    // where the decoder was found
     OutcomeCode lastResult;                              // decoder lookup, then each outcome
     PackedStamp startStamp;                              // start of the run or of the scan
     PackedStamp cutoffStamp;                             // oldest stamp that still counts as new

@@ -31,7 +31,7 @@ Text readHeaderName(const Text& fileName, const char* marker, std::size_t marker
         std::size_t length = 0;
         err = platform::textReadLine(&file, line.data, line.capacity, &length);
         if (err != 0) fatalError(err, "readHeaderName");
-        line.size = static_cast<std::uint8_t>(length);
+        line.size = static_cast<std::uint16_t>(length);
         line.data[length] = '\0';
         if (length < markerColumn - 1 + markerLength) continue;
         if (std::memcmp(line.data + markerColumn - 1, marker, markerLength) != 0) continue;

@@ -4,7 +4,8 @@
 
 #include <string>
 
-inline const std::string expectedHelp =
+// The text with ZWIRB standing for the command's name.
+inline const std::string expectedHelpTemplate =
     "Aufruf: ZWIRB [[filename] | [/g|/s]] [/a] [/c|/d] [/k] [/m] [- 7PLUS-Optionen]\n"
     "\n"
     "ZWIRB" + std::string(15, ' ') + "korrigiert und decodiert alle mit 7PLUS gewandelten\n" +
@@ -26,3 +27,16 @@ inline const std::string expectedHelp =
     "Übergeben von Optionen an 7PLUS, z. B. ZWIRB -y\n"
     "\n"
     "Kombination von Optionen: z. B. ZWIRB /gakm -y  (bzw. ZWIRB /g /a /k /m -y)\n";
+
+// The usage text with the command's name as users type it ("zwirb" on Linux, "ZWIRB" on DOS
+// and Windows).
+inline std::string expectedHelpFor(const std::string& command) {
+    std::string help = expectedHelpTemplate;
+    for (std::size_t at = help.find("ZWIRB"); at != std::string::npos; at = help.find("ZWIRB", at)) {
+        help.replace(at, 5, command);
+        at += command.size();
+    }
+    return help;
+}
+
+inline const std::string expectedHelp = expectedHelpFor("zwirb");

@@ -191,7 +191,10 @@ const char* decoderFileName() { return "7plus"; }
 const char* commandName() { return "zwirb"; }
 
 int currentDirectory(char* buffer, std::size_t capacity) {
-    if (st.world.cwd.size() + 1 > capacity) return ERANGE;
+    if (st.world.cwd.size() + 1 > capacity) {
+        buffer[0] = '\0';
+        return 0;
+    }
     std::memcpy(buffer, st.world.cwd.c_str(), st.world.cwd.size() + 1);
     return 0;
 }

@@ -150,7 +150,10 @@ const char* commandName() { return "zwirb"; }
 
 int currentDirectory(char* buffer, std::size_t capacity) {
     if (capacity == 0) return ERANGE;
-    return getcwd(buffer, capacity) != nullptr ? 0 : errno;
+    if (getcwd(buffer, capacity) != nullptr) return 0;
+    if (errno != ERANGE && errno != ENAMETOOLONG) return errno;
+    buffer[0] = '\0';
+    return 0;
 }
 
 namespace {

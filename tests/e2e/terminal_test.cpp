@@ -20,7 +20,7 @@ FileSpec part(const std::string& base) {
 
 const FileSpec kCorrection = text(
     "logbook.cor", " go_text. LOGBOOK.COR\n7PLUS correction: LOGBOOK.TXT 100 001 [0]\n P00:\n");
-const std::string kNothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n";
+const std::string kNothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n";
 const std::string kAsk = "[J/N/Esc] ?";
 const std::string kAskAbort = "[J/N] ?";
 const std::string kAbortQuestion = "<L>\n<H>\nZwirbelhut abbrechen [J/N] ?\a<L>\n";

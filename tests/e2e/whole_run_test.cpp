@@ -18,7 +18,7 @@ std::string coder(const std::string& args) { return "7plus stand-in: " + args + 
 std::string wrote(const std::string& name) { return "  written: " + name + "\n"; }
 std::string ended(int code) { return "  exit " + std::to_string(code) + "\n"; }
 
-const std::string kNothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n";
+const std::string kNothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n";
 const std::string kAbortQuestion = "\n\nZwirbelhut abbrechen [J/N] ?\a";
 
 const std::string kHelp = expectedHelp;
@@ -84,11 +84,11 @@ const WholeRun kRuns[] = {
      "qsl.7pl copy qsl.txt {samples}/intact/qsl.txt\n", "",
      msg("Decodieren von QSL.Pxx") + coder("qsl.7pl") + wrote("qsl.txt") + report({"QSL"}, {}), 0,
      {"qsl.7pl"}, {"qsl.7pl", "qsl.txt"}},
-    {"options_reach_the_coder_each_as_one_argument", {"-f", "-abcdefghijk", "-y"}, kDamaged, "", "",
-     msg("Korrektur von LOGBOOK.Pxx mit LOGBOOK.COR") + coder("logbook.cor -f -abcdef") +
-         msg("Decodieren von LOGBOOK.Pxx") + coder("logbook.p01 -f -abcdef") +
+    {"options_reach_the_coder_each_as_one_argument", {"-f", "-abcdefg", "-y"}, kDamaged, "", "",
+     msg("Korrektur von LOGBOOK.Pxx mit LOGBOOK.COR") + coder("logbook.cor -f -abcdefg") +
+         msg("Decodieren von LOGBOOK.Pxx") + coder("logbook.p01 -f -abcdefg") +
          report({"LOGBOOK"}, {}),
-     0, {"logbook.cor|-f|-abcdef", "logbook.p01|-f|-abcdef"}, kDamagedNames},
+     0, {"logbook.cor|-f|-abcdefg", "logbook.p01|-f|-abcdefg"}, kDamagedNames},
     {"correct_only", {"/c"}, kDamaged, "", "", kCorrected, 0, {"logbook.cor"}, kDamagedNames},
     {"decode_only", {"/d"}, kDamaged, "", "", kDecoded + report({"LOGBOOK"}, {}), 0,
      {"logbook.p01"}, kDamagedNames},

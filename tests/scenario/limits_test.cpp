@@ -145,7 +145,13 @@ void PrintTo(const WorkDirCase& c, std::ostream* os) { *os << c.name; }
 const WorkDirCase workDirCases[] = {
     {"Root", "/", "/"},
     {"Subdirectory", "/home/op/mail", "/home/op/mail/"},
-    {"TooLongIsNamedRelative", "/" + std::string(300, 'd'), "./"},
+    // Deep directories keep their whole path while the longest pattern still fits behind it.
+    {"Of250", "/" + std::string(249, 'd'), "/" + std::string(249, 'd') + "/"},
+    {"Of254", "/" + std::string(253, 'd'), "/" + std::string(253, 'd') + "/"},
+    {"DeeperThan255", "/" + std::string(300, 'd'), "/" + std::string(300, 'd') + "/"},
+    {"LongestThatFits", "/" + std::string(4088, 'd'), "/" + std::string(4088, 'd') + "/"},
+    {"PatternWouldNotFit", "/" + std::string(4089, 'd'), "./"},
+    {"DeeperThanTheBuffer", "/" + std::string(5000, 'd'), "./"},
 };
 
 class WorkDir : public ::testing::TestWithParam<WorkDirCase> {};
@@ -155,10 +161,10 @@ TEST_P(WorkDir, EndsInSeparatorAndNamesTheCurrentDirectory) {
     const WorkDirCase& c = GetParam();
     fake::World w;
     w.cwd = c.cwd;
-    w.files = {partFile("FOO.P01", "FOO.BIN")};
+    w.files = {correctionFile("FOO.COR", "FOO.BIN"), partFile("FOO.P01", "FOO.BIN")};
     fake::Outcome o = run(w);
     EXPECT_STREQ(runState.workDir.c_str(), c.workDir.c_str());
-    EXPECT_EQ(o.calls, std::vector<std::string>{"FOO.P01"});
+    EXPECT_EQ(o.calls, (std::vector<std::string>{"FOO.COR", "FOO.P01"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorkDir, ::testing::ValuesIn(workDirCases),
@@ -200,7 +206,7 @@ const EndCase endCases[] = {
     {"StampOpenFailureGoesOn", {"/t"}, {failing(partFile("FOO.P01", "FOO.BIN"), 13, 0, 0)}, "", "",
      msg("Fehler beim Öffnen von FOO.P01") + "Keine neu extrahierten 7Plus-Files vorhanden !\n{R}", "", 0},
     {"HeaderOpenFailureGoesOn", {"/c"}, {failing(correctionFile("FOO.COR", "FOO.EXE"), 13, 0, 0)}, "", "",
-     msg("Fehler beim Öffnen von FOO.COR") + "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n{R}", "", 0},
+     msg("Fehler beim Öffnen von FOO.COR") + "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n{R}", "", 0},
 };
 
 class Ends : public ::testing::TestWithParam<EndCase> {};

@@ -149,8 +149,9 @@ const RunCase phaseCases[] = {
          decoding("BAR") + msg("Decodierung von BAR.Pxx nicht erfolgreich.") + decoding("ABCDEFGH") +
          decoding("ABCDEFGH") + msg("Erfolgreich decodierte Quellfiles werden gelöscht.") +
          report("FOO ABCDEFGH ABCDEFGH", "BAR") + "{R}",
+     // ".P" is no part extension, header line or not.
      0, {"FOO.COR", "X1.COR", "FOO.P01", "BAR.P01", "ABCDEFGH.P01", "ABCDEFGH.7PL"},
-     {"ABCDEFGH.TXT", "BAR.P01", "FOO.ERR", "FOO.PAS", "OTHER.COR"}},
+     {"ABCDEFGH.P", "ABCDEFGH.TXT", "BAR.P01", "FOO.ERR", "FOO.PAS", "OTHER.COR"}},
     {"CleanupUndecodableAndAbortedStay", {"/k"}, {p01("FOO"), p01("BAR")}, {},
      {outcome("FOO.P01", 2), outcome("BAR.P01", 10)},
      decoding("FOO") + msg("Fehler beim Decodieren von FOO.Pxx") + decoding("BAR") +
@@ -161,10 +162,11 @@ const RunCase phaseCases[] = {
      {}, {},
      decoding("FOO") + decoding("BAR") + msg("Erfolgreich decodierte Quellfiles werden gelöscht."), 13,
      {"FOO.P01", "BAR.P01"}, {"BAR.P01", "FOO.P01"}},
-    {"CleanupUnreadableCorrectionShownPerEntry", {"/k", "/d"},
+    // A correction file is read once for the entry it belongs to.
+    {"CleanupUnreadableCorrectionShownOnce", {"/k", "/d"},
      {p01("A"), p01("B"), [] { fake::File f = correctionFile("A.COR", "A.EXE"); f.openError = 13; return f; }()}, {}, {},
      decoding("A") + decoding("B") + msg("Erfolgreich decodierte Quellfiles werden gelöscht.") +
-         msg("Fehler beim Öffnen von A.COR") + msg("Fehler beim Öffnen von A.COR") + report("A B", "") + "{R}",
+         msg("Fehler beim Öffnen von A.COR") + report("A B", "") + "{R}",
      0, {"A.P01", "B.P01"}, {"A.COR"}},
 };
 
