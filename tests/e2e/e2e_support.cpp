@@ -25,6 +25,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <grp.h>
 
 namespace fs = std::filesystem;
 
@@ -100,7 +101,8 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 struct Launch {
     std::vector<std::string> argStrings, envStrings;
     std::vector<char*> argv, envp;
-    Launch(const Sandbox& box, const RunSetup& run) {
+    int asUser = -1;
+    Launch(const Sandbox& box, const RunSetup& run) : asUser(run.asUser) {
         argStrings.push_back(ZWIRB_EXE);
         for (const std::string& a : run.args) argStrings.push_back(a);
         envStrings = environmentOf(box, run);
@@ -115,6 +117,10 @@ struct Launch {
     signal(SIGPIPE, SIG_DFL);
     signal(SIGINT, SIG_DFL);
     for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (launch.asUser >= 0) {
+        const auto id = static_cast<uid_t>(launch.asUser);
+        if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(126);
+    }
     if (chdir(work.c_str()) == 0) execve(ZWIRB_EXE, launch.argv.data(), launch.envp.data());
     _exit(127);
 }

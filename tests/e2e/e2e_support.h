@@ -58,6 +58,7 @@ struct RunSetup {
     std::string input;                  // bytes on standard input (pipe runs)
     std::vector<std::string> extraEnv;  // NAME=VALUE
     bool stdoutToFull = false;          // standard output on /dev/full
+    int asUser = -1;                    // run under this user and group id (needs root); -1: as we are
 };
 
 struct KeyStep {

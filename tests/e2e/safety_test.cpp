@@ -1,0 +1,272 @@
+// Whole runs that tempt the program to delete, open or start what it must not: names that look
+// like options, a failed decode beside a decoded one of the same base name, a decoded file that
+// looks like a part, near-miss extensions, write-protected parts, long paths and long PATH
+// values. Every fixture is written here; the stand-in decoder codes nothing.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string msg(const std::string& text) { return "\n" + text + "\n"; }
+std::string coder(const std::string& args) { return "7plus stand-in: " + args + "\n"; }
+std::string wrote(const std::string& name) { return "  written: " + name + "\n"; }
+std::string ended(int code) { return "  exit " + std::to_string(code) + "\n"; }
+std::string decoding(const std::string& base) { return msg("Decodieren von " + base + ".Pxx"); }
+const std::string kCleanup = msg("Erfolgreich decodierte Quellfiles werden gelöscht.");
+
+// Part number n of a set of `of` parts carrying the original's name, as the Unix coder writes it.
+FileSpec part(const std::string& name, const std::string& original, int n = 1, int of = 1) {
+    char header[96];
+    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0030000 0840 021 (7PLUS v2.2)\n",
+                  n, of, original.c_str());
+    return text(name, std::string(header) + "0a1b2c3d4e5f\n");
+}
+FileSpec correction(const std::string& name, const std::string& target) {
+    return text(name, " go_text. " + name + "\n7PLUS correction: " + target + " 30000 021 [x]\n");
+}
+
+struct SafetyRun {
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<FileSpec> files;
+    std::string script;
+    std::string out;                 // after the banner
+    int status;
+    std::vector<std::string> calls;  // "ARG|ARG" per decoder call
+    std::vector<std::string> left;   // the directory afterwards
+    bool anyOrder = false;           // the directory's order decides which file comes first
+};
+
+const std::string kNothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n";
+
+const SafetyRun kSafetyRuns[] = {
+    // A name beginning with "-" reaches the coder as a file, in its real spelling.
+    {"dash_named_set_and_correction", {"/k"},
+     {part("-k.p01", "-K.BIN", 1, 3), part("-k.p02", "-K.BIN", 2, 3), part("-k.p03", "-K.BIN", 3, 3),
+      correction("-c.cor", "-K.BIN")},
+     "./-k.p01 write -k.bin data\n",
+     msg("Korrektur von -K.Pxx mit -C.COR") + coder("./-c.cor") + decoding("-K") + coder("./-k.p01") +
+         wrote("-k.bin") + kCleanup + report({"-K"}, {}),
+     0, {"./-c.cor", "./-k.p01"}, {"-k.bin"}},
+    {"dash_named_mail_with_g", {"/g"}, {text("-mail.txt", "Hallo\n")}, "",
+     msg("Extrahieren von 7Plus-Files aus -MAIL.TXT") + coder("./-mail.txt -x") +
+         msg("Keine Files zum Decodieren extrahiert !"),
+     0, {"./-mail.txt|-x"}, {"-mail.txt"}},
+    // Each file goes only with the entry it belongs to.
+    {"failed_single_part_beside_decoded_set", {"/k"},
+     {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2), part("prog.7pl", "PROG.DOC")},
+     "prog.7pl exit 11\n",
+     decoding("PROG") + coder("prog.p01") + decoding("PROG") + coder("prog.7pl") + ended(11) +
+         msg("Decodierung von PROG.Pxx nicht erfolgreich.") + kCleanup + report({"PROG"}, {"PROG"}),
+     0, {"prog.p01", "prog.7pl"}, {"prog.7pl"}, true},
+    {"failed_set_beside_decoded_single_part", {"/k"},
+     {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2), part("prog.7pl", "PROG.DOC"),
+      correction("prog.cor", "PROG.EXE")},
+     "prog.cor exit 0\nprog.p01 exit 11\n",
+     msg("Korrektur von PROG.Pxx mit PROG.COR") + coder("prog.cor") + decoding("PROG") + coder("prog.p01") +
+         ended(11) + msg("Decodierung von PROG.Pxx nicht erfolgreich.") + decoding("PROG") +
+         coder("prog.7pl") + kCleanup + report({"PROG"}, {"PROG"}),
+     0, {"prog.cor", "prog.p01", "prog.7pl"}, {"prog.cor", "prog.p01", "prog.p02"}, true},
+    // The decoded file quotes a part of its own set: it is the result, never a source.
+    {"decoded_mail_quoting_a_part_stays", {"/k"},
+     {part("log.p01", "LOG.PKT", 1, 2), part("log.p02", "LOG.PKT", 2, 2)},
+     "log.p01 write log.pkt  go_7+. 001 of 002 LOG.PKT      0030000 0840 021 (7PLUS v2.2)\\n\n",
+     decoding("LOG") + coder("log.p01") + wrote("log.pkt") + kCleanup + report({"LOG"}, {}),
+     0, {"log.p01"}, {"log.pkt"}},
+    {"decoded_file_named_like_a_part_stays", {"/k"},
+     {part("x.p01", "X.P0A", 1, 2), part("x.p02", "X.P0A", 2, 2)},
+     "x.p01 write x.p0a  go_7+. 001 of 002 X.P0A        0030000 0840 021 (7PLUS v2.2)\\n\n",
+     decoding("X") + coder("x.p01") + wrote("x.p0a") + kCleanup + report({"X"}, {}),
+     0, {"x.p01"}, {"x.p0a"}},
+    // Near misses of the part extensions keep their files, header line or not.
+    {"near_miss_extensions_stay", {"/k"},
+     {part("foo.p01", "FOO.BIN", 1, 2), part("foo.p02", "FOO.BIN", 2, 2), correction("foo.cor", "FOO.BIN"),
+      part("foo.p0", "FOO.BIN"), part("foo.p001", "FOO.BIN"), part("foo.pg1", "FOO.BIN"),
+      part("foo.pzz", "FOO.BIN"), part("foo.7p", "FOO.BIN"), part("foo.7plx", "FOO.BIN"),
+      part("foo.p1", "FOO.BIN"), part("foo.p00", "FOO.BIN"), part("foo.pas", "FOO.BIN"),
+      text("foo.err", "error report\n")},
+     "",
+     msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("foo.p01") +
+         kCleanup + report({"FOO"}, {}),
+     0, {"foo.cor", "foo.p01"},
+     {"foo.7p", "foo.7plx", "foo.err", "foo.p0", "foo.p00", "foo.p001", "foo.p1", "foo.pas", "foo.pg1",
+      "foo.pzz"}},
+    // A correction file without a target never reaches a hidden ".p01".
+    {"correction_without_target", {"/c"},
+     {text("foo.cor", " go_text. FOO.COR\n"), part(".p01", "X.BIN")}, "", kNothingFound, 0, {},
+     {".p01", "foo.cor"}},
+    {"empty_parameter_ignored", {""}, {text("notes.txt", "73\n")}, "", kNothingFound, 0, {},
+     {"notes.txt"}},
+    {"options_whole_and_in_order", {"-y", "-k", "-f", "-g", "-abc"}, {part("qsl.7pl", "QSL.TXT")}, "",
+     decoding("QSL") + coder("qsl.7pl -y -k -f -g") + report({"QSL"}, {}), 0, {"qsl.7pl|-y|-k|-f|-g"},
+     {"qsl.7pl"}},
+    {"name_too_long_refused", {std::string(4096, 'n')}, {part("qsl.7pl", "QSL.TXT")}, "",
+     msg("Filename zu lang !\a"), 6, {}, {"qsl.7pl"}},
+};
+
+// The lines of a text in byte order, for runs whose order the directory decides.
+std::string sortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    lines.push_back(text.substr(start));
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+void PrintTo(const SafetyRun& c, std::ostream* os) { *os << c.name; }
+
+class SafetyTest : public ::testing::TestWithParam<SafetyRun> {};
+
+TEST_P(SafetyTest, OnlyWhatIsMeant) {
+    const SafetyRun& c = GetParam();
+    Sandbox box;
+    for (const FileSpec& file : c.files) box.put(file);
+    RunSetup run;
+    run.args = c.args;
+    run.path = ZWIRB_STANDIN_DIR;
+    run.script = c.script;
+    const Result result = runPiped(box, run);
+    ASSERT_FALSE(result.timedOut) << result.out;
+    std::string rest;
+    EXPECT_TRUE(splitBanner(result.out, &rest)) << result.out;
+    std::string out = c.out;
+    std::vector<std::string> calls = box.decoderCalls();
+    std::vector<std::string> expectedCalls = c.calls;
+    if (c.anyOrder) {
+        rest = sortedLines(rest);
+        out = sortedLines(out);
+        std::sort(calls.begin(), calls.end());
+        std::sort(expectedCalls.begin(), expectedCalls.end());
+    }
+    EXPECT_EQ(rest, out);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(calls, expectedCalls);
+    std::vector<std::string> left = c.left;
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(box.names(), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SafetyTest, ::testing::ValuesIn(kSafetyRuns),
+                         [](const auto& info) { return info.param.name; });
+
+// Sets or clears the immutable flag; false where the file system has none.
+bool setImmutable(const std::string& path, bool on) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+// A file this user may not write is protected, as rm has it: the run ends at it with the error
+// number and deletes nothing after it. For root only an immutable file is protected, so as root
+// the read-only case also runs as an ordinary user.
+TEST(Protected, PartFileEndsTheCleanup) {
+    struct ProtectCase {
+        const char* name;
+        bool immutable;
+        int asUser;
+    };
+    const ProtectCase protectCases[] = {
+        {"read-only", false, -1}, {"read-only as nobody", false, 65534}, {"immutable", true, -1}};
+    for (const ProtectCase& c : protectCases) {
+        if (c.asUser >= 0 && geteuid() != 0) continue;
+        Sandbox box;
+        for (const FileSpec& f : {part("foo.p01", "FOO.BIN", 1, 2), part("foo.p02", "FOO.BIN", 2, 2)}) box.put(f);
+        const std::string guarded = box.work + "/foo.p01";
+        if (c.immutable) {
+            if (geteuid() != 0 || !setImmutable(guarded, true)) {
+                std::printf("[ SKIPPED  ] %s: needs root and a file system with the immutable flag\n", c.name);
+                continue;
+            }
+        } else {
+            chmod(guarded.c_str(), 0444);
+        }
+        if (c.asUser >= 0) {
+            chmod(fs::path(box.work).parent_path().c_str(), 0755);
+            chmod(box.aux.c_str(), 0777);
+            chmod(box.work.c_str(), 0777);
+            chmod((box.work + "/foo.p02").c_str(), 0666);
+        }
+        const bool guardedFirst = box.listingOrder({"foo.p01", "foo.p02"}).front() == "foo.p01";
+        RunSetup run;
+        run.args = {"/k"};
+        run.path = ZWIRB_STANDIN_DIR;
+        run.asUser = c.asUser;
+        const Result result = runPiped(box, run);
+        if (c.immutable) setImmutable(guarded, false);
+        ASSERT_FALSE(result.timedOut) << result.out;
+        const bool rootMayWrite = !c.immutable && c.asUser < 0 && geteuid() == 0;
+        if (rootMayWrite) {
+            EXPECT_EQ(result.status, 0) << c.name;
+            EXPECT_EQ(box.names(), std::vector<std::string>{}) << c.name;
+            continue;
+        }
+        const int expected = c.immutable ? EPERM : EACCES;
+        EXPECT_EQ(result.status, expected) << c.name;
+        char report[64];
+        std::snprintf(report, sizeof report, "Runtime error %03d at cleanupPhase.\n", expected);
+        EXPECT_EQ(result.err, report) << c.name;
+        // The walk's order decides whether foo.p02 came first; nothing after foo.p01 goes.
+        std::vector<std::string> names = box.names();
+        EXPECT_TRUE(std::find(names.begin(), names.end(), "foo.p01") != names.end()) << c.name;
+        if (guardedFirst) {
+            EXPECT_EQ(names, (std::vector<std::string>{"foo.p01", "foo.p02"})) << c.name;
+        }
+    }
+}
+
+// Paths are never cut: a decoder deep under a long directory, a PATH longer than 255 bytes with
+// a decoy at the cut, and a source named by a long path.
+TEST(LongPaths, NothingIsCut) {
+    Sandbox box;
+    const std::string deep = box.aux + "/" + std::string(120, 'd') + "/bin";
+    fs::create_directories(deep);
+    fs::copy_file(std::string(ZWIRB_STANDIN_DIR) + "/7plus", deep + "/7plus");
+    // A decoy where a cut decoder path or a cut PATH entry would lead.
+    const std::string decoy = "#!/bin/sh\necho decoy >> " + box.aux + "/decoy.log\nexit 0\n";
+    box.putExecutable(deep.substr(0, 79), decoy, true);
+    std::string path;
+    for (int i = 0; i < 30; i++) path += box.aux + "/empty:";
+    path += deep;
+    ASSERT_GT(path.size(), 255u);
+    const std::string mailDir = box.aux + "/" + std::string(90, 'm');
+    fs::create_directories(mailDir);
+    std::ofstream(mailDir + "/mail.txt") << "Hallo\n";
+    box.put(part("qsl.7pl", "QSL.TXT"));
+
+    RunSetup run;
+    run.args = {"/a", mailDir + "/mail.txt"};
+    run.path = path;
+    const Result result = runPiped(box, run);
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(box.decoderCalls(), (std::vector<std::string>{mailDir + "/mail.txt|-x", "qsl.7pl"}));
+    EXPECT_EQ(fileContent(box.aux + "/decoy.log"), "");
+}
+
+}  // namespace
+}  // namespace e2e
