@@ -99,6 +99,14 @@ const RunCase phaseCases[] = {
      correcting("FOO", "DEF.COR") + msg("Korrigieren von DEF abgebrochen.") + "{R}", 0, {"DEF.COR"}, {}},
     {"CorrectionOutcome2", {"/c"}, {correctionFile("FOO.COR", "FOO.EXE"), p01("FOO")}, {}, {outcome("FOO.COR", 2)},
      correcting("FOO", "FOO.COR") + msg("Fehler beim Korrigieren von FOO") + "{R}", 0, {"FOO.COR"}, {}},
+    // A refused correction (the 64-bit coder without -f) and every other code without a message
+    // of its own are reported, never passed over in silence.
+    {"CorrectionRefused18", {"/c"}, {correctionFile("FOO.COR", "FOO.EXE"), p01("FOO")}, {}, {outcome("FOO.COR", 18)},
+     correcting("FOO", "FOO.COR") + msg("Fehler beim Korrigieren von FOO mit FOO.COR") + "{R}", 0, {"FOO.COR"}, {}},
+    {"CorrectionOutcome3", {"/c"}, {correctionFile("FOO.COR", "FOO.EXE"), p01("FOO")}, {}, {outcome("FOO.COR", 3)},
+     correcting("FOO", "FOO.COR") + msg("Fehler beim Korrigieren von FOO mit FOO.COR") + "{R}", 0, {"FOO.COR"}, {}},
+    {"CorrectionEndedBySignal", {"/c"}, {correctionFile("FOO.COR", "FOO.EXE"), p01("FOO")}, {}, {outcome("FOO.COR", 512)},
+     correcting("FOO", "FOO.COR") + msg("Fehler beim Korrigieren von FOO mit FOO.COR") + "{R}", 0, {"FOO.COR"}, {}},
     {"RecentOnlyOldPartNotCorrected", {"/t", "/c"},
      {written(correctionFile("FOO.COR", "FOO.EXE")), withStamp(p01("FOO"), 9, 0)}, {}, {},
      "Keine neu extrahierten 7Plus-Files vorhanden !\n{R}", 0, {}, {}},
