@@ -112,6 +112,29 @@ struct Launch {
     }
 };
 
+// Changes to dir one component at a time where the whole path is too long for chdir; the
+// buffer is static so the child after fork allocates nothing.
+bool changeDirectory(const std::string& dir) {
+    if (chdir(dir.c_str()) == 0) return true;
+    if (errno != ENAMETOOLONG) return false;
+    static char piece[PATH_MAX];
+    std::size_t at = 0;
+    if (dir[0] == '/') {
+        if (chdir("/") != 0) return false;
+        at = 1;
+    }
+    while (at < dir.size()) {
+        std::size_t end = dir.find('/', at);
+        if (end == std::string::npos) end = dir.size();
+        if (end - at >= sizeof piece) return false;
+        std::memcpy(piece, dir.data() + at, end - at);
+        piece[end - at] = '\0';
+        if (end > at && chdir(piece) != 0) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
 // In the child, after fork: nothing but async-signal-safe calls.
 [[noreturn]] void execZwirb(const std::string& work, Launch& launch) {
     signal(SIGPIPE, SIG_DFL);
@@ -121,7 +144,7 @@ struct Launch {
         const auto id = static_cast<uid_t>(launch.asUser);
         if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(126);
     }
-    if (chdir(work.c_str()) == 0) execve(ZWIRB_EXE, launch.argv.data(), launch.envp.data());
+    if (changeDirectory(work)) execve(ZWIRB_EXE, launch.argv.data(), launch.envp.data());
     _exit(127);
 }
 

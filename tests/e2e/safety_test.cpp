@@ -115,6 +115,13 @@ const SafetyRun kSafetyRuns[] = {
     {"options_whole_and_in_order", {"-y", "-k", "-f", "-g", "-abc"}, {part("qsl.7pl", "QSL.TXT")}, "",
      decoding("QSL") + coder("qsl.7pl -y -k -f -g") + report({"QSL"}, {}), 0, {"qsl.7pl|-y|-k|-f|-g"},
      {"qsl.7pl"}},
+    // The 64-bit coder refuses corrections without -f: said, not passed over.
+    {"refused_correction_reported", {}, {part("foo.7pl", "FOO.BIN"), correction("foo.cor", "FOO.BIN")},
+     "foo.cor exit 18\n",
+     msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + ended(18) +
+         msg("Fehler beim Korrigieren von FOO mit FOO.COR") + decoding("FOO") + coder("foo.7pl") +
+         report({"FOO"}, {}),
+     0, {"foo.cor", "foo.7pl"}, {"foo.7pl", "foo.cor"}},
     {"name_too_long_refused", {std::string(4096, 'n')}, {part("qsl.7pl", "QSL.TXT")}, "",
      msg("Filename zu lang !\a"), 6, {}, {"qsl.7pl"}},
 };
@@ -266,6 +273,55 @@ TEST(LongPaths, NothingIsCut) {
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(box.decoderCalls(), (std::vector<std::string>{mailDir + "/mail.txt|-x", "qsl.7pl"}));
     EXPECT_EQ(fileContent(box.aux + "/decoy.log"), "");
+}
+
+// Makes the directories of path below base one at a time (the whole may pass PATH_MAX) and
+// writes the files into the last; false when the file system refuses.
+bool makeDeep(const std::string& base, const std::vector<std::string>& components,
+              const std::vector<FileSpec>& files) {
+    int dir = open(base.c_str(), O_RDONLY | O_DIRECTORY);
+    for (const std::string& c : components) {
+        if (dir < 0 || mkdirat(dir, c.c_str(), 0755) != 0) return false;
+        int next = openat(dir, c.c_str(), O_RDONLY | O_DIRECTORY);
+        close(dir);
+        dir = next;
+    }
+    for (const FileSpec& f : files) {
+        int fd = openat(dir, f.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || write(fd, f.text.data(), f.text.size()) != static_cast<ssize_t>(f.text.size())) return false;
+        close(fd);
+    }
+    close(dir);
+    return true;
+}
+
+// Deep working directories: at 250 to 254 bytes the patterns still fit whole, and a directory
+// deeper than any path is worked in as ".". The stand-in cannot name a directory that deep, so
+// its calls there carry "[?]".
+TEST(DeepDirectories, CorrectedAndDecoded) {
+    for (std::size_t length : {250, 251, 252, 253, 254, 5000}) {
+        Sandbox box;
+        std::vector<std::string> components;
+        std::string path = box.work;
+        while (path.size() < length) {
+            // Components of up to 200 bytes, never leaving a gap of one byte ("/" alone).
+            std::string c(std::min<std::size_t>(length - path.size() - 1, 200), 'd');
+            if (length - path.size() - 1 - c.size() == 1) c.pop_back();
+            components.push_back(c);
+            path += "/" + c;
+        }
+        ASSERT_TRUE(length > 4096 || path.size() == length) << path.size();
+        ASSERT_TRUE(makeDeep(box.work, components, {part("foo.p01", "FOO.BIN"), correction("foo.cor", "FOO.BIN")}));
+        box.work = path;
+        RunSetup run;
+        run.path = ZWIRB_STANDIN_DIR;
+        const Result result = runPiped(box, run);
+        ASSERT_FALSE(result.timedOut) << length;
+        EXPECT_EQ(result.status, 0) << length << result.err;
+        const std::string where = length > 4096 ? "[?] " : "";
+        EXPECT_EQ(box.decoderCalls(), (std::vector<std::string>{where + "foo.cor", where + "foo.p01"})) << length;
+        EXPECT_NE(result.out.find("Erfolgreich decodiert:\n  FOO.Pxx"), std::string::npos) << result.out;
+    }
 }
 
 }  // namespace
