@@ -38,7 +38,9 @@ Path searchDirList(const char* name, const char* list, bool programOnly) {
         const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
         Path entry;
         if (length > 0 && length <= Path::capacity) entry.assign(start, length);
-        const bool needsSep = length > 0 && entry.at(entry.length() - 1) != sepText[0];
+        // A drive alone ("A:") names that drive's current directory: no separator after it.
+        const char last = entry.at(entry.length() - 1);
+        const bool needsSep = length > 0 && last != sepText[0] && last != ':';
         Path candidate;
         if (entry.length() == length && composePath(&candidate, entry, needsSep ? sepText : "", name) &&
             counts(candidate, programOnly)) {
