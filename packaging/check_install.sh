@@ -1,45 +1,118 @@
 #!/usr/bin/env bash
-# Checks what a build installs: `cmake --install` into a fresh prefix gives bin/zwirb and
-# share/man/man1/zwirb.1 and no test decoder; man renders the page without a warning; and
-# `cpack -G DEB` builds the package zwirbelhut with the same two files. Usage: check_install.sh BUILD
+# Checks what a build installs and packs. `cmake --install` into a fresh prefix gives bin/zwirb,
+# the English page share/man/man1/zwirb.1.gz, the German one share/man/de/man1/zwirb.1.gz (each
+# found by man for its language), copyright and changelog.gz in share/doc/zwirbelhut, and no test
+# decoder; both pages render without a warning and stay parallel (the same sections and
+# paragraphs, the same program texts quoted in the same order); `cpack -G DEB` builds the
+# package zwirbelhut with the same files, a stripped binary, the configured maintainer and the
+# changelog's version; and lintian, where installed, reports no error and no warning on it.
+# Usage: check_install.sh BUILD_DIR
 # Exit 0 when all holds, 1 on a fault, 77 (skipped) when man is not on this machine.
 set -euo pipefail
-build=${1:?usage: check_install.sh BUILD_DIR}
+build=$(cd "${1:?usage: check_install.sh BUILD_DIR}" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail=0
 bad() { echo "FAULT: $*"; fail=1; }
+skipped=
 
-cmake --install "$build" --prefix "$tmp/prefix" >"$tmp/install.log"
-[ -x "$tmp/prefix/bin/zwirb" ] || bad "bin/zwirb is not installed"
-page=$tmp/prefix/share/man/man1/zwirb.1
-[ -f "$page" ] || bad "share/man/man1/zwirb.1 is not installed"
-strays=$(find "$tmp/prefix" \( -name '7plus' -o -name '*standin*' -o -name '*_tests' \) -print)
+prefix=$tmp/prefix
+cmake --install "$build" --prefix "$prefix" >"$tmp/install.log"
+en_page=share/man/man1/zwirb.1.gz
+de_page=share/man/de/man1/zwirb.1.gz
+installed=(bin/zwirb "$en_page" "$de_page"
+           share/doc/zwirbelhut/copyright share/doc/zwirbelhut/changelog.gz)
+[ -x "$prefix/bin/zwirb" ] || bad "bin/zwirb is not installed as a program"
+for file in "${installed[@]}"; do
+  [ -f "$prefix/$file" ] || bad "$file is not installed"
+done
+strays=$(find "$prefix" \( -name '7plus' -o -name '*standin*' -o -name '*_tests' \) -print)
 [ -z "$strays" ] || bad "test files installed: $strays"
 
-if [ -f "$page" ]; then
-  if ! command -v man >/dev/null; then
-    echo "SKIP: man is not installed (Debian packages man-db and groff-base)"
-    [ "$fail" = 0 ] && exit 77
-  else
-    MANWIDTH=80 man --warnings -l "$page" >"$tmp/page.txt" 2>"$tmp/warnings.txt" || bad "man failed"
-    [ -s "$tmp/warnings.txt" ] && bad "man warns: $(cat "$tmp/warnings.txt")"
-    for heading in NAME AUFRUF BESCHREIBUNG OPTIONEN BEENDIGUNGSSTATUS; do
-      grep -q "^$heading" "$tmp/page.txt" || bad "the rendered page has no section $heading"
+# gzip -9n: no file name (flag bit 3) and no time stamp in the header, best compression (XFL 2).
+for file in "$en_page" "$de_page" share/doc/zwirbelhut/changelog.gz; do
+  [ -f "$prefix/$file" ] || continue
+  read -r -a header < <(od -An -tu1 -N10 "$prefix/$file")
+  [ "${header[0]}-${header[1]}" = 31-139 ] || { bad "$file is not gzip data"; continue; }
+  (( (header[3] & 8) == 0 )) || bad "$file keeps a file name inside (not gzip -n)"
+  [ "${header[4]}${header[5]}${header[6]}${header[7]}" = 0000 ] ||
+    bad "$file keeps a time stamp inside (not gzip -n)"
+  [ "${header[8]}" = 2 ] || bad "$file is not compressed with gzip -9"
+done
+
+# The pages' structure: each section heading as the bare request, and every paragraph macro.
+structure() { grep -E '^\.(SH|SS|TP|IP|PP|P|LP|br)( |$)' | sed -E 's/^\.(SH|SS) .*/.\1/'; }
+# The program's own texts the page quotes, one a line, with the page's line breaks as blanks.
+quoted() { tr '\n' ' ' | grep -oP "\Q$1\E.*?\Q$2\E" | sed -E "s/^.{${#1}}//; s/.{${#2}}\$//; s/ +/ /g"; }
+
+if [ -f "$prefix/$en_page" ] && [ -f "$prefix/$de_page" ]; then
+  diff <(zcat "$prefix/$de_page" | structure) <(zcat "$prefix/$en_page" | structure) \
+    >"$tmp/structure.diff" ||
+    bad "the pages' sections and paragraphs differ (< German, > English):
+$(cat "$tmp/structure.diff")"
+  diff <(zcat "$prefix/$de_page" | quoted '\(Bq' '\(lq') \
+       <(zcat "$prefix/$en_page" | quoted '\(lq' '\(rq') >"$tmp/quoted.diff" ||
+    bad "the pages quote different program texts (< German, > English):
+$(cat "$tmp/quoted.diff")"
+fi
+
+if ! command -v man >/dev/null; then
+  echo "SKIP: man is not installed (Debian packages man-db and groff-base)"
+  skipped=yes
+else
+  # man finds each page for its language; the English one wherever no language is asked for.
+  where() { env -u LANGUAGE -u LANG LC_ALL=C MANPATH="$prefix/share/man" man "$@" -w zwirb 2>&1 || true; }
+  [ "$(where -L de)" = "$prefix/$de_page" ] || bad "man -L de -w zwirb finds: $(where -L de)"
+  [ "$(where)" = "$prefix/$en_page" ] || bad "man -w zwirb finds: $(where)"
+
+  check_page() {
+    local page=$1 name=$2
+    shift 2
+    [ -f "$prefix/$page" ] || return 0
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$prefix/$page" \
+      >"$tmp/$name.txt" 2>"$tmp/$name.warnings" || bad "man failed on the $name page"
+    [ -s "$tmp/$name.warnings" ] && bad "man warns on the $name page: $(cat "$tmp/$name.warnings")"
+    local heading
+    for heading in "$@"; do
+      grep -q "^$heading\$" "$tmp/$name.txt" || bad "the $name page has no section $heading"
     done
-  fi
+  }
+  check_page "$en_page" English NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS"
+  check_page "$de_page" German NAME AUFRUF BESCHREIBUNG OPTIONEN BEENDIGUNGSSTATUS
 fi
 
 if command -v dpkg-deb >/dev/null; then
   (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1) ||
     { cat "$tmp/cpack.log"; bad "cpack -G DEB failed"; }
-  deb=$(find "$tmp/pkg" -maxdepth 1 -name '*.deb' | head -n 1)
+  deb=$(find "$tmp/pkg" -maxdepth 1 -name "*.deb" 2>/dev/null | head -n 1)
   if [ -n "$deb" ]; then
     [ "$(dpkg-deb -f "$deb" Package)" = zwirbelhut ] || bad "the package is not named zwirbelhut"
+    maintainer=$(sed -n 's/^ZWIRB_PACKAGE_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt")
+    [ -n "$maintainer" ] && [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
+      bad "the package's maintainer is not ZWIRB_PACKAGE_MAINTAINER ($maintainer)"
     contents=$(dpkg-deb -c "$deb")
-    grep -q ' \./usr/bin/zwirb$' <<<"$contents" || bad "the package lacks usr/bin/zwirb"
-    grep -q ' \./usr/share/man/man1/zwirb\.1' <<<"$contents" || bad "the package lacks the page"
+    for file in "${installed[@]}"; do
+      grep -q " \./usr/$file\$" <<<"$contents" || bad "the package lacks usr/$file"
+    done
     ! grep -q '7plus$' <<<"$contents" || bad "the package holds a 7plus"
+    dpkg-deb -x "$deb" "$tmp/unpacked"
+    version=$(dpkg-deb -f "$deb" Version)
+    top=$(zcat "$tmp/unpacked/usr/share/doc/zwirbelhut/changelog.gz" 2>/dev/null | head -n 1 || true)
+    [[ $top == "zwirbelhut ($version) "* ]] ||
+      bad "the changelog's latest entry is not for version $version: $top"
+    if command -v readelf >/dev/null; then
+      ! readelf -S "$tmp/unpacked/usr/bin/zwirb" | grep -qE '\.symtab|\.debug_|\.comment' ||
+        bad "the packaged zwirb is not stripped"
+    fi
+    if command -v lintian >/dev/null; then
+      if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 ||
+         grep -qE '^[EW]: ' "$tmp/lintian.log"; then
+        bad "lintian finds errors or warnings:
+$(cat "$tmp/lintian.log")"
+      fi
+    else
+      echo "note: lintian is not installed; the package was not checked by it"
+    fi
   else
     bad "cpack wrote no .deb"
   fi
@@ -47,5 +120,6 @@ else
   echo "note: dpkg-deb is not installed; the Debian package was not built"
 fi
 
-[ "$fail" = 0 ] && echo "install tree, manual page and package: ok"
-exit "$fail"
+[ "$fail" = 0 ] || exit 1
+[ -z "$skipped" ] || exit 77
+echo "install tree, manual pages and package: ok"

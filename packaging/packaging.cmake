@@ -1,23 +1,89 @@
-# Installation beyond the program itself, and the Debian package: the German manual page goes
-# to share/man/man1; `cpack -G DEB` builds the package zwirbelhut from what cmake --install
-# puts in place (zwirb and this page, never the test decoder). Included by the top CMakeLists.
+# Installation beyond the program itself, and the Debian package. cmake --install puts in place
+# bin/zwirb, the English manual page (share/man/man1/zwirb.1.gz), the German one
+# (share/man/de/man1/zwirb.1.gz), and the copyright and changelog.gz under share/doc/zwirbelhut;
+# `cpack -G DEB` packs exactly that into the package zwirbelhut, never the test decoder.
+# Included by the top CMakeLists after the program's targets.
 
 include(GNUInstallDirs)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/zwirb.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+include(CheckPIESupported)
+
+# Who answers for the package. The default names no person and passes Debian's checks; a
+# packager sets a real one: cmake -DZWIRB_PACKAGE_MAINTAINER="Name <address>" ...
+set(ZWIRB_PACKAGE_MAINTAINER "Zwirbelhut packagers <packagers@zwirbelhut.invalid>"
+    CACHE STRING "Maintainer of the Debian package, as: Name <mail address>")
+
+# What a distribution asks of a released binary: position independent, a stack protector,
+# fortified libc calls (these need an optimising build), and relocations made read-only at start.
+# Left out under the sanitizers, which bring their own checks.
+if(NOT ZWIRB_SANITIZE)
+  check_pie_supported(LANGUAGES CXX)
+  foreach(target zwirb_logic zwirb_platform_common zwirb_platform_posix zwirb)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(${target} PRIVATE -fstack-protector-strong
+      $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  endforeach()
+  target_link_options(zwirb PRIVATE -Wl,-z,relro -Wl,-z,now)
+endif()
+
+# A stripped install (cmake --install --strip, and the package) also drops the compilers'
+# version notes in .comment, as Debian's own packaging tools do; runs after bin/zwirb is in place.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zwirb\"
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR \"could not remove .comment from zwirb\")
+    endif()
+  endif()")
+
+# Manual pages and the changelog are installed as `gzip -9n` makes them: the best compression,
+# and neither name nor time stamp inside, so every build gives the same bytes.
+find_program(ZWIRB_GZIP gzip REQUIRED)
+set(ZWIRB_DOC_DIR ${CMAKE_BINARY_DIR}/packaging)
+function(zwirb_gzip input output)
+  get_filename_component(dir ${output} DIRECTORY)
+  get_filename_component(name ${output} NAME_WLE)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${input} ${dir}/${name}
+    COMMAND ${ZWIRB_GZIP} -9nf ${dir}/${name}
+    DEPENDS ${input}
+    VERBATIM)
+endfunction()
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${ZWIRB_DOC_DIR}/source/changelog @ONLY)
+zwirb_gzip(${CMAKE_SOURCE_DIR}/packaging/zwirb.en.1 ${ZWIRB_DOC_DIR}/man/en/zwirb.1.gz)
+zwirb_gzip(${CMAKE_SOURCE_DIR}/packaging/zwirb.1 ${ZWIRB_DOC_DIR}/man/de/zwirb.1.gz)
+zwirb_gzip(${ZWIRB_DOC_DIR}/source/changelog ${ZWIRB_DOC_DIR}/doc/changelog.gz)
+add_custom_target(zwirb_docs ALL DEPENDS
+  ${ZWIRB_DOC_DIR}/man/en/zwirb.1.gz ${ZWIRB_DOC_DIR}/man/de/zwirb.1.gz
+  ${ZWIRB_DOC_DIR}/doc/changelog.gz)
+
+install(FILES ${ZWIRB_DOC_DIR}/man/en/zwirb.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${ZWIRB_DOC_DIR}/man/de/zwirb.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${ZWIRB_DOC_DIR}/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME zwirbelhut)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Zwirbelhut developers <zwirbelhut@localhost>")
+set(CPACK_PACKAGE_CONTACT "${ZWIRB_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZWIRB_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "batch front end to the 7PLUS coder for packet-radio operators")
+# Each line of the long description stays within 80 columns, as Debian wants it.
 set(CPACK_PACKAGE_DESCRIPTION
-    "zwirb drives the 7PLUS coder (7plus) over the files of the current directory: it applies
-correction files to their parts, decodes every set and single-part file, can first extract
-parts from mail text files, deletes the sources of successful decodes on request, asks its
-questions in German and ends with a report and an exit status.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+    "zwirb drives the 7PLUS coder (7plus) over the files of the current directory:
+it applies correction files to their parts, decodes every set and single-part
+file, can first extract parts from mail text files, deletes the sources of
+successful decodes on request, asks its questions in German and ends with a
+report and an exit status.")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+# Directories the package creates get 0755 whatever the umask of the one who builds it.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 find_program(ZWIRB_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ZWIRB_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -27,10 +93,11 @@ endif()
 set(CPACK_GENERATOR DEB)
 include(CPack)
 
-# The installed tree and the package hold what they should, and the page renders cleanly.
+# The installed tree and the package hold what they should, both pages render cleanly and say
+# the same, and lintian, where installed, finds nothing to warn about.
 if(ZWIRB_TESTS)
-  add_test(NAME install_tree_and_manual_page
+  add_test(NAME install_tree_manual_pages_and_package
            COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/check_install.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(install_tree_and_manual_page PROPERTIES
-                       SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS install)
+  set_tests_properties(install_tree_manual_pages_and_package PROPERTIES
+                       SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS install)
 endif()

@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer, and runs it each time. Fails when any test fails.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/ensure_packages.sh" cmake g++ make libgtest-dev man-db groff-base
+# man-db and groff-base render the manual pages; lintian checks the Debian package.
+"$top/scripts/ensure_packages.sh" cmake g++ make libgtest-dev man-db groff-base lintian
 jobs=$(nproc 2>/dev/null || echo 2)
 
 run_suite() {
