@@ -10,6 +10,7 @@
 #include <climits>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -187,6 +188,68 @@ FileSpec sample(const std::string& name, const std::string& samples, int age) {
 bool needsSamples(const std::vector<FileSpec>& files) {
     return std::any_of(files.begin(), files.end(),
                        [](const FileSpec& f) { return !f.samples.empty(); });
+}
+
+namespace {
+
+// The coder's numbers for a set: code lines of 62 bytes each, shared out over the parts.
+int linesPerPart(long size, int parts) {
+    const long lines = (size + 61) / 62;
+    return static_cast<int>((lines + parts - 1) / parts);
+}
+
+std::string printed(const char* format, auto... values) {
+    char line[160];
+    std::snprintf(line, sizeof line, format, values...);
+    return line;
+}
+
+std::string baseOf(const std::string& name) { return name.substr(0, name.find('.')); }
+
+constexpr const char* kStamp = "[FE005D966938]";
+const std::string kCodeLine = "\xb0\xb1\xb2\xdb\xe4\x8f\xa9\xf3\x7f\xc1 code line";
+
+}  // namespace
+
+std::string partText(const std::string& original, int part, int parts, long size) {
+    const int lines = linesPerPart(size, parts);
+    const int inThisPart = std::min<int>(lines, static_cast<int>((size + 61) / 62) - (part - 1) * lines);
+    std::string name = baseOf(original) + (parts == 1 ? ".7PL" : printed(".P%02X", part));
+    std::string end = parts == 1 ? "(" + name + ")" : printed("(%s/%02X)", name.c_str(), parts);
+    return printed(" go_7+. %03d of %03d %-12s %07ld %04X %03X (7PLUS v2.2) \xb0\xb1\xb2*", part,
+                   parts, original.c_str(), size, inThisPart * 64, lines) +
+           "\n" + kCodeLine + "\n" + kCodeLine + "\n stop_7+. " + end + " " + kStamp + "\n";
+}
+
+std::string correctionText(const std::string& original, long size) {
+    return " go_text. " + baseOf(original) + ".COR\n" +
+           printed("7PLUS correction: %s %ld %03X ", original.c_str(), size,
+                   linesPerPart(size, 3)) +
+           kStamp + "\n P02:\n L002:\n" + kCodeLine + "\n P00:\nCRC 191B\n stop_text.\n";
+}
+
+std::string errorReportText(const std::string& original, long size) {
+    return " go_text. " + baseOf(original) + ".ERR\n" +
+           printed("7PLUS error report: %s %03X %ld", original.c_str(), linesPerPart(size, 3),
+                   size) +
+           "\n02\n002 003 FFF\n" + kStamp + "\n00\nCRC 8EF4\n stop_text.\n";
+}
+
+std::vector<FileSpec> partSet(const std::string& base, const std::string& original, int parts,
+                              long size, int age) {
+    std::vector<FileSpec> files;
+    for (int part = 1; part <= parts; ++part) {
+        const std::string name = base + (parts == 1 ? ".7pl" : printed(".p%02x", part));
+        files.push_back(text(name, partText(original, part, parts, size), age));
+    }
+    return files;
+}
+
+std::string standinWrites(const std::string& key, const std::string& dest,
+                          const std::string& content) {
+    std::string line = key + " write " + dest + " ";
+    for (char c : content) line += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return line + "\n";
 }
 
 Sandbox::Sandbox() {

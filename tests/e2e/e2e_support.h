@@ -10,7 +10,8 @@ namespace e2e {
 
 constexpr int kOld = 3600;  // age in seconds of a file that lay in the directory before the run
 
-// The folder of real 7PLUS files, or "" when it is not there (tests using it then skip).
+// The folder of files that the real 7PLUS wrote, beside the project, or "" when it is not there.
+// Only the check of the header readers on those files uses it (and skips without it).
 std::string samplesDir();
 std::string fileContent(const std::string& path);  // whole file as bytes; "" when unreadable
 
@@ -25,6 +26,20 @@ struct FileSpec {
 FileSpec text(const std::string& name, const std::string& content, int age = kOld);
 FileSpec sample(const std::string& name, const std::string& samples, int age = kOld);
 bool needsSamples(const std::vector<FileSpec>& files);
+
+// Files as the Unix 7PLUS writes them, made by the tests themselves: LF line ends and the header
+// lines in the coder's own columns. ORIGINAL is the encoded file's name as the headers carry it
+// (upper case, 8.3), SIZE its length in bytes. The code lines between the headers only look like
+// the coder's (8-bit characters); the stand-in decoder reads none of them.
+std::string partText(const std::string& original, int part, int parts, long size = 6000);
+std::string correctionText(const std::string& original, long size = 6000);  // BASE.COR
+std::string errorReportText(const std::string& original, long size = 6000);  // BASE.ERR
+// The parts BASE.p01, BASE.p02 ... of a set of PARTS, or BASE.7pl when PARTS is 1.
+std::vector<FileSpec> partSet(const std::string& base, const std::string& original, int parts,
+                              long size = 6000, int age = kOld);
+// A stand-in script line by which the call KEY writes CONTENT (any bytes but "\\n") to DEST.
+std::string standinWrites(const std::string& key, const std::string& dest,
+                          const std::string& content);
 
 // A temporary root holding work/ (the run's current directory) and aux/ (the stand-in's script
 // and log, and odd decoder files), removed again at the end of the case.
