@@ -274,9 +274,12 @@ void Sandbox::put(const FileSpec& file) const {
     for (const std::string& piece : split(file.samples, ',')) {
         content += fileContent(samplesDir() + "/" + piece);
     }
-    const std::string path = work + "/" + file.name;
+    writeFile(work + "/" + file.name, content, file.age);
+}
+
+void writeFile(const std::string& path, const std::string& content, int age) {
     writeBytes(path, content);
-    ageFile(path, file.age);
+    ageFile(path, age);
 }
 
 void Sandbox::putExecutable(const std::string& path, const std::string& content,
@@ -387,6 +390,47 @@ Result runPiped(const Sandbox& box, const RunSetup& run) {
     for (pollfd& p : fds) {
         if (p.fd >= 0) close(p.fd);
     }
+    int waitStatus = 0;
+    waitpid(pid, &waitStatus, 0);
+    result.status = statusOf(waitStatus);
+    return result;
+}
+
+Result runProgram(const std::string& dir, const std::string& program,
+                  const std::vector<std::string>& args) {
+    std::vector<std::string> argStrings = {program};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<std::string> envStrings = {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"};
+    std::vector<char*> argv = pointers(argStrings), envp = pointers(envStrings);
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        const int none = open("/dev/null", O_RDONLY);
+        dup2(none, 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        if (chdir(dir.c_str()) == 0) execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    Result result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+    for (;;) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, millisLeft(deadline)) <= 0) {
+            result.timedOut = true;
+            kill(-pid, SIGKILL);
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        result.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
     int waitStatus = 0;
     waitpid(pid, &waitStatus, 0);
     result.status = statusOf(waitStatus);

@@ -26,6 +26,8 @@ struct FileSpec {
 FileSpec text(const std::string& name, const std::string& content, int age = kOld);
 FileSpec sample(const std::string& name, const std::string& samples, int age = kOld);
 bool needsSamples(const std::vector<FileSpec>& files);
+// Writes CONTENT to the file PATH, its time stamp AGE seconds back.
+void writeFile(const std::string& path, const std::string& content, int age = kOld);
 
 // Files as the Unix 7PLUS writes them, made by the tests themselves: LF line ends and the header
 // lines in the coder's own columns. ORIGINAL is the encoded file's name as the headers carry it
@@ -89,6 +91,10 @@ struct Result {
 };
 
 Result runPiped(const Sandbox& box, const RunSetup& run);
+// Runs PROGRAM (a path) with ARGS in the folder DIR, with empty standard input and a bare
+// environment; out holds its standard output and error together.
+Result runProgram(const std::string& dir, const std::string& program,
+                  const std::vector<std::string>& args);
 Result runOnTerminal(const Sandbox& box, const RunSetup& run, const std::vector<KeyStep>& steps);
 
 // Splits off the first three lines; true when they are the program's framed banner.
