@@ -213,7 +213,8 @@ const std::string kCodeLine = "\xb0\xb1\xb2\xdb\xe4\x8f\xa9\xf3\x7f\xc1 code lin
 
 std::string partText(const std::string& original, int part, int parts, long size) {
     const int lines = linesPerPart(size, parts);
-    const int inThisPart = std::min<int>(lines, static_cast<int>((size + 61) / 62) - (part - 1) * lines);
+    const int allLines = static_cast<int>((size + 61) / 62);
+    const int inThisPart = std::min(lines, allLines - (part - 1) * lines);
     std::string name = baseOf(original) + (parts == 1 ? ".7PL" : printed(".P%02X", part));
     std::string end = parts == 1 ? "(" + name + ")" : printed("(%s/%02X)", name.c_str(), parts);
     return printed(" go_7+. %03d of %03d %-12s %07ld %04X %03X (7PLUS v2.2) \xb0\xb1\xb2*", part,
@@ -221,16 +222,16 @@ std::string partText(const std::string& original, int part, int parts, long size
            "\n" + kCodeLine + "\n" + kCodeLine + "\n stop_7+. " + end + " " + kStamp + "\n";
 }
 
-std::string correctionText(const std::string& original, long size) {
+std::string correctionText(const std::string& original, long size, int parts) {
     return " go_text. " + baseOf(original) + ".COR\n" +
            printed("7PLUS correction: %s %ld %03X ", original.c_str(), size,
-                   linesPerPart(size, 3)) +
+                   linesPerPart(size, parts)) +
            kStamp + "\n P02:\n L002:\n" + kCodeLine + "\n P00:\nCRC 191B\n stop_text.\n";
 }
 
-std::string errorReportText(const std::string& original, long size) {
+std::string errorReportText(const std::string& original, long size, int parts) {
     return " go_text. " + baseOf(original) + ".ERR\n" +
-           printed("7PLUS error report: %s %03X %ld", original.c_str(), linesPerPart(size, 3),
+           printed("7PLUS error report: %s %03X %ld", original.c_str(), linesPerPart(size, parts),
                    size) +
            "\n02\n002 003 FFF\n" + kStamp + "\n00\nCRC 8EF4\n stop_text.\n";
 }

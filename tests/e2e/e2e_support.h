@@ -34,8 +34,9 @@ void writeFile(const std::string& path, const std::string& content, int age = kO
 // (upper case, 8.3), SIZE its length in bytes. The code lines between the headers only look like
 // the coder's (8-bit characters); the stand-in decoder reads none of them.
 std::string partText(const std::string& original, int part, int parts, long size = 6000);
-std::string correctionText(const std::string& original, long size = 6000);  // BASE.COR
-std::string errorReportText(const std::string& original, long size = 6000);  // BASE.ERR
+// A correction file BASE.COR and an error report BASE.ERR for damaged lines of part 2 of a set.
+std::string correctionText(const std::string& original, long size = 6000, int parts = 3);
+std::string errorReportText(const std::string& original, long size = 6000, int parts = 3);
 // The parts BASE.p01, BASE.p02 ... of a set of PARTS, or BASE.7pl when PARTS is 1.
 std::vector<FileSpec> partSet(const std::string& base, const std::string& original, int parts,
                               long size = 6000, int age = kOld);
