@@ -57,7 +57,7 @@ class DecoderLookupTest : public ::testing::TestWithParam<Lookup> {};
 TEST_P(DecoderLookupTest, FoundWhereItMayRun) {
     const Lookup& c = GetParam();
     Sandbox box;
-    box.put(text("logbook.p01", " go_7+. 001 of 001 LOGBOOK.DAT  0000100 0000 001 (7PLUS v2.2)\n"));
+    box.put(partSet("logbook", "LOGBOOK.DAT", 2)[0]);
     place(box, box.work + "/7plus", c.inWorkDir);
     std::filesystem::create_directory(box.aux + "/odd");
     place(box, box.aux + "/odd/7plus", c.onPath);
@@ -99,7 +99,7 @@ class PathShapeTest : public ::testing::TestWithParam<PathShape> {};
 TEST_P(PathShapeTest, DecoderFoundAlongEveryShape) {
     const PathShape& c = GetParam();
     Sandbox box;
-    box.put(text("logbook.p01", " go_7+. 001 of 001 LOGBOOK.DAT  0000100 0000 001 (7PLUS v2.2)\n"));
+    box.put(partSet("logbook", "LOGBOOK.DAT", 2)[0]);
     std::string dir = ZWIRB_STANDIN_DIR;
     if (c.belowWork) {
         std::filesystem::create_directory(box.work + "/bin");

@@ -10,6 +10,7 @@
 #include <climits>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -218,6 +219,69 @@ bool needsSamples(const std::vector<FileSpec>& files) {
                        [](const FileSpec& f) { return !f.samples.empty(); });
 }
 
+namespace {
+
+// The coder's numbers for a set: code lines of 62 bytes each, shared out over the parts.
+int linesPerPart(long size, int parts) {
+    const long lines = (size + 61) / 62;
+    return static_cast<int>((lines + parts - 1) / parts);
+}
+
+std::string printed(const char* format, auto... values) {
+    char line[160];
+    std::snprintf(line, sizeof line, format, values...);
+    return line;
+}
+
+std::string baseOf(const std::string& name) { return name.substr(0, name.find('.')); }
+
+constexpr const char* kStamp = "[FE005D966938]";
+const std::string kCodeLine = "\xb0\xb1\xb2\xdb\xe4\x8f\xa9\xf3\x7f\xc1 code line";
+
+}  // namespace
+
+std::string partText(const std::string& original, int part, int parts, long size) {
+    const int lines = linesPerPart(size, parts);
+    const int allLines = static_cast<int>((size + 61) / 62);
+    const int inThisPart = std::min(lines, allLines - (part - 1) * lines);
+    std::string name = baseOf(original) + (parts == 1 ? ".7PL" : printed(".P%02X", part));
+    std::string end = parts == 1 ? "(" + name + ")" : printed("(%s/%02X)", name.c_str(), parts);
+    return printed(" go_7+. %03d of %03d %-12s %07ld %04X %03X (7PLUS v2.2) \xb0\xb1\xb2*", part,
+                   parts, original.c_str(), size, inThisPart * 64, lines) +
+           "\n" + kCodeLine + "\n" + kCodeLine + "\n stop_7+. " + end + " " + kStamp + "\n";
+}
+
+std::string correctionText(const std::string& original, long size, int parts) {
+    return " go_text. " + baseOf(original) + ".COR\n" +
+           printed("7PLUS correction: %s %ld %03X ", original.c_str(), size,
+                   linesPerPart(size, parts)) +
+           kStamp + "\n P02:\n L002:\n" + kCodeLine + "\n P00:\nCRC 191B\n stop_text.\n";
+}
+
+std::string errorReportText(const std::string& original, long size, int parts) {
+    return " go_text. " + baseOf(original) + ".ERR\n" +
+           printed("7PLUS error report: %s %03X %ld", original.c_str(), linesPerPart(size, parts),
+                   size) +
+           "\n02\n002 003 FFF\n" + kStamp + "\n00\nCRC 8EF4\n stop_text.\n";
+}
+
+std::vector<FileSpec> partSet(const std::string& base, const std::string& original, int parts,
+                              long size, int age) {
+    std::vector<FileSpec> files;
+    for (int part = 1; part <= parts; ++part) {
+        const std::string name = base + (parts == 1 ? ".7pl" : printed(".p%02x", part));
+        files.push_back(text(name, partText(original, part, parts, size), age));
+    }
+    return files;
+}
+
+std::string standinWrites(const std::string& key, const std::string& dest,
+                          const std::string& content) {
+    std::string line = key + " write " + dest + " ";
+    for (char c : content) line += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return line + "\n";
+}
+
 Sandbox::Sandbox() {
     std::string pattern = (fs::temp_directory_path() / "zwirb-e2e-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -240,9 +304,12 @@ void Sandbox::put(const FileSpec& file) const {
     for (const std::string& piece : split(file.samples, ',')) {
         content += fileContent(samplesDir() + "/" + piece);
     }
-    const std::string path = work + "/" + file.name;
+    writeFile(work + "/" + file.name, content, file.age);
+}
+
+void writeFile(const std::string& path, const std::string& content, int age) {
     writeBytes(path, content);
-    ageFile(path, file.age);
+    ageFile(path, age);
 }
 
 void Sandbox::putExecutable(const std::string& path, const std::string& content,
@@ -353,6 +420,47 @@ Result runPiped(const Sandbox& box, const RunSetup& run) {
     for (pollfd& p : fds) {
         if (p.fd >= 0) close(p.fd);
     }
+    int waitStatus = 0;
+    waitpid(pid, &waitStatus, 0);
+    result.status = statusOf(waitStatus);
+    return result;
+}
+
+Result runProgram(const std::string& dir, const std::string& program,
+                  const std::vector<std::string>& args) {
+    std::vector<std::string> argStrings = {program};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<std::string> envStrings = {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"};
+    std::vector<char*> argv = pointers(argStrings), envp = pointers(envStrings);
+    int out[2];
+    if (pipe(out) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        const int none = open("/dev/null", O_RDONLY);
+        dup2(none, 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        if (chdir(dir.c_str()) == 0) execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(out[1]);
+    Result result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+    for (;;) {
+        pollfd p{out[0], POLLIN, 0};
+        if (poll(&p, 1, millisLeft(deadline)) <= 0) {
+            result.timedOut = true;
+            kill(-pid, SIGKILL);
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        result.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
     int waitStatus = 0;
     waitpid(pid, &waitStatus, 0);
     result.status = statusOf(waitStatus);

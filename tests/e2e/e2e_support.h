@@ -10,7 +10,8 @@ namespace e2e {
 
 constexpr int kOld = 3600;  // age in seconds of a file that lay in the directory before the run
 
-// The folder of real 7PLUS files, or "" when it is not there (tests using it then skip).
+// The folder of files that the real 7PLUS wrote, beside the project, or "" when it is not there.
+// Only the check of the header readers on those files uses it (and skips without it).
 std::string samplesDir();
 std::string fileContent(const std::string& path);  // whole file as bytes; "" when unreadable
 
@@ -25,6 +26,23 @@ struct FileSpec {
 FileSpec text(const std::string& name, const std::string& content, int age = kOld);
 FileSpec sample(const std::string& name, const std::string& samples, int age = kOld);
 bool needsSamples(const std::vector<FileSpec>& files);
+// Writes CONTENT to the file PATH, its time stamp AGE seconds back.
+void writeFile(const std::string& path, const std::string& content, int age = kOld);
+
+// Files as the Unix 7PLUS writes them, made by the tests themselves: LF line ends and the header
+// lines in the coder's own columns. ORIGINAL is the encoded file's name as the headers carry it
+// (upper case, 8.3), SIZE its length in bytes. The code lines between the headers only look like
+// the coder's (8-bit characters); the stand-in decoder reads none of them.
+std::string partText(const std::string& original, int part, int parts, long size = 6000);
+// A correction file BASE.COR and an error report BASE.ERR for damaged lines of part 2 of a set.
+std::string correctionText(const std::string& original, long size = 6000, int parts = 3);
+std::string errorReportText(const std::string& original, long size = 6000, int parts = 3);
+// The parts BASE.p01, BASE.p02 ... of a set of PARTS, or BASE.7pl when PARTS is 1.
+std::vector<FileSpec> partSet(const std::string& base, const std::string& original, int parts,
+                              long size = 6000, int age = kOld);
+// A stand-in script line by which the call KEY writes CONTENT (any bytes but "\\n") to DEST.
+std::string standinWrites(const std::string& key, const std::string& dest,
+                          const std::string& content);
 
 // A temporary root holding work/ (the run's current directory) and aux/ (the stand-in's script
 // and log, and odd decoder files), removed again at the end of the case.
@@ -75,6 +93,10 @@ struct Result {
 };
 
 Result runPiped(const Sandbox& box, const RunSetup& run);
+// Runs PROGRAM (a path) with ARGS in the folder DIR, with empty standard input and a bare
+// environment; out holds its standard output and error together.
+Result runProgram(const std::string& dir, const std::string& program,
+                  const std::vector<std::string>& args);
 Result runOnTerminal(const Sandbox& box, const RunSetup& run, const std::vector<KeyStep>& steps);
 
 // Splits off the first three lines; true when they are the program's framed banner.

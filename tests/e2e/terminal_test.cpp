@@ -15,11 +15,10 @@ namespace {
 FileSpec part(const std::string& base) {
     std::string upper;
     for (char c : base) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text(base + ".p01", " go_7+. 001 of 001 " + upper + ".TXT  0000100 0000 001 (7PLUS v2.2)\n");
+    return partSet(base, upper + ".TXT", 2)[0];
 }
 
-const FileSpec kCorrection = text(
-    "logbook.cor", " go_text. LOGBOOK.COR\n7PLUS correction: LOGBOOK.TXT 100 001 [0]\n P00:\n");
+const FileSpec kCorrection = text("logbook.cor", correctionText("LOGBOOK.TXT"));
 const std::string kNothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n";
 const std::string kAsk = "[J/N/Esc] ?";
 const std::string kAskAbort = "[J/N] ?";

@@ -28,33 +28,31 @@ std::vector<FileSpec> operator+(std::vector<FileSpec> a, const std::vector<FileS
     return a;
 }
 
-// As the Unix 7PLUS left them after a failed decode: lower-case names, LF lines.
-const std::vector<FileSpec> kDamaged = {
-    sample("logbook.cor", "damaged/logbook.cor"), sample("logbook.err", "damaged/logbook.err"),
-    sample("logbook.p01", "damaged/logbook.p01"), sample("logbook.p02", "damaged/logbook.p02"),
-    sample("logbook.p03", "damaged/logbook.p03")};
+// As the Unix 7PLUS leaves them after a failed decode: lower-case names, LF lines.
+const std::vector<FileSpec> kIntact = partSet("logbook", "LOGBOOK.DAT", 3);
+const std::vector<std::string> kIntactNames = {"logbook.p01", "logbook.p02", "logbook.p03"};
+const std::vector<FileSpec> kDamaged =
+    std::vector<FileSpec>{text("logbook.cor", correctionText("LOGBOOK.DAT")),
+                          text("logbook.err", errorReportText("LOGBOOK.DAT"))} +
+    kIntact;
 const std::vector<std::string> kDamagedNames = {"logbook.cor", "logbook.err", "logbook.p01",
                                                 "logbook.p02", "logbook.p03"};
-const std::vector<FileSpec> kIntact = {sample("logbook.p01", "intact/logbook.p01"),
-                                       sample("logbook.p02", "intact/logbook.p02"),
-                                       sample("logbook.p03", "intact/logbook.p03")};
-const std::vector<std::string> kIntactNames = {"logbook.p01", "logbook.p02", "logbook.p03"};
 
-const FileSpec kMail = {"mail.txt", "From DL1XYZ\nSubject: Logbuch\n\nHallo, anbei das Logbuch.\n\n",
-                        "intact/logbook.p01,intact/logbook.p02,intact/logbook.p03"};
+const FileSpec kMail = text("mail.txt", "From DL1XYZ\nSubject: Logbuch\n\nHallo, anbei das Logbuch.\n\n" +
+                                            kIntact[0].text + kIntact[1].text + kIntact[2].text);
 // Beside the mail: files a scan never offers, and an old set it must not decode.
 const std::vector<FileSpec> kMailDir = {
-    kMail, text("archiv.zip", "PK"), sample("logbook.err", "damaged/logbook.err"),
-    sample("alt.p01", "intact/logbook.p01"), text("langer-name.txt", "Hallo\n")};
+    kMail, text("archiv.zip", "PK"), text("logbook.err", errorReportText("LOGBOOK.DAT")),
+    text("alt.p01", partText("LOGBOOK.DAT", 1, 3)), text("langer-name.txt", "Hallo\n")};
 const std::vector<std::string> kMailDirNames = {"alt.p01", "archiv.zip", "langer-name.txt",
                                                 "logbook.err", "mail.txt"};
 
-const std::string kExtractParts =
-    "mail.txt copy logbook.p01 {samples}/intact/logbook.p01\n"
-    "mail.txt copy logbook.p02 {samples}/intact/logbook.p02\n"
-    "mail.txt copy logbook.p03 {samples}/intact/logbook.p03\n";
+// The extraction writes the three parts that the mail holds.
+const std::string kExtractParts = standinWrites("mail.txt", "logbook.p01", kIntact[0].text) +
+                                  standinWrites("mail.txt", "logbook.p02", kIntact[1].text) +
+                                  standinWrites("mail.txt", "logbook.p03", kIntact[2].text);
 const std::string kPartsWritten = wrote("logbook.p01") + wrote("logbook.p02") + wrote("logbook.p03");
-const std::string kDecodeLogbook = "logbook.p01 copy logbook.dat {samples}/intact/logbook.dat\n";
+const std::string kDecodeLogbook = "logbook.p01 write logbook.dat Logbuch von DL1XYZ\n";
 const std::string kCorrected = msg("Korrektur von LOGBOOK.Pxx mit LOGBOOK.COR") + coder("logbook.cor");
 const std::string kDecoded = msg("Decodieren von LOGBOOK.Pxx") + coder("logbook.p01");
 
@@ -67,7 +65,7 @@ struct WholeRun {
     std::string name;
     std::vector<std::string> args;
     std::vector<FileSpec> files;
-    std::string script;  // stand-in script; {samples} and {work} are filled in
+    std::string script;  // stand-in script; {work} is filled in
     std::string input;   // standard input
     std::string out;     // expected output after the banner
     int status;
@@ -80,8 +78,8 @@ const WholeRun kRuns[] = {
     {"unix_set_corrected_then_decoded", {}, kDamaged, "logbook.cor exit 0\n" + kDecodeLogbook, "",
      kCorrected + kDecoded + wrote("logbook.dat") + report({"LOGBOOK"}, {}), 0,
      {"logbook.cor", "logbook.p01"}, kDamagedNames + std::vector<std::string>{"logbook.dat"}},
-    {"single_part_file", {}, {sample("qsl.7pl", "intact/qsl.7pl")},
-     "qsl.7pl copy qsl.txt {samples}/intact/qsl.txt\n", "",
+    {"single_part_file", {}, partSet("qsl", "QSL.TXT", 1, 560),
+     "qsl.7pl write qsl.txt QSL via bureau, 73\n", "",
      msg("Decodieren von QSL.Pxx") + coder("qsl.7pl") + wrote("qsl.txt") + report({"QSL"}, {}), 0,
      {"qsl.7pl"}, {"qsl.7pl", "qsl.txt"}},
     {"options_reach_the_coder_each_as_one_argument", {"-f", "-abcdefg", "-y"}, kDamaged, "", "",
@@ -95,7 +93,7 @@ const WholeRun kRuns[] = {
 
     // ---- extraction ----
     {"extraction_from_named_mail_file", {"mail.txt"},
-     {kMail, sample("alt.7pl", "intact/qsl.7pl")}, kExtractParts + kDecodeLogbook, "",
+     {kMail, text("alt.7pl", partText("QSL.TXT", 1, 1, 560))}, kExtractParts + kDecodeLogbook, "",
      msg("Extrahieren von 7Plus-Files aus mail.txt") + coder("mail.txt -x") + kPartsWritten +
          kDecoded + wrote("logbook.dat") + report({"LOGBOOK"}, {}),
      0, {"mail.txt|-x", "logbook.p01"},
@@ -147,8 +145,8 @@ const WholeRun kRuns[] = {
      kDamaged + std::vector<FileSpec>{
                     text("logbook.pas", "program logbook;\n"),
                     text("other.cor", " go_text. OTHER.COR\n7PLUS correction: OTHER.DAT 100 001 [0]\n"),
-                    sample("bar.p02", "damaged/logbook.p02"), text("logbook.txt", "Notiz\n"),
-                    sample("logbook-alt.p01", "intact/logbook.p01")},
+                    text("bar.p02", partText("LOGBOOK.DAT", 2, 3)), text("logbook.txt", "Notiz\n"),
+                    text("logbook-alt.p01", partText("LOGBOOK.DAT", 1, 3))},
      "logbook.cor exit 0\n" + kDecodeLogbook, "",
      kCorrected + kDecoded + wrote("logbook.dat") +
          msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"LOGBOOK"}, {}),
@@ -166,11 +164,11 @@ const WholeRun kRuns[] = {
 
     // ---- recent files only ----
     {"t_decodes_only_the_last_quarter_hour", {"/t"},
-     {sample("recent.p01", "intact/logbook.p01", 600), sample("old.p01", "intact/logbook.p01", 1200),
-      sample("qsl.7pl", "intact/qsl.7pl", 7200)},
+     {text("recent.p01", partText("RECENT.DAT", 1, 3), 600),
+      text("old.p01", partText("OLD.DAT", 1, 3), 1200), partSet("qsl", "QSL.TXT", 1, 560, 7200)[0]},
      "", "", msg("Decodieren von RECENT.Pxx") + coder("recent.p01") + report({"RECENT"}, {}), 0,
      {"recent.p01"}, {"old.p01", "qsl.7pl", "recent.p01"}},
-    {"t_nothing_recent", {"/t"}, {sample("old.p01", "intact/logbook.p01", 1200)}, "", "",
+    {"t_nothing_recent", {"/t"}, {text("old.p01", partText("OLD.DAT", 1, 3), 1200)}, "", "",
      "Keine neu extrahierten 7Plus-Files vorhanden !\n", 0, {}, {"old.p01"}},
 
     // ---- outcomes of the decoder ----
@@ -240,13 +238,9 @@ class WholeRunTest : public ::testing::TestWithParam<WholeRun> {};
 
 TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
     const WholeRun& c = GetParam();
-    if (needsSamples(c.files) && samplesDir().empty()) {
-        GTEST_SKIP() << "sample folder " << ZWIRB_SAMPLES_DIR << " is not there";
-    }
     Sandbox box;
     for (const FileSpec& file : c.files) box.put(file);
-    const std::vector<std::pair<std::string, std::string>> keys = {{"samples", samplesDir()},
-                                                                    {"work", box.work}};
+    const std::vector<std::pair<std::string, std::string>> keys = {{"work", box.work}};
     RunSetup run;
     for (const std::string& arg : c.args) run.args.push_back(fill(arg, keys));
     run.path = ZWIRB_STANDIN_DIR;
@@ -274,7 +268,6 @@ INSTANTIATE_TEST_SUITE_P(Runs, WholeRunTest, ::testing::ValuesIn(kRuns),
 // A full standard output is a fatal error: the report on standard error, the error number as
 // status, and nothing after it, not even the decoder.
 TEST(FatalEnd, FullStandardOutput) {
-    if (samplesDir().empty()) GTEST_SKIP() << "sample folder " << ZWIRB_SAMPLES_DIR << " is not there";
     Sandbox box;
     for (const FileSpec& file : kIntact) box.put(file);
     RunSetup run;

@@ -31,8 +31,12 @@ std::string report(const std::string& decoded, const std::string& undecodable);
 std::string decoding(const std::string& base);
 std::string question(const std::string& subject, const std::string& action);
 std::string declined(const std::string& subject);
-extern const std::string nothingFound;   // the closing lines of a run that found nothing
-extern const std::string abortQuestion;  // the abort question on its fresh line
+// Defined here, inline, so that a table of any file sees them initialised before itself, in
+// whatever order the files are linked.
+inline const std::string nothingFound =  // the closing lines of a run that found nothing
+    "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n";
+inline const std::string abortQuestion =  // the abort question on its fresh line
+    std::string("\n").append(prompt("Zwirbelhut abbrechen [J/N] ?\a"));
 
 // A decoder run answering its argument with the code, after writing the files.
 fake::DecoderRun outcome(const std::string& arg, int code, std::vector<fake::File> writes = {});

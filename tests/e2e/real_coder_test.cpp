@@ -1,0 +1,537 @@
+// Whole runs of the built zwirb with the real 7PLUS coder, when ZWIRB_TEST_7PLUS names one by an
+// absolute path (scripts/run_tests.sh makes a relative one absolute); without it every case skips.
+// A case starts at the sender: originals made here, random bytes or text, encoded by the coder
+// itself. Then, in a fresh mailbox, deliveries (parts as sent, with a garbled line, through a
+// 7-bit path, or inside mails with CR LF lines and BBS header lines) and runs of zwirb, each
+// checked for zwirb's messages, its report and status, the files left as the manual page says,
+// and every decoded file byte for byte against its original.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <thread>
+#include <unistd.h>
+
+#include "e2e_support.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the sender encodes: `7plus NAME SPLIT...` over an original of SIZE bytes.
+enum class Kind {
+    random,       // random bytes
+    text,         // lines of a QSO log
+    quotingPart,  // a saved mail that quotes a 7PLUS part, header line included
+};
+struct Original {
+    std::string name;
+    Kind kind;
+    long size;
+    std::vector<std::string> split;
+};
+
+enum class Act {
+    deliver,   // the sender's files NAMES into the mailbox ("NAME as OTHER" saves it as OTHER)
+    garbled,   // the same, with one code line of each garbled on the way
+    stripped,  // the same, through a path that strips the eighth bit
+    mail,      // one mail MAIL holding the sender's files NAMES, CR LF lines, BBS header lines
+    sender,    // the mailbox file NAMES[0] goes back to the sender, who runs `7plus NAME` on it
+    zwirb,     // a run of zwirb with ARGS in the mailbox, checked for what follows
+};
+struct Step {
+    Act act;
+    std::vector<std::string> names = {};
+    std::string mail = {};
+    std::vector<std::string> args = {};
+    std::vector<std::string> said = {};       // zwirb's messages, in this order
+    std::vector<std::string> saidAlso = {};   // further messages, in any order
+    std::vector<std::string> decoded = {};    // the closing report's lists, in any order
+    std::vector<std::string> failed = {};
+    int status = 0;
+    std::vector<std::string> left = {};       // the mailbox afterwards
+    std::vector<std::string> same = {};       // sender's files the mailbox holds alike by name
+    int age = kOld;                           // of delivered files; 0: written just before the run
+};
+
+Step deliver(std::vector<std::string> names) { return {Act::deliver, std::move(names)}; }
+Step garbled(std::vector<std::string> names) { return {Act::garbled, std::move(names)}; }
+Step stripped(std::vector<std::string> names) { return {Act::stripped, std::move(names)}; }
+Step mail(std::string name, std::vector<std::string> parts) {
+    return {Act::mail, std::move(parts), std::move(name)};
+}
+Step atSender(std::string name) { return {Act::sender, {std::move(name)}}; }
+
+struct RealRun {
+    std::string name;
+    std::vector<Original> originals;
+    std::vector<Step> steps;
+};
+void PrintTo(const RealRun& c, std::ostream* os) { *os << c.name; }
+
+const std::string kDeleting = "Erfolgreich decodierte Quellfiles werden gelöscht.";
+std::string decoding(const std::string& base) { return "Decodieren von " + base + ".Pxx"; }
+std::string extracting(const std::string& source) {
+    return "Extrahieren von 7Plus-Files aus " + source;
+}
+
+const Original kRand = {"rand.bin", Kind::random, 30000, {"-sp", "3"}};
+const Original kSmall = {"small.bin", Kind::random, 3000, {}};
+const Original kBig = {"big.bin", Kind::random, 100000, {"-sb", "30000"}};
+const Original kNotes = {"notes.txt", Kind::text, 20000, {"-sb", "8000"}};
+const Original kQso = {"qso.txt", Kind::text, 560, {}};
+
+const std::vector<std::string> kRandParts = {"rand.p01", "rand.p02", "rand.p03"};
+const std::vector<std::string> kNotesParts = {"notes.p01", "notes.p02", "notes.p03"};
+const std::vector<std::string> kBigParts = {"big.p01", "big.p02", "big.p03", "big.p04"};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const RealRun kRealRuns[] = {
+    {"directory_of_parts",
+     {kRand, kSmall, kBig, kNotes, kQso},
+     {deliver(kRandParts + kBigParts + kNotesParts + std::vector<std::string>{"small.7pl", "qso.7pl"}),
+      {.act = Act::zwirb,
+       .saidAlso = {decoding("RAND"), decoding("SMALL"), decoding("BIG"), decoding("NOTES"),
+                    decoding("QSO")},
+       .decoded = {"RAND", "SMALL", "BIG", "NOTES", "QSO"},
+       .left = kRandParts + kBigParts + kNotesParts +
+               std::vector<std::string>{"small.7pl", "qso.7pl", "rand.bin", "small.bin", "big.bin",
+                                        "notes.txt", "qso.txt"},
+       .same = {"rand.bin", "small.bin", "big.bin", "notes.txt", "qso.txt"}}}},
+
+    // The coder names the parts by the first eight characters, the decoded file gets the whole name.
+    {"long_and_mixed_case_original_names",
+     {{"LogBook_2024.Data", Kind::random, 20000, {"-sp", "2"}},
+      {"QSL-Karte DL1ABC.txt", Kind::text, 2000, {}},
+      {"Mixed.Case.Name.bin", Kind::random, 9000, {"-sp", "2"}}},
+     {deliver({"logbook_.p01", "logbook_.p02", "qsl-kart.7pl", "mixed_ca.p01", "mixed_ca.p02"}),
+      {.act = Act::zwirb,
+       .decoded = {"LOGBOOK_", "QSL-KART", "MIXED_CA"},
+       .left = {"logbook_.p01", "logbook_.p02", "qsl-kart.7pl", "mixed_ca.p01", "mixed_ca.p02",
+                "LogBook_2024.Data", "QSL-Karte DL1ABC.txt", "Mixed.Case.Name.bin"},
+       .same = {"LogBook_2024.Data", "QSL-Karte DL1ABC.txt", "Mixed.Case.Name.bin"}}}},
+
+    // Parts saved by a mail program under long names: each set is listed under an alias of its
+    // own, numbered in the order of the real names, and the coder gets the real name. (The two
+    // originals are encoded in folders of their own, as the coder names both sets logbook_.)
+    {"parts_saved_under_long_names",
+     {{"LogBook_2024.Data", Kind::random, 20000, {"-sp", "2"}},
+      {"b/LogBook_2025.Data", Kind::text, 9000, {"-sp", "2"}}},
+     {deliver({"logbook_.p01 as LogBook_2024.p01", "logbook_.p02 as LogBook_2024.p02",
+               "b/logbook_.p01 as LogBook_2025.p01", "b/logbook_.p02 as LogBook_2025.p02"}),
+      {.act = Act::zwirb,
+       .saidAlso = {decoding("LOGBOO~1"), decoding("LOGBOO~2")},
+       .decoded = {"LOGBOO~1", "LOGBOO~2"},
+       .left = {"LogBook_2024.p01", "LogBook_2024.p02", "LogBook_2025.p01", "LogBook_2025.p02",
+                "LogBook_2024.Data", "LogBook_2025.Data"},
+       .same = {"LogBook_2024.Data", "b/LogBook_2025.Data"}}}},
+    // Two sets whose names differ only in case are two sets: the exact upper-case spelling keeps
+    // its name, the other gets an alias; each decoded once and each deleted by /k only as the
+    // source of its own decode (the second set misses a part and stays).
+    {"k_with_sets_whose_names_differ_only_in_case",
+     {{"a.bin", Kind::random, 30000, {"-sp", "3"}}, {"b.bin", Kind::text, 9000, {"-sp", "2"}},
+      {"c/c.bin", Kind::random, 9000, {"-sp", "2"}}},
+     {deliver({"a.p01 as LOG.P01", "a.p02 as LOG.p02", "a.p03 as LOG.p03", "b.p01 as log.p01",
+               "c/c.p01 as Foo.p01", "c/c.p02 as Foo.p02"}),
+      {.act = Act::zwirb,
+       .args = {"/k"},
+       .saidAlso = {decoding("LOG"), decoding("LOG~1"), decoding("FOO"),
+                    "Fehler beim Decodieren von LOG~1.Pxx"},
+       .decoded = {"LOG", "FOO"},
+       .failed = {"LOG~1"},
+       .left = {"log.p01", "a.bin", "c.bin"},
+       .same = {"a.bin", "c/c.bin"}}}},
+    {"named_mail_with_crlf_and_bbs_headers",
+     {kRand},
+     {mail("mail.txt", kRandParts),
+      {.act = Act::zwirb,
+       .args = {"mail.txt"},
+       .said = {extracting("mail.txt"), decoding("RAND")},
+       .decoded = {"RAND"},
+       .left = kRandParts + std::vector<std::string>{"mail.txt", "rand.bin"},
+       .same = {"rand.bin"}}}},
+
+    {"several_sets_in_one_mail_with_a_long_name",
+     {kRand, kNotes, kQso},
+     {mail("DL1ABC-Nachricht-0001.txt", kRandParts + kNotesParts + std::vector<std::string>{"qso.7pl"}),
+      {.act = Act::zwirb,
+       .args = {"DL1ABC-Nachricht-0001.txt"},
+       .said = {extracting("DL1ABC-Nachricht-0001.txt")},
+       .saidAlso = {decoding("RAND"), decoding("NOTES"), decoding("QSO")},
+       .decoded = {"RAND", "NOTES", "QSO"},
+       .left = kRandParts + kNotesParts +
+               std::vector<std::string>{"qso.7pl", "DL1ABC-Nachricht-0001.txt", "rand.bin",
+                                        "notes.txt", "qso.txt"},
+       .same = {"rand.bin", "notes.txt", "qso.txt"}}}},
+
+    // One set spread over two mails; an older set beside them is not one that /g extracted.
+    {"g_over_several_mails",
+     {kRand, kNotes, kQso, {"old.bin", Kind::random, 5000, {"-sp", "2"}}},
+     {mail("mail1.txt", {"rand.p01", "rand.p02"}), mail("mail2.txt", {"rand.p03", "qso.7pl"}),
+      mail("mail3.txt", kNotesParts), deliver({"old.p01", "old.p02"}),
+      {.act = Act::zwirb,
+       .args = {"/g"},
+       .saidAlso = {extracting("MAIL1.TXT"), extracting("MAIL2.TXT"), extracting("MAIL3.TXT")},
+       .decoded = {"RAND", "NOTES", "QSO"},
+       .left = kRandParts + kNotesParts +
+               std::vector<std::string>{"qso.7pl", "old.p01", "old.p02", "mail1.txt", "mail2.txt",
+                                        "mail3.txt", "rand.bin", "notes.txt", "qso.txt"},
+       .same = {"rand.bin", "notes.txt", "qso.txt"}}}},
+
+    // A mail saved just before the run (a few clock ticks) is offered as any older one.
+    {"g_offers_a_mail_saved_just_before_the_run",
+     {kRand},
+     {{.act = Act::mail, .names = kRandParts, .mail = "mail.txt", .age = 0},
+      {.act = Act::zwirb,
+       .args = {"/g"},
+       .said = {extracting("MAIL.TXT"), decoding("RAND")},
+       .decoded = {"RAND"},
+       .left = kRandParts + std::vector<std::string>{"mail.txt", "rand.bin"},
+       .same = {"rand.bin"}}}},
+    // Long-named mails are offered to /g as every other mail.
+    {"g_offers_long_named_mails",
+     {kRand, kQso},
+     {mail("DL1ABC-Nachricht-0001.txt", kRandParts), mail("Antwort von DL9XYZ.txt", {"qso.7pl"}),
+      {.act = Act::zwirb,
+       .args = {"/g"},
+       .saidAlso = {extracting("DL1ABC~1.TXT"), extracting("ANTWOR~1.TXT")},
+       .decoded = {"RAND", "QSO"},
+       .left = kRandParts + std::vector<std::string>{"qso.7pl", "DL1ABC-Nachricht-0001.txt",
+                                                     "Antwort von DL9XYZ.txt", "rand.bin", "qso.txt"},
+       .same = {"rand.bin", "qso.txt"}}}},
+
+    // /k: the sources of the decodes go; a failed set, the mail and the decoded files stay.
+    {"k_deletes_the_sources_of_the_decodes",
+     {kRand, kQso, kNotes},
+     {deliver(kRandParts + std::vector<std::string>{"qso.7pl", "notes.p01", "notes.p02"}),
+      {.act = Act::zwirb,
+       .args = {"/k"},
+       .said = {kDeleting},
+       .saidAlso = {"Fehler beim Decodieren von NOTES.Pxx"},
+       .decoded = {"RAND", "QSO"},
+       .failed = {"NOTES"},
+       .left = {"notes.p01", "notes.p02", "rand.bin", "qso.txt"},
+       .same = {"rand.bin", "qso.txt"}}}},
+    {"k_after_extraction_keeps_the_mail",
+     {kRand, kQso},
+     {mail("mail.txt", kRandParts + std::vector<std::string>{"qso.7pl"}),
+      {.act = Act::zwirb,
+       .args = {"mail.txt", "/k"},
+       .said = {extracting("mail.txt"), kDeleting},
+       .decoded = {"RAND", "QSO"},
+       .left = {"mail.txt", "rand.bin", "qso.txt"},
+       .same = {"rand.bin", "qso.txt"}}}},
+    // A decoded file that quotes a part (header line and all) is no source of its own decode.
+    {"k_keeps_a_decoded_mail_that_quotes_a_part",
+     {{"log.pkt", Kind::quotingPart, 9000, {"-sp", "2"}}},
+     {deliver({"log.p01", "log.p02"}),
+      {.act = Act::zwirb,
+       .args = {"/k"},
+       .said = {decoding("LOG"), kDeleting},
+       .decoded = {"LOG"},
+       .left = {"log.pkt"},
+       .same = {"log.pkt"}}}},
+    // A failed single-part file keeps its file although a set of the same base name decoded.
+    {"k_keeps_a_failed_file_beside_a_decoded_set_of_its_base_name",
+     {{"prog.bin", Kind::random, 9000, {"-sp", "2"}}, {"prog.txt", Kind::text, 2000, {}}},
+     {deliver({"prog.p01", "prog.p02"}), stripped({"prog.7pl"}),
+      {.act = Act::zwirb,
+       .args = {"/k"},
+       .saidAlso = {"Bit 8 fehlt - PROG.Pxx nicht decodierbar."},
+       .decoded = {"PROG"},
+       .failed = {"PROG"},
+       .left = {"prog.7pl", "prog.bin"},
+       .same = {"prog.bin"}}}},
+    // A name that begins with "-" reaches the coder as a file, not as an option.
+    {"k_with_a_set_whose_name_begins_with_a_dash",
+     {{"-k.bin", Kind::random, 9000, {"-sp", "2"}}},
+     {deliver({"-k.p01", "-k.p02"}),
+      {.act = Act::zwirb,
+       .args = {"/k"},
+       .said = {decoding("-K"), kDeleting},
+       .decoded = {"-K"},
+       .left = {"-k.bin"},
+       .same = {"-k.bin"}}}},
+
+    // The damaged transfer: a garbled line and a lost part. The coder decodes nothing while a
+    // part is missing; with it, it leaves its error report, from which the sender's coder makes
+    // the correction file; with that, zwirb -f corrects and decodes.
+    {"damaged_transfer_lost_part_then_correction",
+     {{"foo.bin", Kind::random, 30000, {"-sp", "3"}}},
+     {deliver({"foo.p01"}), garbled({"foo.p02"}),
+      {.act = Act::zwirb,
+       .said = {decoding("FOO"), "Fehler beim Decodieren von FOO.Pxx"},
+       .failed = {"FOO"},
+       .left = {"foo.p01", "foo.p02"}},
+      deliver({"foo.p03"}),
+      {.act = Act::zwirb,
+       .said = {decoding("FOO"), "Decodierung von FOO.Pxx nicht erfolgreich."},
+       .failed = {"FOO"},
+       .left = {"foo.7ix", "foo.7mf", "foo.err", "foo.p01", "foo.p02", "foo.p03"}},
+      atSender("foo.err"), deliver({"foo.cor"}),
+      {.act = Act::zwirb,
+       .args = {"-f"},
+       .said = {"Korrektur von FOO.Pxx mit FOO.COR", decoding("FOO")},
+       .decoded = {"FOO"},
+       .left = {"foo.bin", "foo.cor", "foo.err", "foo.p01", "foo.p02", "foo.p03"},
+       .same = {"foo.bin"}}}},
+    // The same with the coder's -sysop, which reports the lost part too: the correction file and
+    // the lost part come together, and /k leaves the error report and the decoded file.
+    {"damaged_transfer_reported_over_the_lost_part",
+     {{"foo.bin", Kind::random, 20000, {"-sb", "8000"}}},
+     {deliver({"foo.p01"}), garbled({"foo.p02"}),
+      {.act = Act::zwirb,
+       .args = {"-sysop"},
+       .said = {decoding("FOO"), "Decodierung von FOO.Pxx nicht erfolgreich."},
+       .failed = {"FOO"},
+       .left = {"foo.7ix", "foo.7mf", "foo.err", "foo.p01", "foo.p02"}},
+      atSender("foo.err"), deliver({"foo.cor", "foo.p03"}),
+      {.act = Act::zwirb,
+       .args = {"-f", "/k"},
+       .said = {"Korrektur von FOO.Pxx mit FOO.COR", decoding("FOO"), kDeleting},
+       .decoded = {"FOO"},
+       .left = {"foo.bin", "foo.err"},
+       .same = {"foo.bin"}}}},
+};
+
+// ---- the sender's originals and the ways to the mailbox ----
+
+std::string originalContent(const Original& original) {
+    std::string content;
+    if (original.kind == Kind::random) {
+        std::seed_seq seed(original.name.begin(), original.name.end());
+        std::mt19937 bytes(seed);
+        while (static_cast<long>(content.size()) < original.size) {
+            content += static_cast<char>(bytes() & 0xff);
+        }
+        return content;
+    }
+    if (original.kind == Kind::quotingPart) {
+        content = "From: DL1ABC @ DB0ZZZ\nSubject: QSL\n\nAnbei die Karte:\n\n" +
+                  partText("QSL.TXT", 1, 1, 560) + "\n73 de DL1ABC\n";
+    }
+    for (int qso = 1; static_cast<long>(content.size()) < original.size; ++qso) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%04d 2026-12-22 %02d:%02d DL%dABC 14.074 FT8 -%02d dB 73\n",
+                      qso, qso / 60 % 24, qso % 60, qso % 10, qso % 25);
+        content += line;
+    }
+    return content.substr(0, static_cast<std::size_t>(original.size));
+}
+
+// One code line of the part, the sixth line, has two of its characters exchanged.
+std::string garble(std::string part) {
+    std::size_t line = 0;
+    for (int i = 0; i < 5; ++i) line = part.find('\n', line) + 1;
+    for (std::size_t at = line + 10; at + 1 < part.size() && part[at + 1] != '\n'; ++at) {
+        if (part[at] != part[at + 1]) {
+            std::swap(part[at], part[at + 1]);
+            break;
+        }
+    }
+    return part;
+}
+
+std::string stripEighthBit(std::string part) {
+    for (char& c : part) c = static_cast<char>(c & 0x7f);
+    return part;
+}
+
+// A mail as a mailbox saves it: BBS header lines, the parts between greetings, CR LF lines.
+std::string mailOf(const std::vector<std::string>& parts) {
+    std::string text =
+        "From: DL1ABC @ DB0ZZZ.#BAY.DEU.EU\nTo: DL9XYZ @ DB0AAA.#BAY.DEU.EU\n"
+        "Subject: 7PLUS-Files\nBID: 2612_DL1ABC\n"
+        "R:261222/1940z @:DB0AAA.#BAY.DEU.EU [Augsburg] OpenBCM1.08\n"
+        "R:261222/1938z @:DB0ZZZ.#BAY.DEU.EU [Muenchen] OpenBCM1.08\n\nHallo,\n\n";
+    for (const std::string& part : parts) text += part + "\nBitte bestaetigen.\n\n";
+    text += "73 de DL1ABC\n";
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+}
+
+// ---- checks ----
+
+struct Report {
+    bool found = false;
+    std::vector<std::string> decoded, failed;
+};
+
+// The closing report at the end of the output, when there is one.
+Report reportAtEnd(const std::string& out) {
+    Report found;
+    const std::string head = "\nZwirbelhut-Statistik:\n";
+    const std::size_t at = out.rfind(head);
+    if (at == std::string::npos) return found;
+    std::vector<std::string>* list = nullptr;
+    std::size_t line = out.find('\n', at + head.size()) + 1;
+    for (std::size_t end; (end = out.find('\n', line)) != std::string::npos; line = end + 1) {
+        const std::string text = out.substr(line, end - line);
+        if (text == "Erfolgreich decodiert:") list = &found.decoded;
+        if (text == "Nicht decodierbare Files:") list = &found.failed;
+        if (list != nullptr && text.size() > 6 && text.rfind("  ", 0) == 0 &&
+            text.compare(text.size() - 4, 4, ".Pxx") == 0) {
+            list->push_back(text.substr(2, text.size() - 6));
+        }
+    }
+    found.found = out.compare(at, std::string::npos, report(found.decoded, found.failed)) == 0;
+    return found;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string coderPath() {
+    const char* path = std::getenv("ZWIRB_TEST_7PLUS");
+    return path != nullptr ? path : "";
+}
+
+class RealCoderTest : public ::testing::TestWithParam<RealRun> {
+protected:
+    void SetUp() override {
+        coder = coderPath();
+        if (coder.empty()) {
+            GTEST_SKIP() << "ZWIRB_TEST_7PLUS is unset; set it to a 7PLUS binary to run these";
+        }
+        ASSERT_EQ(coder[0], '/') << "ZWIRB_TEST_7PLUS must name the coder by an absolute path";
+        ASSERT_EQ(access(coder.c_str(), X_OK), 0) << "ZWIRB_TEST_7PLUS=" << coder
+                                                  << " is not an executable file";
+        sender = box.aux + "/sender";
+        bin = box.aux + "/bin";
+        fs::create_directory(sender);
+        fs::create_directory(bin);
+        fs::create_symlink(coder, bin + "/7plus");
+    }
+
+    // Encodes the original in its folder below the sender's, named as the coder sees a file
+    // and no option.
+    void encode(const Original& original) const {
+        const fs::path path = fs::path(sender) / original.name;
+        fs::create_directories(path.parent_path());
+        writeFile(path.string(), originalContent(original));
+        std::vector<std::string> args = {"./" + path.filename().string()};
+        args.insert(args.end(), original.split.begin(), original.split.end());
+        const Result made = runProgram(path.parent_path().string(), coder, args);
+        ASSERT_EQ(made.status, 0) << made.out;
+    }
+
+    // A file delivered just now is followed by a pause of a few clock ticks before the run.
+    static void writeAt(const std::string& dir, const std::string& name, const std::string& content,
+                        int age = kOld) {
+        writeFile(dir + "/" + name, content, age);
+        if (age == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    std::string sent(const std::string& name) const {
+        const std::string path = sender + "/" + name;
+        EXPECT_TRUE(fs::exists(path)) << "the coder wrote no " << name;
+        return fileContent(path);
+    }
+
+    void act(const Step& step) const {
+        switch (step.act) {
+            case Act::deliver:
+            case Act::garbled:
+            case Act::stripped:
+                for (const std::string& entry : step.names) {
+                    const std::size_t as = entry.find(" as ");
+                    const std::string from = entry.substr(0, as);
+                    const std::string to = as == std::string::npos ? from : entry.substr(as + 4);
+                    std::string content = sent(from);
+                    if (step.act == Act::garbled) content = garble(content);
+                    if (step.act == Act::stripped) content = stripEighthBit(content);
+                    writeAt(box.work, to, content, step.age);
+                }
+                break;
+            case Act::mail: {
+                std::vector<std::string> parts;
+                for (const std::string& name : step.names) parts.push_back(sent(name));
+                writeAt(box.work, step.mail, mailOf(parts), step.age);
+                break;
+            }
+            case Act::sender: {
+                const std::string& name = step.names[0];
+                fs::copy_file(box.work + "/" + name, sender + "/" + name,
+                              fs::copy_options::overwrite_existing);
+                const Result made = runProgram(sender, coder, {name});
+                EXPECT_EQ(made.status, 0) << made.out;
+                break;
+            }
+            case Act::zwirb: check(step); break;
+        }
+    }
+
+    static int failures() {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    }
+
+    // Runs zwirb in the mailbox and checks the run against the step; zwirb's output is shown
+    // once when anything differs.
+    void check(const Step& step) const {
+        const int failuresBefore = failures();
+        RunSetup run;
+        run.args = step.args;
+        run.path = bin;
+        const Result result = runPiped(box, run);
+        ASSERT_FALSE(result.timedOut) << result.out;
+        std::string rest;
+        EXPECT_TRUE(splitBanner(result.out, &rest)) << result.out;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, step.status);
+        std::size_t from = 0;
+        for (const std::string& message : step.said) {
+            const std::size_t at = rest.find("\n" + message + "\n", from);
+            EXPECT_TRUE(at != std::string::npos) << "not said (in this order): " << message;
+            if (at != std::string::npos) from = at + message.size();
+        }
+        for (const std::string& message : step.saidAlso) {
+            EXPECT_TRUE(rest.find("\n" + message + "\n") != std::string::npos)
+                << "not said: " << message;
+        }
+        const Report report = reportAtEnd(rest);
+        EXPECT_TRUE(report.found) << "no closing report";
+        EXPECT_EQ(sorted(report.decoded), sorted(step.decoded));
+        EXPECT_EQ(sorted(report.failed), sorted(step.failed));
+        EXPECT_EQ(box.names(), sorted(step.left));
+        for (const std::string& name : step.same) {
+            const std::string received = box.work + "/" + fs::path(name).filename().string();
+            if (!fs::exists(received)) {
+                ADD_FAILURE() << received << " is not there";
+            } else if (fileContent(received) != fileContent(sender + "/" + name)) {
+                ADD_FAILURE() << received << " differs from its original";
+            }
+        }
+        if (failures() > failuresBefore) {
+            ADD_FAILURE() << "zwirb's output after the banner:\n" << rest;
+        }
+    }
+
+    Sandbox box;
+    std::string coder, sender, bin;
+};
+
+TEST_P(RealCoderTest, DeliveriesAndRuns) {
+    const RealRun& c = GetParam();
+    for (const Original& original : c.originals) {
+        ASSERT_NO_FATAL_FAILURE(encode(original));
+    }
+    for (const Step& step : c.steps) {
+        ASSERT_NO_FATAL_FAILURE(act(step));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tier, RealCoderTest, ::testing::ValuesIn(kRealRuns),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace e2e
