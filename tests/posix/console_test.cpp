@@ -23,7 +23,9 @@ using zwirb_test::EnvChanges;
 
 const std::string probe = ZWIRB_KEY_PROBE;
 
-const std::string withEscapes = "A\x1b[1mB\x1b[22mC\n\x1b[0m";
+// The end gives back normal intensity only, never a reset of all attributes (SGR 0), so the
+// colours the user set stay.
+const std::string withEscapes = "A\x1b[1mB\x1b[22mC\n\x1b[22m";
 const std::string plain = "ABC\n";
 
 struct EscapeCase {
@@ -58,14 +60,14 @@ TEST(Console, IntensityEscapesOnlyToATerminalThatWantsThem) {
     }
 }
 
-// Ended by a signal while high intensity is on, the program still gives the attribute back.
+// Ended by a signal while high intensity is on, the program still gives normal intensity back.
 TEST(Console, AttributeGivenBackWhenEndedBySignal) {
     struct SignalCase {
         EnvChanges env;
         std::string out;
     };
     const SignalCase signalCases[] = {
-        {{{"TERM", "xterm"}, {"NO_COLOR", std::nullopt}}, "\x1b[1mH\x1b[0m"},
+        {{{"TERM", "xterm"}, {"NO_COLOR", std::nullopt}}, "\x1b[1mH\x1b[22m"},
         {{{"TERM", "xterm"}, {"NO_COLOR", "1"}}, "H"},
     };
     for (const auto& c : signalCases) {
