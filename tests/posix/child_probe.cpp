@@ -14,17 +14,27 @@
 //   hold FILE       print "child-ready", wait up to 10 s for SIGTERM or SIGHUP; on one write
 //                   "got SIG" into FILE, take 200 ms more, add " done" and end with 3
 //   args OUT W...   write the words W... into OUT, each ended by a zero byte
+//   fds FILE        write into FILE what each standard descriptor is: "null" (/dev/null),
+//                   "closed", or "kept" (anything else); then end with 0
+//
+// When ZWIRB_CHILD_MODE is set, its blank-separated words are the mode and its arguments and
+// the command line is not looked at, so the probe can stand in for the coder, which is given a
+// file name.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "descriptor_kind.h"
 
 namespace {
 
@@ -38,9 +48,25 @@ void writeNote(const char* path, const std::string& text) {
     close(fd);
 }
 
+int run(int argc, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* mode = std::getenv("ZWIRB_CHILD_MODE");
+    if (mode == nullptr) return run(argc, argv);
+    std::vector<std::string> words;
+    std::istringstream in(mode);
+    for (std::string word; in >> word;) words.push_back(word);
+    std::vector<char*> args = {argv[0]};
+    for (auto& word : words) args.push_back(word.data());
+    args.push_back(nullptr);
+    return run(static_cast<int>(words.size() + 1), args.data());
+}
+
+namespace {
+
+int run(int argc, char** argv) {
     const char* what = argc > 1 ? argv[1] : "";
     if (std::strcmp(what, "exit") == 0 && argc == 3) return std::atoi(argv[2]);
     if (std::strcmp(what, "raise") == 0 && argc == 3) {
@@ -107,6 +133,12 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 100; i++) usleep(100 * 1000);
         return 0;
     }
+    if (std::strcmp(what, "fds") == 0 && argc == 3) {
+        using zwirb_test::descriptorKind;
+        writeNote(argv[2], std::string(descriptorKind(0)) + " " + descriptorKind(1) + " " +
+                               descriptorKind(2));
+        return 0;
+    }
     if (std::strcmp(what, "args") == 0 && argc >= 3) {
         int fd = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) return 3;
@@ -118,3 +150,5 @@ int main(int argc, char** argv) {
     }
     return 64;
 }
+
+}  // namespace

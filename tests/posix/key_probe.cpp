@@ -19,10 +19,10 @@
 #include <csignal>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "descriptor_kind.h"
 #include "platform/platform.h"
 
 namespace {
@@ -35,15 +35,6 @@ const char* modeNow() {
     bool cooked = (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ECHO) != 0 &&
                   (mode.c_oflag & OPOST) != 0;
     return cooked ? "cooked" : "raw";
-}
-
-// What descriptor fd is: "null", "closed" or "kept".
-const char* descriptorKind(int fd) {
-    struct stat own {};
-    struct stat null {};
-    if (fstat(fd, &own) != 0) return "closed";
-    bool isNull = stat("/dev/null", &null) == 0 && S_ISCHR(own.st_mode) && own.st_rdev == null.st_rdev;
-    return isNull ? "null" : "kept";
 }
 
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -114,6 +105,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(what, "fds") == 0 && argc == 3) {
         int file = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (file < 0) platform::platformExit(2);
+        using zwirb_test::descriptorKind;
         dprintf(file, "%s %s %s file %d", descriptorKind(0), descriptorKind(1), descriptorKind(2), file);
         int code = 0;
         int status = platform::readKey(&code);
