@@ -141,6 +141,9 @@ void platformInit(int argc, char** argv) {
 
 void platformExit(int status) {
     posix::terminalGiveBack();
+    // An end in the middle of a highlighted message (a fatal error) still leaves normal
+    // intensity; what the console holds has been written out or given up by now.
+    posix::consoleResetFromSignal();
     _exit(status);
 }
 
