@@ -85,8 +85,9 @@ void terminalInit() {
 void terminalForChild() {
     terminalRestore();
     noteStartMode();
-    if (startKnown != 0) setIfForeground(startMode);
+    // Before the switch: a continue that comes meanwhile must not take the program's mode again.
     childHasTerminal = 1;
+    if (startKnown != 0) setIfForeground(startMode);
 }
 
 void terminalAfterChild() {
