@@ -3,7 +3,9 @@
 // started, and at the end); a failed write comes back from the call that made it. Standard error
 // for error lines. No heap, no exceptions, no messages.
 // Intensity speaks ECMA-48 SGR, and only to a terminal that wants it (see consoleInit):
-//   ESC [ 1 m   high intensity        ESC [ 22 m   normal intensity        ESC [ 0 m   reset all
+//   ESC [ 1 m   high intensity        ESC [ 22 m   normal intensity
+// Nothing else: the colours the user's terminal shows are left as they are, and every end,
+// by a signal too, gives back normal intensity only.
 
 #include <cerrno>
 #include <csignal>
@@ -26,7 +28,6 @@ constexpr int errorFd = 2;
 // The escapes of the file header.
 constexpr char sgrHigh[] = "\x1b[1m";
 constexpr char sgrNormal[] = "\x1b[22m";
-constexpr char sgrReset[] = "\x1b[0m";
 
 // Decided once by consoleInit; off until then, so output is plain text by default.
 bool escapesOn = false;
@@ -36,7 +37,7 @@ bool onTerminal = false;
 // signal can write out what the buffer holds.
 char pending[8192];
 volatile std::sig_atomic_t pendingLength = 0;
-// High intensity is on, so an ending signal resets the attribute.
+// High intensity is on, so an ending signal gives back normal intensity.
 volatile std::sig_atomic_t attributeChanged = 0;
 
 // Writes all bytes: a signal or a partial write only makes it go on. 0 or the error number.
@@ -88,7 +89,7 @@ void consoleResetFromSignal() {
     (void)written;
     pendingLength = 0;
     if (escapesOn && attributeChanged != 0) {
-        ssize_t ignored = write(consoleFd, sgrReset, sizeof sgrReset - 1);
+        ssize_t ignored = write(consoleFd, sgrNormal, sizeof sgrNormal - 1);
         (void)ignored;
     }
 }
@@ -124,7 +125,7 @@ int consoleIntensity(bool high) {
 int consoleRestore() {
     if (!escapesOn) return 0;
     attributeChanged = 0;
-    return put(sgrReset, sizeof sgrReset - 1);
+    return put(sgrNormal, sizeof sgrNormal - 1);
 }
 
 int consoleFlush() { return flushPending(); }

@@ -93,3 +93,22 @@ bool filterAdd(unsigned char* filter, std::size_t bits, unsigned long long h);
 bool filterHas(const unsigned char* filter, std::size_t bits, unsigned long long h);
 
 }  // namespace platform::posix
+
+namespace platform::posix {
+
+// ---- Stop and continue (terminal.cpp), for the handlers of SIGTSTP and SIGCONT ----
+
+// Before the program stops: the mode found at start, unless the decoder owns the terminal.
+// Only async-signal-safe calls; errno is kept.
+void terminalOnStop();
+// After it goes on: the program's own mode, and key reading when a key read waits, unless the
+// decoder owns the terminal or the program is in the background. Async-signal-safe; errno kept.
+void terminalOnContinue();
+
+// ---- The running decoder (programs.cpp), for the ending signal handlers ----
+
+// When a program started by runProgram is running: sends it sig and waits for its end, so it
+// never runs on after this program. Only async-signal-safe calls; errno is kept.
+void childEndWith(int sig);
+
+}  // namespace platform::posix

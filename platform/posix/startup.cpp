@@ -1,10 +1,13 @@
-// Program start and end on POSIX: the parameters, the environment, the break flag and the
-// handlers of the signals that end the program. Reports only; no program messages, no heap,
-// no exceptions. The only ending done here is the one asked for (platformExit) or by a signal.
+// Program start and end on POSIX: the standard descriptors, the parameters, the environment, the
+// break flag, and every signal disposition the program relies on, set at start whatever the
+// parent left. Reports only; no program messages, no heap, no exceptions. The only ending done
+// here is the one asked for (platformExit) or by a signal.
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,29 +26,19 @@ char** savedArgv = nullptr;
 // run, so it stays pending for every later question.
 volatile std::sig_atomic_t breakFlag = 0;
 
-// SIGINT: only noted; the logic asks for it.
-void onBreak(int) { breakFlag = 1; }
-
-// SIGTERM, SIGHUP and SIGQUIT: the terminal is given back, then the program ends by the same
-// signal, so the parent sees the true cause.
-void onEndSignal(int sig) {
-    posix::terminalGiveBack();
-    posix::consoleResetFromSignal();
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    // The signal is blocked while its handler runs; unblocking delivers the raised one at once.
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(sig);
-    _exit(128 + sig);
+// A standard descriptor that the parent left closed would be taken by the next file this
+// program opens (the walk's directory would become the keyboard or the console), and the
+// decoder would write its messages into whatever it opens first. Each closed one is opened on
+// /dev/null: a closed input is then at its end, a closed output takes everything away.
+void openClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened < 0 || opened == fd) continue;
+        dup2(opened, fd);
+        close(opened);
+    }
 }
-
-// For atexit: a return from main gives the terminal back as well.
-void restoreAtExit() { posix::terminalGiveBack(); }
 
 // Installs handler for sig; blockOthers keeps every other signal out while it runs.
 void install(int sig, void (*handler)(int), bool blockOthers) {
@@ -61,6 +54,76 @@ void install(int sig, void (*handler)(int), bool blockOthers) {
     sigaction(sig, &act, nullptr);
 }
 
+// From a handler of sig: takes the signal's default action (ending or stopping the program).
+void raiseByDefault(int sig) {
+    install(sig, SIG_DFL, false);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    // The signal is blocked while its handler runs; unblocking delivers the raised one at once.
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
+}
+
+// SIGINT: only noted; the logic asks for it.
+void onBreak(int) { breakFlag = 1; }
+
+// SIGTERM, SIGHUP and SIGQUIT: a decoder that runs gets the signal too and is waited for (it
+// gets SIGQUIT from the terminal alone, as the break key), the terminal and the intensity are
+// given back, then the program ends by the same signal, so the parent sees the true cause.
+void onEndSignal(int sig) {
+    posix::childEndWith(sig);
+    posix::terminalGiveBack();
+    posix::consoleResetFromSignal();
+    raiseByDefault(sig);
+    _exit(128 + sig);
+}
+
+// SIGTSTP (Ctrl-Z): the terminal is given back, then the program stops by the signal's own
+// default action. When it goes on (or was not stopped at all, as in a process group without a
+// job-control shell), it takes its modes again.
+void onStop(int sig) {
+    int keepErrno = errno;
+    posix::terminalOnStop();
+    raiseByDefault(sig);
+    // Here once continued; the handler's mask keeps SIGCONT waiting until the return.
+    install(sig, onStop, true);
+    posix::terminalOnContinue();
+    errno = keepErrno;
+}
+
+// SIGCONT, also after SIGSTOP, which no handler sees: the modes again.
+void onContinue(int) {
+    int keepErrno = errno;
+    posix::terminalOnContinue();
+    errno = keepErrno;
+}
+
+// For atexit: a return from main gives the terminal back as well.
+void restoreAtExit() { posix::terminalGiveBack(); }
+
+// Every disposition the program relies on, whatever the parent set (a parent may ignore
+// SIGCHLD, which makes the decoder's end impossible to wait for, or ignore or block the rest).
+void setDispositions() {
+    install(SIGINT, onBreak, false);
+    // Writes to a closed pipe then fail with EPIPE, which the logic reports, instead of killing us.
+    install(SIGPIPE, SIG_IGN, false);
+    install(SIGTERM, onEndSignal, true);
+    // Started under nohup, the hang-up stays ignored, for the decoder too, as nohup means.
+    struct sigaction hangup {};
+    if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN) {
+        install(SIGHUP, onEndSignal, true);
+    }
+    install(SIGQUIT, onEndSignal, true);
+    install(SIGTSTP, onStop, true);
+    install(SIGCONT, onContinue, true);
+    constexpr int defaults[] = {SIGCHLD, SIGTTIN, SIGTTOU};
+    for (int sig : defaults) install(sig, SIG_DFL, false);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 }  // namespace
 
 namespace posix {
@@ -70,14 +133,11 @@ bool breakNoted() { return breakFlag != 0; }
 }  // namespace posix
 
 void platformInit(int argc, char** argv) {
+    // Before anything opens a file, so no file of ours takes a standard descriptor.
+    openClosedStandardDescriptors();
     savedArgc = argc;
     savedArgv = argv;
-    install(SIGINT, onBreak, false);
-    // Writes to a closed pipe then fail with EPIPE, which the logic reports, instead of killing us.
-    install(SIGPIPE, SIG_IGN, false);
-    install(SIGTERM, onEndSignal, true);
-    install(SIGHUP, onEndSignal, true);
-    install(SIGQUIT, onEndSignal, true);
+    setDispositions();
     // The restore does nothing when the mode is unchanged, so registering it is always safe.
     std::atexit(restoreAtExit);
     posix::terminalInit();
@@ -85,6 +145,9 @@ void platformInit(int argc, char** argv) {
 
 void platformExit(int status) {
     posix::terminalGiveBack();
+    // An end in the middle of a highlighted message (a fatal error) still leaves normal
+    // intensity; what the console holds has been written out or given up by now.
+    posix::consoleResetFromSignal();
     _exit(status);
 }
 

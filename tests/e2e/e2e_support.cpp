@@ -573,3 +573,132 @@ std::string report(const std::vector<std::string>& decoded, const std::vector<st
 }
 
 }  // namespace e2e
+
+// ---- Runs started by the job shell ----
+
+namespace e2e {
+
+namespace {
+
+// The shell's command line: its options, then zwirb's, with zwirb's pid written into aux/.
+std::vector<std::string> shellWords(const Sandbox& box, const RunSetup& run,
+                                    const std::vector<std::string>& options) {
+    std::vector<std::string> words = {ZWIRB_JOB_SHELL, "-pidfile", box.aux + "/zwirb.pid"};
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back("--");
+    words.push_back(ZWIRB_EXE);
+    words.insert(words.end(), run.args.begin(), run.args.end());
+    return words;
+}
+
+// In the child, after fork: nothing but async-signal-safe calls.
+[[noreturn]] void execShell(const std::string& work, std::vector<char*>& argv,
+                            std::vector<char*>& envp) {
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(work.c_str()) == 0) execve(ZWIRB_JOB_SHELL, argv.data(), envp.data());
+    _exit(127);
+}
+
+struct ShellLaunch {
+    std::vector<std::string> argStrings, envStrings;
+    std::vector<char*> argv, envp;
+    ShellLaunch(const Sandbox& box, const RunSetup& run, const std::vector<std::string>& options)
+        : argStrings(shellWords(box, run, options)), envStrings(environmentOf(box, run)) {
+        argv = pointers(argStrings);
+        envp = pointers(envStrings);
+        if (!run.script.empty()) writeBytes(box.aux + "/script.txt", run.script);
+    }
+};
+
+// Sends sig to zwirb (to its process group when group is set), once its pid is known.
+void signalZwirb(const Sandbox& box, int sig, bool group) {
+    const pid_t pid = std::atoi(fileContent(box.aux + "/zwirb.pid").c_str());
+    if (pid > 0) kill(group ? -pid : pid, sig);
+}
+
+}  // namespace
+
+ShellResult runInShell(const Sandbox& box, const RunSetup& run,
+                       const std::vector<std::string>& options, const std::vector<ShellStep>& steps) {
+    ShellLaunch launch(box, run, options);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    int master = -1;
+    const pid_t shell = forkpty(&master, nullptr, nullptr, &size);
+    if (shell < 0) return {};
+    if (shell == 0) execShell(box.work, launch.argv, launch.envp);
+
+    ShellResult out;
+    std::size_t step = 0, searchFrom = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+    for (;;) {
+        while (step < steps.size()) {
+            const ShellStep& s = steps[step];
+            std::size_t at = out.raw.find(s.waitFor, searchFrom);
+            if (at == std::string::npos) break;
+            searchFrom = at + s.waitFor.size();
+            if (!s.keys.empty()) {
+                waitForKeyMode(master);
+                if (write(master, s.keys.data(), s.keys.size()) < 0) break;
+            }
+            if (s.signal != 0) signalZwirb(box, s.signal, false);
+            if (s.fg) kill(shell, SIGUSR1);
+            ++step;
+        }
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, millisLeft(deadline)) <= 0) {
+            out.result.timedOut = true;
+            kill(shell, SIGKILL);
+            signalZwirb(box, SIGKILL, true);
+            break;
+        }
+        char buffer[4096];
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO once the terminal has no other side any more
+        out.raw.append(buffer, static_cast<std::size_t>(n));
+    }
+    tcgetattr(master, &out.endMode);
+    close(master);
+    int waitStatus = 0;
+    waitpid(shell, &waitStatus, 0);
+    out.result.status = statusOf(waitStatus);
+    out.result.out = lfOnly(out.raw);
+    if (step < steps.size()) out.result.stepsLeft = steps[step].waitFor;
+    return out;
+}
+
+Result runPipedInShell(const Sandbox& box, const RunSetup& run,
+                       const std::vector<std::string>& options) {
+    ShellLaunch launch(box, run, options);
+    const std::string in = box.aux + "/stdin", out = box.aux + "/stdout", err = box.aux + "/stderr";
+    writeBytes(in, run.input);
+    const pid_t shell = fork();
+    if (shell == 0) {
+        setsid();
+        const int fds[3] = {open(in.c_str(), O_RDONLY),
+                            open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                            open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+        for (int fd = 0; fd < 3; ++fd) dup2(fds[fd], fd);
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        execShell(box.work, launch.argv, launch.envp);
+    }
+    Result result;
+    int waitStatus = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+    while (waitpid(shell, &waitStatus, WNOHANG) == 0) {
+        if (millisLeft(deadline) == 0) {
+            result.timedOut = true;
+            kill(-shell, SIGKILL);
+            waitpid(shell, &waitStatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    result.status = statusOf(waitStatus);
+    result.out = fileContent(out);
+    result.err = fileContent(err);
+    return result;
+}
+
+}  // namespace e2e

@@ -111,3 +111,34 @@ std::string report(const std::vector<std::string>& decoded, const std::vector<st
                    bool terminal = false);
 
 }  // namespace e2e
+
+// ---- Runs started by the job shell ----
+// The job shell (tests/posix/job_shell.cpp) starts zwirb as a user's shell would, under start
+// conditions given as its options ("-close 1", "-ignore 17", "-block 15", "-echoctl"); on a
+// terminal as a foreground job that Ctrl-Z stops and "fg" brings back.
+
+#include <termios.h>
+
+namespace e2e {
+
+struct ShellStep {
+    std::string waitFor;  // text that must appear in the output after the previous step's
+    std::string keys;     // then these bytes are typed once the terminal is in key mode, or
+    int signal = 0;       // this signal is sent to zwirb alone, or
+    bool fg = false;      // zwirb, stopped, is brought back as "fg" does
+};
+
+struct ShellResult {
+    Result result;     // out: the terminal's output, CR LF as LF
+    std::string raw;   // the terminal's output as it came
+    termios endMode{}; // the terminal's mode after the run
+};
+
+// On a pseudo-terminal of 80 x 24, the steps taken in order.
+ShellResult runInShell(const Sandbox& box, const RunSetup& run,
+                       const std::vector<std::string>& options, const std::vector<ShellStep>& steps);
+// Off a terminal: run.input from a file, standard output and error into files.
+Result runPipedInShell(const Sandbox& box, const RunSetup& run,
+                       const std::vector<std::string>& options);
+
+}  // namespace e2e

@@ -1,7 +1,8 @@
 // The built zwirb on a pseudo-terminal: the questions answered by typed keys (J, N, Y, Esc,
 // a function key, Ctrl-C), the break key inside the decoder, and the intensity switches, which
-// appear in the expected texts as <H>, <L> and <0> (see renderTerminal). Where two sets take
-// part, {A} and {B} are their base names in the directory's listing order.
+// appear in the expected texts as <H> and <L> (see renderTerminal); a reset of all attributes
+// would show as <0>, and never comes. Where two sets take part, {A} and {B} are their base
+// names in the directory's listing order.
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,16 @@ const std::vector<FileSpec> kTwo = {part("alpha"), part("bravo")};
 const TerminalRun kTerminalRuns[] = {
     {"m_answered_j", {"/m"}, kOne, "", {}, {{kAsk, "j"}},
      "<H>\n" + asked("LOGBOOK.Pxx") + "\nDecodieren von LOGBOOK.Pxx\n<L>7plus stand-in: logbook.p01\n" +
-         report({"LOGBOOK"}, {}, true) + "<0>",
+         report({"LOGBOOK"}, {}, true),
      0, {"logbook.p01"}},
     {"m_answered_n", {"/m"}, kOne, "", {}, {{kAsk, "n"}},
      "<H>\n" + asked("LOGBOOK.Pxx") + "<L>\nOk, LOGBOOK.Pxx wird nicht bearbeitet.\n" +
-         kNothingFound + "<0>",
+         kNothingFound,
      0, {}},
     {"m_esc_then_n_goes_on_with_the_next_file", {"/m"}, kTwo, "", {},
      {{kAsk, "\x1b"}, {kAskAbort, "n"}, {kAsk, "j"}},
      "<H>\n" + asked("{A}.Pxx") + kAbortQuestion + "<H>\n" + asked("{B}.Pxx") +
-         "\nDecodieren von {B}.Pxx\n<L>7plus stand-in: {b}.p01\n" + report({"{B}"}, {}, true) + "<0>",
+         "\nDecodieren von {B}.Pxx\n<L>7plus stand-in: {b}.p01\n" + report({"{B}"}, {}, true),
      0, {"{b}.p01"}},
     {"m_esc_then_j_keeps_the_earlier_decode", {"/m"}, kTwo, "", {},
      {{kAsk, "j"}, {kAsk, "\x1b"}, {kAskAbort, "j"}},
@@ -64,7 +65,7 @@ const TerminalRun kTerminalRuns[] = {
     {"m_function_key_asks_twice_more", {"/m"}, kOne, "", {},
      {{kAsk, "\x1bOP"}, {kAsk, ""}, {kAsk, "n"}},
      "<H>\n" + asked("LOGBOOK.Pxx") + "\n" + asked("LOGBOOK.Pxx") + "\n" + asked("LOGBOOK.Pxx") +
-         "<L>\nOk, LOGBOOK.Pxx wird nicht bearbeitet.\n" + kNothingFound + "<0>",
+         "<L>\nOk, LOGBOOK.Pxx wird nicht bearbeitet.\n" + kNothingFound,
      0, {}},
     {"m_ctrl_c_at_the_question", {"/m"}, kOne, "", {}, {{kAsk, "\x03"}},
      "<H>\n" + asked("LOGBOOK.Pxx") + "<L>^C\n", 255, {}},
@@ -73,7 +74,7 @@ const TerminalRun kTerminalRuns[] = {
      "<H>\nLOGBOOK.Pxx mit LOGBOOK.COR korrigieren [J/N/Esc] ?\nKorrektur von LOGBOOK.Pxx mit "
      "LOGBOOK.COR\n<L>7plus stand-in: logbook.cor\n<H>\n" +
          asked("LOGBOOK.Pxx") + "\nDecodieren von LOGBOOK.Pxx\n<L>7plus stand-in: logbook.p01\n" +
-         report({"LOGBOOK"}, {}, true) + "<0>",
+         report({"LOGBOOK"}, {}, true),
      0, {"logbook.cor", "logbook.p01"}},
     {"break_key_inside_the_decoder", {}, kOne, "logbook.p01 break\n", {}, {{kAskAbort, "j"}},
      "<H>\nDecodieren von LOGBOOK.Pxx\n<L>7plus stand-in: logbook.p01\n  break\n" +

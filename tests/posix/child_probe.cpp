@@ -5,22 +5,68 @@
 //   raise SIG       end by signal number SIG
 //   break-both      send SIGINT to the parent and to itself, as a terminal's Ctrl-C does
 //   break-parent    send SIGINT to the parent only, then end with 0 a little later
-//   signals         0 when SIGINT SIGQUIT SIGPIPE SIGTERM SIGHUP are default and none is blocked
+//   signals         0 when the ending, job-control and child signals are at their default and
+//                   none is blocked
 //   tty             0 when standard input is a terminal in its normal mode, 1 when not normal
+//   raw             leave the terminal raw, as a coder's own key read does (no line editing, no
+//                   echo, and no carriage return before a line end), then end with 0
 //   wait-break      print "child-ready", then wait up to 10 s for a break (dies of it)
+//   hold FILE       print "child-ready", wait up to 10 s for SIGTERM or SIGHUP; on one write
+//                   "got SIG" into FILE, take 200 ms more, add " done" and end with 3
 //   args OUT W...   write the words W... into OUT, each ended by a zero byte
+//   fds FILE        write into FILE what each standard descriptor is: "null" (/dev/null),
+//                   "closed", or "kept" (anything else); then end with 0
+//
+// When ZWIRB_CHILD_MODE is set, its blank-separated words are the mode and its arguments and
+// the command line is not looked at, so the probe can stand in for the coder, which is given a
+// file name.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "descriptor_kind.h"
+
+namespace {
+
+volatile std::sig_atomic_t endSignal = 0;
+void noteEnd(int sig) { endSignal = sig; }
+
+void writeNote(const char* path, const std::string& text) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    if (write(fd, text.data(), text.size()) < 0) std::perror("note");
+    close(fd);
+}
+
+int run(int argc, char** argv);
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const char* mode = std::getenv("ZWIRB_CHILD_MODE");
+    if (mode == nullptr) return run(argc, argv);
+    std::vector<std::string> words;
+    std::istringstream in(mode);
+    for (std::string word; in >> word;) words.push_back(word);
+    std::vector<char*> args = {argv[0]};
+    for (auto& word : words) args.push_back(word.data());
+    args.push_back(nullptr);
+    return run(static_cast<int>(words.size() + 1), args.data());
+}
+
+namespace {
+
+int run(int argc, char** argv) {
     const char* what = argc > 1 ? argv[1] : "";
     if (std::strcmp(what, "exit") == 0 && argc == 3) return std::atoi(argv[2]);
     if (std::strcmp(what, "raise") == 0 && argc == 3) {
@@ -38,7 +84,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(what, "signals") == 0) {
-        const int signals[] = {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP};
+        const int signals[] = {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP,
+                               SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
         for (int sig : signals) {
             struct sigaction act {};
             sigaction(sig, nullptr, &act);
@@ -57,10 +104,39 @@ int main(int argc, char** argv) {
         const tcflag_t found = ICANON | ECHO | ECHOCTL;
         return (mode.c_lflag & found) == found ? 0 : 1;
     }
+    if (std::strcmp(what, "raw") == 0) {
+        struct termios mode {};
+        if (tcgetattr(0, &mode) != 0) return 2;
+        mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        return tcsetattr(0, TCSANOW, &mode) == 0 ? 0 : 3;
+    }
+    if (std::strcmp(what, "hold") == 0 && argc == 3) {
+        struct sigaction act {};
+        act.sa_handler = noteEnd;
+        sigemptyset(&act.sa_mask);
+        sigaction(SIGTERM, &act, nullptr);
+        sigaction(SIGHUP, &act, nullptr);
+        std::printf("child-ready\n");
+        std::fflush(stdout);
+        for (int i = 0; i < 1000 && endSignal == 0; i++) usleep(10 * 1000);
+        if (endSignal == 0) return 0;
+        std::string note = "got " + std::to_string(endSignal);
+        writeNote(argv[2], note);
+        usleep(200 * 1000);
+        writeNote(argv[2], note + " done");
+        return 3;
+    }
     if (std::strcmp(what, "wait-break") == 0) {
         std::printf("child-ready\n");
         std::fflush(stdout);
         for (int i = 0; i < 100; i++) usleep(100 * 1000);
+        return 0;
+    }
+    if (std::strcmp(what, "fds") == 0 && argc == 3) {
+        using zwirb_test::descriptorKind;
+        writeNote(argv[2], std::string(descriptorKind(0)) + " " + descriptorKind(1) + " " +
+                               descriptorKind(2));
         return 0;
     }
     if (std::strcmp(what, "args") == 0 && argc >= 3) {
@@ -74,3 +150,5 @@ int main(int argc, char** argv) {
     }
     return 64;
 }
+
+}  // namespace

@@ -23,7 +23,9 @@ using zwirb_test::EnvChanges;
 
 const std::string probe = ZWIRB_KEY_PROBE;
 
-const std::string withEscapes = "A\x1b[1mB\x1b[22mC\n\x1b[0m";
+// The end gives back normal intensity only, never a reset of all attributes (SGR 0), so the
+// colours the user set stay.
+const std::string withEscapes = "A\x1b[1mB\x1b[22mC\n\x1b[22m";
 const std::string plain = "ABC\n";
 
 struct EscapeCase {
@@ -58,22 +60,37 @@ TEST(Console, IntensityEscapesOnlyToATerminalThatWantsThem) {
     }
 }
 
-// Ended by a signal while high intensity is on, the program still gives the attribute back.
-TEST(Console, AttributeGivenBackWhenEndedBySignal) {
-    struct SignalCase {
+// Ended by a signal, or by an exit that nothing flushed before, while high intensity is on: what
+// the console holds comes out, then normal intensity (the probe's own line about the key, which
+// it writes past the console, comes first).
+TEST(Console, NormalIntensityGivenBackAtEveryEnd) {
+    struct EndCase {
         EnvChanges env;
+        int signal;  // sent at the key read; 0: a key is typed and the probe exits
         std::string out;
     };
-    const SignalCase signalCases[] = {
-        {{{"TERM", "xterm"}, {"NO_COLOR", std::nullopt}}, "\x1b[1mH\x1b[0m"},
-        {{{"TERM", "xterm"}, {"NO_COLOR", "1"}}, "H"},
+    const EnvChanges escapes = {{"TERM", "xterm"}, {"NO_COLOR", std::nullopt}};
+    const EnvChanges noEscapes = {{"TERM", "xterm"}, {"NO_COLOR", "1"}};
+    const EndCase endCases[] = {
+        {escapes, SIGTERM, "\x1b[1mH\x1b[22m"},
+        {noEscapes, SIGTERM, "H"},
+        {escapes, 0, "ok 97 cooked\n\x1b[1mH\x1b[22m"},
+        {noEscapes, 0, "ok 97 cooked\nH"},
     };
-    for (const auto& c : signalCases) {
+    for (const auto& c : endCases) {
         zwirb_test::PtyProcess p({probe, "high-key"}, c.env);
         ASSERT_TRUE(p.waitForKeyMode());
-        kill(p.pid(), SIGTERM);
+        if (c.signal != 0) {
+            kill(p.pid(), c.signal);
+        } else {
+            p.send("a");
+        }
         int status = p.finish();
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        if (c.signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
         EXPECT_EQ(p.output(), c.out);
     }
 }

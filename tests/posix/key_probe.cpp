@@ -6,7 +6,11 @@
 //   raised            note a break first (raise SIGINT), then read one key
 //   console           write "A", high "B", low "C", a line end, restore; errorLine("E")
 //   high-key          write "H" in high intensity, then read one key
-//   spawn CHILD WORD  read one key, then run CHILD WORD and print its result
+//   spawn CHILD W...  read one key, then run CHILD with the words W..., print its result and the
+//                     terminal's mode
+//   fds FILE          write into FILE what each standard descriptor is ("null" for /dev/null,
+//                     "closed", "kept" for anything else), the descriptor FILE itself got, and
+//                     the result of one key read
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,17 +18,23 @@
 #include <cstring>
 #include <csignal>
 
+#include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include "descriptor_kind.h"
 #include "platform/platform.h"
 
 namespace {
 
-// "cooked" when line editing and echo are back on, "raw" when not, "-" off a terminal.
+// "cooked" when line editing, echo and output processing are back on, "raw" when not, "-" off
+// a terminal.
 const char* modeNow() {
     struct termios mode {};
     if (tcgetattr(0, &mode) != 0) return "-";
-    return (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ECHO) != 0 ? "cooked" : "raw";
+    bool cooked = (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ECHO) != 0 &&
+                  (mode.c_oflag & OPOST) != 0;
+    return cooked ? "cooked" : "raw";
 }
 
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -84,13 +94,24 @@ int main(int argc, char** argv) {
         readAndPrint();
         platform::platformExit(0);
     }
-    if (std::strcmp(what, "spawn") == 0 && argc == 4) {
+    if (std::strcmp(what, "spawn") == 0 && argc >= 4) {
         readAndPrint();
-        const char* words[] = {argv[2], argv[3], nullptr};
         platform::ProgramResult result{-1, -1};
-        int err = platform::runProgram(argv[2], words, &result);
-        say("child %d %d %d break %d\n", err, result.kind, result.exitCode,
-            platform::breakPending() ? 1 : 0);
+        int err = platform::runProgram(argv[2], argv + 2, &result);
+        say("child %d %d %d break %d %s\n", err, result.kind, result.exitCode,
+            platform::breakPending() ? 1 : 0, modeNow());
+        platform::platformExit(0);
+    }
+    if (std::strcmp(what, "fds") == 0 && argc == 3) {
+        int file = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file < 0) platform::platformExit(2);
+        using zwirb_test::descriptorKind;
+        dprintf(file, "%s %s %s file %d", descriptorKind(0), descriptorKind(1), descriptorKind(2), file);
+        int code = 0;
+        int status = platform::readKey(&code);
+        const char* words[] = {"ok", "break", "end", "error"};
+        dprintf(file, " %s\n", status >= 0 && status <= 3 ? words[status] : "?");
+        close(file);
         platform::platformExit(0);
     }
     say("usage\n");

@@ -1,6 +1,7 @@
 // Key reading through a real pseudo-terminal and through pipes and files: the readings of
-// keys and escape sequences, no echo, the break key, and the terminal's mode after every way the
-// program can end. The key probe (key_probe.cpp) prints what readKey reported.
+// keys and escape sequences, no echo, the break key, the terminal's mode after every way the
+// program can end, and a stop at a read and the way on. The key probe (key_probe.cpp) prints
+// what readKey reported; the job shell (job_shell.cpp) stops and continues it as a user's shell.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace {
 using zwirb_test::PtyProcess;
 
 const std::string probe = ZWIRB_KEY_PROBE;
+const std::string jobShell = ZWIRB_JOB_SHELL;
 
 // The mode a terminal starts in, control characters echoed as "^C" included.
 bool lineMode(const struct termios& mode) {
@@ -204,6 +206,40 @@ TEST(Keyboard, OffATerminalBreakEndsTheWait) {
         close(out[0]);
         EXPECT_EQ(text, "break 1 -\n") << c.breakAfterMs;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+}
+
+// Stopped at a read, by Ctrl-Z or by SIGSTOP, and brought back with "fg" by a shell that has
+// set its own mode meanwhile (as bash does): the read goes on in key mode, without echo. Ctrl-Z,
+// which the program sees, also gives the terminal back as it was before the program started.
+TEST(Keyboard, StopAtAReadAndGoOn) {
+    struct StopCase {
+        const char* what;
+        bool suspendKey;  // Ctrl-Z typed; else SIGSTOP sent, which no handler sees
+        std::string stopped;
+    };
+    const StopCase stopCases[] = {{"Ctrl-Z", true, "[job stopped; terminal as before]"},
+                                  {"SIGSTOP", false, "[job stopped; terminal changed]"}};
+    for (const auto& c : stopCases) {
+        SCOPED_TRACE(c.what);
+        zwirb_test::TempDir dir;
+        const std::string pidFile = dir.at("pid");
+        PtyProcess p({jobShell, "-pidfile", pidFile, "--", probe, "keys", "1", "0"});
+        ASSERT_TRUE(p.waitForKeyMode());
+        if (c.suspendKey) {
+            p.send("\x1a");
+        } else {
+            kill(std::stoi(zwirb_test::readFile(pidFile)), SIGSTOP);
+        }
+        ASSERT_TRUE(p.waitForText("[job stopped")) << p.output();
+        kill(p.pid(), SIGUSR1);
+        ASSERT_TRUE(p.waitForKeyMode()) << "key mode not taken again";
+        p.send("a");
+        int status = p.finish();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(zwirb_test::splitLines(p.output()),
+                  (std::vector<std::string>{c.stopped, "ok 97 cooked"}));
+        EXPECT_TRUE(lineMode(p.mode()));
     }
 }
 

@@ -1,6 +1,7 @@
 // Starting programs for real: exit codes and ending signals, failed starts, the words as the
-// child receives them, its signal state, and the break key while it runs (in-process and
-// through a terminal's Ctrl-C). The child is child_probe.cpp.
+// child receives them, its signal state whatever this program inherited, the break key while it
+// runs (in-process and through a terminal's Ctrl-C), the terminal given back after a child that
+// left it raw, and an ending signal passed on to the child. The child is child_probe.cpp.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ using zwirb_test::writeFile;
 
 const std::string child = ZWIRB_CHILD_PROBE;
 const std::string keyProbe = ZWIRB_KEY_PROBE;
+const std::string jobShell = ZWIRB_JOB_SHELL;
 
 class Programs : public ::testing::Test {
 protected:
@@ -180,8 +183,8 @@ TEST(ProgramsOnATerminal, ChildGetsTheTerminalAndTheBreakKey) {
         std::string last;
     };
     const TtyCase ttyCases[] = {
-        {"tty", false, "child 0 0 0 break 0"},
-        {"wait-break", true, "child 0 1 0 break 0"},
+        {"tty", false, "child 0 0 0 break 0 cooked"},
+        {"wait-break", true, "child 0 1 0 break 0 cooked"},
     };
     for (const auto& c : ttyCases) {
         zwirb_test::PtyProcess p({keyProbe, "spawn", child, c.mode});
@@ -200,6 +203,95 @@ TEST(ProgramsOnATerminal, ChildGetsTheTerminalAndTheBreakKey) {
         std::string last = lines.back();
         if (last.rfind("^C", 0) == 0) last.erase(0, 2);
         EXPECT_EQ(last, c.last) << c.mode;
+    }
+}
+
+// A parent may hand this program signals ignored or blocked (a parent that ignores SIGCHLD makes
+// the child's end impossible to wait for). Started so, the program still runs its child, and
+// the child gets every signal at its default and none blocked.
+TEST(ProgramsStart, SignalStateOfTheParentIsSetAside) {
+    struct StateCase {
+        const char* what;
+        std::vector<int> ignored;
+        bool blockAll;
+        int signalsExit;  // what the child's look at its signals ends with
+    };
+    // An ignored hang-up is nohup's: it stays ignored, for the child too (the probe ends with
+    // 10 + SIGHUP when it finds it not at its default).
+    const StateCase stateCases[] = {
+        {"SIGCHLD ignored", {SIGCHLD}, false, 0},
+        {"job-control signals ignored", {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}, false, 0},
+        {"ending signals ignored", {SIGINT, SIGQUIT, SIGTERM}, false, 0},
+        {"hang-up ignored", {SIGHUP}, false, 10 + SIGHUP},
+        {"everything blocked", {}, true, 0},
+    };
+    static char name[] = "zwirb_posix_tests";
+    static char* argv[] = {name, nullptr};
+    for (const auto& c : stateCases) {
+        signal(SIGHUP, SIG_DFL);
+        for (int sig : c.ignored) signal(sig, SIG_IGN);
+        if (c.blockAll) {
+            sigset_t all;
+            sigfillset(&all);
+            sigprocmask(SIG_BLOCK, &all, nullptr);
+        }
+        platform::platformInit(1, argv);
+        const struct {
+            std::vector<const char*> words;
+            int exitCode;
+        } runs[] = {{{"exit", "7"}, 7}, {{"signals"}, c.signalsExit}};
+        for (const auto& r : runs) {
+            std::vector<const char*> words = {child.c_str()};
+            words.insert(words.end(), r.words.begin(), r.words.end());
+            words.push_back(nullptr);
+            platform::ProgramResult result{-1, -1};
+            EXPECT_EQ(platform::runProgram(child.c_str(), words.data(), &result), 0) << c.what;
+            EXPECT_EQ(result.kind, 0) << c.what << " " << r.words[0];
+            EXPECT_EQ(result.exitCode, r.exitCode) << c.what << " " << r.words[0];
+        }
+    }
+}
+
+// A child that leaves the terminal raw (as a coder's own key read does) leaves it so only until
+// its end: the program gives back the mode it found at start, also when that mode echoes no
+// control characters (stty -echoctl), and the terminal has that mode again at the end.
+TEST(ProgramsOnATerminal, ModeGivenBackAfterAChildThatLeftItRaw) {
+    for (bool echoctl : {true, false}) {
+        std::vector<std::string> argv = {jobShell};
+        if (!echoctl) argv.push_back("-echoctl");
+        for (const char* w : {"--", keyProbe.c_str(), "spawn", child.c_str(), "raw"}) argv.push_back(w);
+        zwirb_test::PtyProcess p(argv);
+        ASSERT_TRUE(p.waitForKeyMode()) << echoctl;
+        p.send("a");
+        int status = p.finish();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(zwirb_test::splitLines(p.output()),
+                  (std::vector<std::string>{"ok 97 cooked", "child 0 0 0 break 0 cooked"}))
+            << echoctl;
+        const struct termios end = p.mode();
+        EXPECT_EQ(end.c_lflag & ECHOCTL, echoctl ? ECHOCTL : 0u) << echoctl;
+        EXPECT_NE(end.c_oflag & OPOST, 0u) << echoctl;
+        EXPECT_NE(end.c_lflag & ICANON, 0u) << echoctl;
+        EXPECT_NE(end.c_lflag & ECHO, 0u) << echoctl;
+    }
+}
+
+// SIGTERM or SIGHUP while the child runs: the child gets it too, the program waits for the
+// child's end, and only then ends by the signal, with the terminal given back.
+TEST(ProgramsOnATerminal, EndingSignalPassedOnToTheChild) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        TempDir dir;
+        const std::string note = dir.at("note");
+        zwirb_test::PtyProcess p({keyProbe, "spawn", child, "hold", note});
+        ASSERT_TRUE(p.waitForKeyMode());
+        p.send("a");
+        ASSERT_TRUE(p.waitForText("child-ready")) << p.output();
+        kill(p.pid(), sig);
+        int status = p.finish();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(zwirb_test::readFile(note), "got " + std::to_string(sig) + " done") << sig;
+        struct termios end = p.mode();
+        EXPECT_NE(end.c_lflag & ICANON, 0u) << sig;
     }
 }
 
