@@ -39,7 +39,8 @@ int consoleWrite(const char* text, std::size_t length);
 int consoleLineEnd();
 // Switches to high (true) or low (false) intensity of the start attribute. 0 or an error number.
 int consoleIntensity(bool high);
-// Gives back the attribute found at start. 0 or an error number.
+// Gives back what the program changed of the start attribute: its intensity (a terminal's
+// colours are never touched). 0 or an error number.
 int consoleRestore();
 // Pushes out anything the console layer holds back. 0 or an error number.
 int consoleFlush();

@@ -36,7 +36,7 @@ void terminalGiveBack();
 
 // ---- Console attribute (console.cpp) ----
 
-// Writes the attribute reset if this program changed the attribute and escapes are on. Only
+// Writes normal intensity if this program switched to high and escapes are on. Only
 // async-signal-safe calls, for the ending signal handlers.
 void consoleResetFromSignal();
 
