@@ -16,7 +16,7 @@ if [ -n "$hits" ]; then
 fi
 
 for lib in "$@"; do
-    bad=$(nm -C --undefined-only "$lib" 2>/dev/null |
+    bad=$("${NM:-nm}" -C --undefined-only "$lib" 2>/dev/null |
           grep -E ' U (operator new|operator delete|malloc|calloc|realloc|free|__cxa_throw|__cxa_allocate_exception|strdup)\b' || true)
     if [ -n "$bad" ]; then
         echo "$(basename "$lib") allocates or throws:"

@@ -75,8 +75,6 @@ std::string question(const std::string& subject, const std::string& action) {
     return prompt(subject + " " + action + " [J/N/Esc] ?");
 }
 std::string declined(const std::string& subject) { return "\nOk, " + subject + " wird nicht bearbeitet.\n"; }
-const std::string nothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n";
-const std::string abortQuestion = std::string("\n").append(prompt("Zwirbelhut abbrechen [J/N] ?\a"));
 
 fake::DecoderRun outcome(const std::string& arg, int code, std::vector<fake::File> writes) {
     fake::DecoderRun r;

@@ -31,8 +31,9 @@ std::string report(const std::string& decoded, const std::string& undecodable);
 std::string decoding(const std::string& base);
 std::string question(const std::string& subject, const std::string& action);
 std::string declined(const std::string& subject);
-extern const std::string nothingFound;   // the closing lines of a run that found nothing
-extern const std::string abortQuestion;  // the abort question on its fresh line
+// Inline, so a table in any file sees them made whatever the order in which files start up.
+inline const std::string nothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n";  // a run that found nothing
+inline const std::string abortQuestion = std::string("\n").append(prompt("Zwirbelhut abbrechen [J/N] ?\a"));  // on its fresh line
 
 // A decoder run answering its argument with the code, after writing the files.
 fake::DecoderRun outcome(const std::string& arg, int code, std::vector<fake::File> writes = {});
