@@ -1,8 +1,8 @@
 // Splitting and quoting command-line words; see command_words.h for what they promise.
 //
 // The split, as the C runtime does it:
-//   - the program's name runs to the first blank or tab, or, when it starts with a quote, to
-//     the next quote; backslashes are plain characters in it;
+//   - the program's name runs to the first blank or tab outside quotes; a quote switches
+//     quoting on or off, and backslashes are plain characters in it;
 //   - the other words are separated by runs of blanks and tabs; a quote switches quoting on or
 //     off, and inside quotes a blank or tab is part of the word and "" stands for one quote;
 //   - 2n backslashes before a quote stand for n backslashes, and the quote acts as above;
@@ -35,25 +35,22 @@ std::size_t splitCommandLine(const char* line, char* out, std::size_t capacity, 
     std::size_t at = 0;
     const char* p = line;
     // The program's name.
-    const std::size_t start0 = at;
-    if (*p == '"') {
-        for (p++; *p != '\0' && *p != '"'; p++) {
-            if (at + 1 < capacity) out[at++] = *p;
-        }
-        if (*p == '"') p++;
-    } else {
-        for (; *p != '\0' && !isGap(*p); p++) {
-            if (at + 1 < capacity) out[at++] = *p;
+    bool quoted = false;
+    for (; *p != '\0' && (quoted || !isGap(*p)); p++) {
+        if (*p == '"') {
+            quoted = !quoted;
+        } else if (at + 1 < capacity) {
+            out[at++] = *p;
         }
     }
     out[at++] = '\0';
-    if (count < maxWords) words[count] = out + start0;
+    if (count < maxWords) words[count] = out;
     count++;
     for (;;) {
         while (isGap(*p)) p++;
         if (*p == '\0') break;
         const std::size_t start = at;
-        bool quoted = false;
+        quoted = false;
         while (*p != '\0' && (quoted || !isGap(*p))) {
             if (*p == '\\') {
                 std::size_t slashes = 0;

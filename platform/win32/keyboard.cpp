@@ -8,6 +8,8 @@
 //   a key with a character          the character's UTF-8 bytes, one reading each (a pair of
 //                                   UTF-16 surrogates, in two events, is one character)
 //   Shift, Ctrl, Alt, the Windows and lock keys alone    no reading
+//   Ctrl-Break (virtual key 3), and Ctrl-C where the console hands it over as a key
+//                                   the break key: noted, and the read ends with keyBreak
 //   any other key                   0, then at the next read its PC scan code: F1..F10 59..68,
 //                                   F11 133, F12 134, Home 71, Up 72, PgUp 73, Left 75,
 //                                   Right 77, End 79, Down 80, PgDn 81, Ins 82, Del 83; else
@@ -83,6 +85,12 @@ void oweCharacter(unsigned long c) {
     }
 }
 
+// The break key as a key event: Ctrl-Break, or Ctrl-C that the console left unprocessed.
+bool isBreakKey(const KEY_EVENT_RECORD& key) {
+    const bool ctrl = (key.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+    return key.wVirtualKeyCode == VK_CANCEL || (ctrl && key.wVirtualKeyCode == 'C');
+}
+
 // Turns one key-down event into readings (owed); false when it gives none.
 bool takeKey(const KEY_EVENT_RECORD& key) {
     const WORD vk = key.wVirtualKeyCode;
@@ -136,10 +144,12 @@ int readConsoleKey(HANDLE input, int* code) {
             *code = static_cast<int>(GetLastError());
             return keyError;
         }
-        if (got == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-            takeKey(record.Event.KeyEvent)) {
-            return keyOk;
+        if (got != 1 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+        if (isBreakKey(record.Event.KeyEvent)) {
+            win32::noteBreak();
+            return keyBreak;
         }
+        if (takeKey(record.Event.KeyEvent)) return keyOk;
     }
 }
 

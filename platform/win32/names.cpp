@@ -81,6 +81,7 @@ int fileDelete(const char* name) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(err);
     // A write-protected file is protected, as DEL has it; a directory is no file to delete.
     if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) return ERROR_ACCESS_DENIED;
+    win32::noteDirectoryChange();
     return DeleteFileW(widePathBuffer) ? 0 : static_cast<int>(GetLastError());
 }
 

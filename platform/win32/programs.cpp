@@ -65,6 +65,7 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
     startup.hStdError = handed(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child{};
 
+    win32::noteDirectoryChange();
     win32::childStarts();
     if (!CreateProcessW(wideProgram, wideCommandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                         &child)) {

@@ -5,8 +5,9 @@
 //
 // Control events, as the handler takes them:
 //   CTRL_C_EVENT, CTRL_BREAK_EVENT   the break key: noted, and the key wait woken; while the
-//                                    decoder runs, passed over here (the decoder, on the same
-//                                    console, gets it with its default handling)
+//                                    decoder runs and for half a second after, passed over here
+//                                    (the decoder, on the same console, gets it with its default
+//                                    handling)
 //   CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
 //                                    the attribute found at start is given back, then the
 //                                    system's default handling ends the program
@@ -35,6 +36,11 @@ std::size_t wordCount = 0;
 // Never cleared: a break ends the run, so it stays pending for every later question.
 std::atomic<bool> breakFlag{false};
 std::atomic<bool> childRunning{false};
+// The system calls each program's handler on a thread of its own, so the break key that ended
+// the decoder may reach this program only after the decoder's end was seen: for a moment after
+// it, the key is still the decoder's.
+constexpr unsigned long long childGraceMs = 500;
+std::atomic<unsigned long long> childEndTick{0};
 std::atomic<bool> waitingForByte{false};
 HANDLE breakSignal = nullptr;
 HANDLE mainThread = nullptr;
@@ -43,7 +49,7 @@ BOOL WINAPI onControlEvent(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
-            if (childRunning.load()) return TRUE;
+            if (childRunning.load() || GetTickCount64() - childEndTick.load() < childGraceMs) return TRUE;
             breakFlag.store(true);
             if (breakSignal != nullptr) SetEvent(breakSignal);
             if (waitingForByte.load() && mainThread != nullptr) CancelSynchronousIo(mainThread);
@@ -70,9 +76,16 @@ wchar_t wideValue[win32::wideCapacity];
 namespace win32 {
 
 bool breakNoted() { return breakFlag.load(); }
+void noteBreak() {
+    breakFlag.store(true);
+    if (breakSignal != nullptr) SetEvent(breakSignal);
+}
 void* breakEvent() { return breakSignal; }
 void childStarts() { childRunning.store(true); }
-void childEnded() { childRunning.store(false); }
+void childEnded() {
+    childEndTick.store(GetTickCount64());
+    childRunning.store(false);
+}
 void byteWaitStarts() { waitingForByte.store(true); }
 void byteWaitEnded() { waitingForByte.store(false); }
 

@@ -2,7 +2,9 @@
 // FindFirstFileExW and each entry's DOS name (see dos_view.cpp) matched against the walk's
 // wildcard, never the system's own matching (which also matches the volume's short names).
 // Regular files only: no directories, devices, hidden or system files. Entries come in the
-// directory's own order, and the walk goes on while files are deleted or created. No heap, no
+// directory's own order, and the walk goes on while files are deleted or created: the system
+// may hand out entries read ahead, so once this program has changed a directory (deleted a file,
+// run the decoder) each later entry is looked at again before it is delivered. No heap, no
 // exceptions, no messages.
 
 #include <windows.h>
@@ -30,7 +32,31 @@ char entryName[win32::nameCapacity];
 constexpr DWORD passedOver = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_HIDDEN |
                              FILE_ATTRIBUTE_SYSTEM;
 
+unsigned long changes = 0;
+unsigned long changesAtStart = 0;  // when the walk's listing was begun
+std::size_t walkDirLength = 0;
+char entryPath[pathCapacity];
+wchar_t wideEntry[win32::wideCapacity];
+
+// The entry is still there, and still a file to list.
+bool stillListed(const char* real) {
+    const std::size_t length = std::strlen(real);
+    if (walkDirLength + length + 1 > sizeof entryPath) return false;
+    std::memcpy(entryPath, walkDir, walkDirLength);
+    std::memcpy(entryPath + walkDirLength, real, length + 1);
+    if (win32::widePath(entryPath, wideEntry, win32::wideCapacity) != 0) return false;
+    const DWORD attributes = GetFileAttributesW(wideEntry);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & passedOver) == 0;
+}
+
 }  // namespace
+
+namespace win32 {
+
+unsigned long directoryChanges() { return changes; }
+void noteDirectoryChange() { changes++; }
+
+}  // namespace win32
 
 int walkStart(const char* pattern) {
     walkEnd();
@@ -47,6 +73,8 @@ int walkStart(const char* pattern) {
     std::strcpy(wildcard, wild);
     int err = win32::widePath(walkDir, wideAll, win32::wideCapacity);
     walkDir[dirLength] = '\0';
+    walkDirLength = dirLength;
+    changesAtStart = changes;
     if (err == 0) err = win32::dosViewBegin(walkDir);
     if (err != 0) return err;
     search = FindFirstFileExW(wideAll, FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
@@ -71,6 +99,7 @@ bool walkNext(char* name, std::size_t capacity) {
         if (win32::toUtf8(entry.cFileName, entryName, sizeof entryName) != 0) continue;
         char dos[win32::dosNameCapacity];
         if (!win32::dosNameOf(entryName, dos) || !matchDosPattern(wildcard, dos)) continue;
+        if (changes != changesAtStart && !stillListed(entryName)) continue;
         upperName(dos, name, capacity);
         return true;
     }

@@ -47,6 +47,17 @@ void childEnded();
 void byteWaitStarts();
 void byteWaitEnded();
 
+// Around a read of the console: Ctrl-Break (or Ctrl-C where the console does not turn it into a
+// control event) read as a key is the break key, noted as the control handler notes it.
+void noteBreak();
+
+// ---- Directory changes (walk.cpp) ----
+
+// Counts the changes this program makes to directories: files it deletes and programs it runs
+// (which may write or delete). A walk's entry listed before the latest change may be gone.
+unsigned long directoryChanges();
+void noteDirectoryChange();
+
 // ---- Console attribute (console.cpp) ----
 
 // Gives back the attribute found at start if this program changed it. Safe from any thread,

@@ -83,7 +83,10 @@ void record(const std::vector<std::string>& args) {
     wchar_t cwd[32768];
     DWORD n = GetCurrentDirectoryW(32768, cwd);
     std::string line = escaped(n > 0 ? utf8(cwd) : "?");
-    for (std::size_t i = 1; i < args.size(); ++i) line += "\t" + escaped(args[i]);
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        line += '\t';
+        line += escaped(args[i]);
+    }
     std::ofstream(wide(logName).c_str(), std::ios::app | std::ios::binary) << line << "\n";
 }
 
@@ -119,7 +122,10 @@ int main() {
     for (int i = 0; i < argc; ++i) args.push_back(utf8(argvW[i]));
     record(args);
     std::string joined;
-    for (std::size_t i = 1; i < args.size(); ++i) joined += (i > 1 ? " " : "") + args[i];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (i > 1) joined += ' ';
+        joined += args[i];
+    }
     say("7plus stand-in: " + joined);
     if (args.size() < 2) finish(2);
     const std::string key = args[1];
