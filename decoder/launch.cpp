@@ -36,7 +36,9 @@ Text searchDirList(Text name, Text list, bool programOnly) {
         Text candidate;
         if (end > start) {
             candidate.assign(list.c_str() + start, end - start);
-            if (candidate.at(candidate.length() - 1) != dirSep) candidate.append(dirSep);
+            // A drive alone ("A:") stands for that drive's current directory: the name follows.
+            const char last = candidate.at(candidate.length() - 1);
+            if (last != dirSep && last != ':') candidate.append(dirSep);
         }
         candidate.append(name);
         if (counts(candidate, programOnly)) return candidate;
