@@ -30,8 +30,15 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 mkdir -p "$(dirname "$WINEPREFIX")"
 flock "$WINEPREFIX.lock" sh -c '[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 </dev/null'
 dir=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-wine "$@" >"$dir/out" 2>"$dir/err"
-status=$?
+# Now and then, with many programs starting at once, Wine ends at once without starting the
+# program and without a word. Every program run here writes something first, so a run that
+# failed without any output is started again.
+for try in 1 2 3; do
+    wine "$@" >"$dir/out" 2>"$dir/err"
+    status=$?
+    [ $status -eq 0 ] || [ -s "$dir/out" ] || [ -s "$dir/err" ] || [ $try -eq 3 ] || { sleep 1; continue; }
+    break
+done
 cat "$dir/out"
 cat "$dir/err" >&2
 rm -rf "$dir"

@@ -45,6 +45,11 @@ std::atomic<bool> waitingForByte{false};
 HANDLE breakSignal = nullptr;
 HANDLE mainThread = nullptr;
 
+// How the system reports critical errors (a drive without a disk): with a dialog box as found at
+// start, or to the program, as this program has it.
+constexpr UINT ownErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+UINT startErrorMode = 0;
+
 BOOL WINAPI onControlEvent(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
@@ -81,10 +86,15 @@ void noteBreak() {
     if (breakSignal != nullptr) SetEvent(breakSignal);
 }
 void* breakEvent() { return breakSignal; }
-void childStarts() { childRunning.store(true); }
+// The child gets the error mode this program found at start; this program keeps its own.
+void childStarts() {
+    SetErrorMode(startErrorMode);
+    childRunning.store(true);
+}
 void childEnded() {
     childEndTick.store(GetTickCount64());
     childRunning.store(false);
+    SetErrorMode(ownErrorMode);
 }
 void byteWaitStarts() { waitingForByte.store(true); }
 void byteWaitEnded() { waitingForByte.store(false); }
@@ -105,7 +115,7 @@ void platformInit(int, char**) {
     }
     SetConsoleCtrlHandler(onControlEvent, TRUE);
     // No system dialog box for a drive without a disk; the failure comes back as an error code.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    startErrorMode = SetErrorMode(ownErrorMode);
 }
 
 void platformExit(int status) {

@@ -40,7 +40,8 @@ bool isBareName(const char* name);
 bool breakNoted();
 // An event that is set when the break key is noted, for waits that it must end.
 void* breakEvent();
-// Around a child: while it runs, the break key is the child's alone.
+// Around a child: while it runs, the break key is the child's alone, and the child gets the
+// system's error mode found at start.
 void childStarts();
 void childEnded();
 // Around a read of a redirected input, which the break key then cuts short.

@@ -9,6 +9,7 @@
 //   probe write [console]           writes "Grüße ═" and a line end through the console layer
 //   probe run PROGRAM [WORD...]     starts PROGRAM with the words; "START KIND CODE BREAK"
 //   probe wait                      "ready", then sleeps 20 s unless the break key comes first
+//   probe errormode                 the error mode it was started with (before platformInit)
 
 #include <windows.h>
 
@@ -47,6 +48,7 @@ unsigned consoleAttribute() {
 
 int main(int argc, char** argv) {
     report = GetStdHandle(STD_OUTPUT_HANDLE);
+    const UINT startMode = GetErrorMode();
     platform::platformInit(argc, argv);
     const std::string mode = platform::argCount() >= 1 ? platform::argAt(1) : "";
     if (mode == "args") {
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
         int err = platform::runProgram(words[0], words, &result);
         say(std::to_string(err) + " " + std::to_string(result.kind) + " " + std::to_string(result.exitCode) + " " +
             (platform::breakPending() ? "1" : "0"));
+    } else if (mode == "errormode") {
+        say(std::to_string(startMode));
     } else if (mode == "wait") {
         say("ready");
         for (int i = 0; i < 2000 && !platform::breakPending(); i++) Sleep(10);

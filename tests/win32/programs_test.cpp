@@ -181,3 +181,20 @@ TEST(Programs, BreakKeyWhileTheChildRunsIsTheChilds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Around the child the program gives the system's error mode found at start back (Wine does not
+// pass it on to the child, so that part is checked by hand), and afterwards keeps its own: no
+// dialog box for a drive without a disk.
+TEST(Programs, OwnErrorModeBackAfterTheChild) {
+    SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    platform::platformInit(0, nullptr);
+    const UINT own = GetErrorMode();
+    EXPECT_NE(own & SEM_FAILCRITICALERRORS, 0u);
+    RunResult r = run(probe, {"errormode"});
+    EXPECT_EQ(r.err, 0);
+    EXPECT_EQ(GetErrorMode(), own);
+}
+
+}  // namespace

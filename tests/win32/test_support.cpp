@@ -146,40 +146,18 @@ void setWriteTime(const std::string& path, unsigned long long fileTime) {
 
 Captured runCaptured(const std::string& program, const std::string& commandLine, const std::string& input,
                      const EnvChanges& env, const std::string& dir, DWORD timeoutMs) {
-    TempDir files;
-    writeFile(files.at("in"), input);
-    HANDLE in = inheritable(wide(files.at("in")), GENERIC_READ, OPEN_EXISTING);
-    HANDLE out = inheritable(wide(files.at("out")), GENERIC_WRITE, CREATE_ALWAYS);
-    HANDLE err = inheritable(wide(files.at("err")), GENERIC_WRITE, CREATE_ALWAYS);
-    Captured c;
-    PROCESS_INFORMATION info{};
-    if (!startProcess(program, commandLine, env, dir, in, out, err, &info)) {
-        c.err = lastErrorText("CreateProcessW");
-        c.code = 0xFFFFFFFF;
-    } else {
-        if (WaitForSingleObject(info.hProcess, timeoutMs) == WAIT_TIMEOUT) {
-            c.timedOut = true;
-            TerminateProcess(info.hProcess, 99);
-            WaitForSingleObject(info.hProcess, 5000);
-        }
-        GetExitCodeProcess(info.hProcess, &c.code);
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
-    }
-    CloseHandle(in);
-    CloseHandle(out);
-    CloseHandle(err);
-    c.out = readFile(files.at("out"));
-    c.err += readFile(files.at("err"));
-    return c;
+    Started started(program, commandLine, env, input, dir);
+    return started.finish(timeoutMs);
 }
 
-Started::Started(const std::string& program, const std::string& commandLine, const EnvChanges& env) {
-    writeFile(files_.at("in"), "");
+Started::Started(const std::string& program, const std::string& commandLine, const EnvChanges& env,
+                 const std::string& input, const std::string& dir) {
+    writeFile(files_.at("in"), input);
     HANDLE in = inheritable(wide(files_.at("in")), GENERIC_READ, OPEN_EXISTING);
     HANDLE out = inheritable(wide(files_.at("out")), GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err = inheritable(wide(files_.at("err")), GENERIC_WRITE, CREATE_ALWAYS);
-    running_ = startProcess(program, commandLine, env, "", in, out, err, &process_);
+    running_ = startProcess(program, commandLine, env, dir, in, out, err, &process_);
+    if (!running_) startError_ = lastErrorText("CreateProcessW");
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
@@ -205,6 +183,7 @@ Captured Started::finish(DWORD timeoutMs) {
     Captured c;
     if (!running_) {
         c.code = 0xFFFFFFFF;
+        c.err = startError_;
         return c;
     }
     if (WaitForSingleObject(process_.hProcess, timeoutMs) == WAIT_TIMEOUT) {

@@ -68,7 +68,8 @@ Captured runCaptured(const std::string& program, const std::string& commandLine,
 // The same, started without waiting; finish() waits and collects.
 class Started {
 public:
-    Started(const std::string& program, const std::string& commandLine, const EnvChanges& env = {});
+    Started(const std::string& program, const std::string& commandLine, const EnvChanges& env = {},
+            const std::string& input = "", const std::string& dir = "");
     ~Started();
     Started(const Started&) = delete;
     Started& operator=(const Started&) = delete;
@@ -80,6 +81,7 @@ private:
     TempDir files_;
     PROCESS_INFORMATION process_{};
     bool running_ = false;
+    std::string startError_;
 };
 
 // The console of the tests (the one Wine gives a program on a terminal): its screen and its
