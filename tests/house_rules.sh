@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that no compiler makes: the logic reaches the OS only through platform/, and the
-# program's own code neither allocates on the heap nor throws.
+# program's own code neither allocates on the heap nor throws, nor calls a Windows ANSI function.
 # Usage: house_rules.sh SOURCE_DIR LIBRARY...
 set -u
 src=$1
@@ -16,7 +16,13 @@ if [ -n "$hits" ]; then
 fi
 
 for lib in "$@"; do
-    bad=$(nm -C --undefined-only "$lib" 2>/dev/null |
+    ansi=$("${NM:-nm}" --undefined-only "$lib" 2>/dev/null | grep -E ' U __imp_[A-Za-z]+A$' || true)
+    if [ -n "$ansi" ]; then
+        echo "$(basename "$lib") calls the ANSI functions of Windows, not the W ones:"
+        echo "$ansi"
+        status=1
+    fi
+    bad=$("${NM:-nm}" -C --undefined-only "$lib" 2>/dev/null |
           grep -E ' U (operator new|operator delete|malloc|calloc|realloc|free|__cxa_throw|__cxa_allocate_exception|strdup)\b' || true)
     if [ -n "$bad" ]; then
         echo "$(basename "$lib") allocates or throws:"

@@ -39,16 +39,24 @@ std::string lower(std::string s) {
     return s;
 }
 
-// A name in the current directory is found regardless of case, the exact spelling first.
+bool windowsRules() { return st.world.rules == fake::Rules::windows; }
+char separator() { return windowsRules() ? '\\' : '/'; }
+// The characters that give a name a directory part.
+const char* pathMarks() { return windowsRules() ? "\\/:" : "/"; }
+bool isBare(const std::string& name) { return name.find_first_of(pathMarks()) == std::string::npos; }
+
+// A name in the current directory is found regardless of case, the exact spelling first; on
+// Windows a path is found regardless of case too.
 long findFile(const char* path) {
     std::string name = path;
-    std::string prefix = st.world.cwd + "/";
+    std::string prefix = st.world.cwd + separator();
+    std::string here = std::string(".") + separator();
     if (name.compare(0, prefix.size(), prefix) == 0) name = name.substr(prefix.size());
-    if (name.compare(0, 2, "./") == 0) name = name.substr(2);
+    if (name.compare(0, 2, here) == 0) name = name.substr(2);
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
         if (!st.deleted[i] && st.world.files[i].name == name) return static_cast<long>(i);
     }
-    if (name.find('/') != std::string::npos) return -1;
+    if (!isBare(name) && !windowsRules()) return -1;
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
         if (!st.deleted[i] && lower(st.world.files[i].name) == lower(name)) return static_cast<long>(i);
     }
@@ -99,8 +107,14 @@ void install(const World& world) {
     st.world = world;
     st.out = Outcome{};
     if (world.decoderInPath) {
+        // In the first directory of PATH, or where the system keeps programs.
+        const bool windows = world.rules == Rules::windows;
+        std::string dir = windows ? "C:\\DOS" : "/usr/bin";
+        for (const auto& [key, value] : world.env) {
+            if (key == "PATH" && !value.empty()) dir = value.substr(0, value.find(windows ? ';' : ':'));
+        }
         File decoder;
-        decoder.name = "/usr/bin/7plus";
+        decoder.name = dir + (windows ? "\\7PLUS.EXE" : "/7plus");
         decoder.executable = true;
         st.world.files.push_back(decoder);
     }
@@ -131,7 +145,7 @@ Outcome collect() {
     Outcome o = st.out;
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
         const File& f = st.world.files[i];
-        if (!st.deleted[i] && f.name.find('/') == std::string::npos) o.files.push_back(f);
+        if (!st.deleted[i] && isBare(f.name)) o.files.push_back(f);
     }
     o.keysLeft = static_cast<int>(st.world.keys.size() - st.keyPos);
     return o;
@@ -160,7 +174,7 @@ const char* envValue(const char* name) {
 
 int consoleInit() { return 0; }
 int consoleWrite(const char* text, std::size_t length) { return emit(std::string(text, length)); }
-int consoleLineEnd() { return emit("\n"); }
+int consoleLineEnd() { return emit(windowsRules() ? "\r\n" : "\n"); }
 int consoleIntensity(bool high) { return emit(high ? "{H}" : "{L}"); }
 int consoleRestore() { return emit("{R}"); }
 int consoleFlush() { return 0; }
@@ -185,10 +199,10 @@ int readKey(int* code) {
 
 bool breakPending() { return st.breakNoted; }
 
-char dirSeparator() { return '/'; }
-char listSeparator() { return ':'; }
-const char* decoderFileName() { return "7plus"; }
-const char* commandName() { return "zwirb"; }
+char dirSeparator() { return separator(); }
+char listSeparator() { return windowsRules() ? ';' : ':'; }
+const char* decoderFileName() { return windowsRules() ? "7PLUS.EXE" : "7plus"; }
+const char* commandName() { return windowsRules() ? "ZWIRB" : "zwirb"; }
 
 int currentDirectory(char* buffer, std::size_t capacity) {
     if (st.world.cwd.size() + 1 > capacity) {
@@ -207,11 +221,15 @@ FileInfo fileInfo(const char* path) {
     return FileInfo{kindFile, f.executable};
 }
 
+// POSIX starts a program by its exact name and only when it may be executed; Windows finds it
+// regardless of case, and any file is a program to try.
 FileInfo programInfo(const char* path) {
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
         const fake::File& f = st.world.files[i];
-        if (st.deleted[i] || f.name != path) continue;
-        return f.directory ? FileInfo{kindDirectory, false} : FileInfo{kindFile, f.executable};
+        if (st.deleted[i]) continue;
+        if (windowsRules() ? lower(f.name) != lower(path) : f.name != path) continue;
+        if (f.directory) return FileInfo{kindDirectory, false};
+        return FileInfo{kindFile, windowsRules() || f.executable};
     }
     return FileInfo{kindNone, false};
 }
@@ -226,9 +244,11 @@ int fileDelete(const char* name) {
 
 int walkStart(const char* pattern) {
     std::string p = pattern;
-    std::size_t slash = p.rfind('/');
+    std::size_t slash = p.find_last_of(pathMarks());
     std::string dir = slash == std::string::npos ? "" : p.substr(0, slash);
-    if (!dir.empty() && dir != "." && dir != st.world.cwd) return ENOENT;
+    const std::string& cwd = st.world.cwd;
+    const bool current = dir.empty() || dir == "." || dir == cwd || dir + separator() == cwd;
+    if (!current) return ENOENT;
     st.walkPattern = slash == std::string::npos ? p : p.substr(slash + 1);
     st.walkPos = 0;
     st.walking = true;
@@ -241,7 +261,7 @@ bool walkNext(char* name, std::size_t capacity) {
         std::size_t i = st.walkPos++;
         const fake::File& f = st.world.files[i];
         if (st.deleted[i] || f.directory || f.hidden) continue;
-        if (f.name.find('/') != std::string::npos || !isDosName(f.name.c_str())) continue;
+        if (!isBare(f.name) || !isDosName(f.name.c_str())) continue;
         if (!matchDosPattern(st.walkPattern.c_str(), f.name.c_str())) continue;
         upperName(f.name.c_str(), name, capacity);
         return true;
@@ -255,8 +275,8 @@ bool walkSkippedNames() { return st.world.skippedNames; }
 
 int fileArgument(const char* name, char* out, std::size_t capacity) {
     long i = findFile(name);
-    std::string word = i >= 0 && std::strchr(name, '/') == nullptr ? st.world.files[static_cast<std::size_t>(i)].name : name;
-    if (word[0] == '-') word = "./" + word;
+    std::string word = i >= 0 && isBare(name) ? st.world.files[static_cast<std::size_t>(i)].name : name;
+    if (word[0] == '-') word = std::string(".") + separator() + word;
     if (word.size() + 1 > capacity) return ENAMETOOLONG;
     std::memcpy(out, word.c_str(), word.size() + 1);
     return 0;

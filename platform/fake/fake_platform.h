@@ -1,6 +1,8 @@
 // The deterministic fake behind platform.h, for scenario tests: an in-memory directory with
 // stamps, scripted keys, a scripted decoder keyed by its first argument, a fixed clock, and
-// a transcript of the console with intensity changes. Test code: it may use the library.
+// a transcript of the console with intensity changes. Where the platforms differ it follows
+// the rules of the POSIX or of the Windows backend, as the world chooses. Test code: it may use
+// the library.
 #pragma once
 
 #include <csetjmp>
@@ -42,7 +44,16 @@ struct DecoderRun {
 
 constexpr int breakKey = -1;              // in keys: the break key is pressed at that read
 
+// The rules of one backend where they differ: separators, the decoder's name, how a program is
+// looked for, the command's name and the console's line end.
+//   posix:   '/' and ':'; "7plus", found by its exact name and only when executable; "zwirb";
+//            line end LF; "./" before a name read as an option
+//   windows: '\' (and '/', ':' in paths) and ';'; "7PLUS.EXE", found regardless of case, any
+//            file counting as a program; "ZWIRB"; line end CR LF; ".\" before such a name
+enum class Rules { posix, windows };
+
 struct World {
+    Rules rules = Rules::posix;
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> env{{"PATH", "/usr/bin"}};
     std::string cwd = "/home/op/mail";
@@ -54,13 +65,14 @@ struct World {
     std::string breakAfter;               // the break key is pressed once the console shows this
     std::string failAfter;                // console writes fail once the console shows this
     int failErrno = 28;
-    bool decoderInPath = true;            // an executable /usr/bin/7plus
+    bool decoderInPath = true;            // the decoder in PATH's first directory (/usr/bin/7plus)
     bool skippedNames = false;            // the walk reports names passed over for want of room
 };
 
 struct Outcome {
     int status = -1;
-    std::string transcript;               // "{H}" high, "{L}" low, "{R}" restored, "\n" line end
+    std::string transcript;               // "{H}" high, "{L}" low, "{R}" restored, the line end
+                                          // of the rules ("\n" or "\r\n")
     std::string errors;                   // the error channel
     std::vector<std::string> calls;       // each decoder run: its arguments after the path
     std::vector<std::string> programs;    // each decoder run: the path it was started as

@@ -1,0 +1,30 @@
+// The words that name files on a program's command line: the real spelling of a listed name,
+// and ".\" before a bare name that a program would read as an option. No heap, no messages.
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/win32/win32_internal.h"
+
+namespace platform {
+
+int fileArgument(const char* name, char* out, std::size_t capacity) {
+    char spelling[win32::nameCapacity];
+    const char* real = win32::resolveName(name, spelling);
+    // A DOS name that stands for no file goes as it is, so the decoder reports it missing.
+    if (real == nullptr) real = name;
+    const bool guard = real[0] == '-';
+    const std::size_t length = std::strlen(real);
+    if ((guard ? 2 : 0) + length + 1 > capacity) return ERROR_FILENAME_EXCED_RANGE;
+    std::size_t at = 0;
+    if (guard) {
+        out[at++] = '.';
+        out[at++] = '\\';
+    }
+    std::memcpy(out + at, real, length + 1);
+    return 0;
+}
+
+}  // namespace platform

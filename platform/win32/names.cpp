@@ -1,0 +1,89 @@
+// Names on Windows: the separators, the current directory, and looking at and deleting files,
+// a bare DOS name turned into the real file it stands for first. Paths with a directory part
+// are used as given (the system finds them regardless of case). No heap, no exceptions, no
+// messages: results and Win32 error codes only.
+
+#include <windows.h>
+
+#include "platform/common/dos_name.h"
+#include "platform/platform.h"
+#include "platform/win32/win32_internal.h"
+
+namespace platform {
+
+namespace {
+
+wchar_t widePathBuffer[win32::wideCapacity];
+wchar_t wideCurrent[win32::wideCapacity];
+
+// The attributes of a path, or INVALID_FILE_ATTRIBUTES with the error code in *err.
+DWORD attributesOf(const char* path, DWORD* err) {
+    *err = static_cast<DWORD>(win32::widePath(path, widePathBuffer, win32::wideCapacity));
+    if (*err != 0) return INVALID_FILE_ATTRIBUTES;
+    DWORD attributes = GetFileAttributesW(widePathBuffer);
+    if (attributes == INVALID_FILE_ATTRIBUTES) *err = GetLastError();
+    return attributes;
+}
+
+FileInfo infoOf(const char* path) {
+    DWORD err = 0;
+    DWORD attributes = attributesOf(path, &err);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileInfo{kindNone, false};
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileInfo{kindDirectory, false};
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileInfo{kindOther, false};
+    // Windows keeps no right to execute apart from the right to read: a file is a program to
+    // start, and a start that fails is reported by the start.
+    return FileInfo{kindFile, true};
+}
+
+}  // namespace
+
+namespace win32 {
+
+const char* resolveName(const char* name, char* out) {
+    if (!isBareName(name) || !isDosName(name)) return name;
+    return realNameOf(name, out) ? out : nullptr;
+}
+
+}  // namespace win32
+
+char dirSeparator() { return '\\'; }
+char listSeparator() { return ';'; }
+const char* decoderFileName() { return "7PLUS.EXE"; }
+const char* commandName() { return "ZWIRB"; }
+
+int currentDirectory(char* buffer, std::size_t capacity) {
+    if (capacity == 0) return ERROR_INSUFFICIENT_BUFFER;
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(win32::wideCapacity), wideCurrent);
+    if (length == 0) return static_cast<int>(GetLastError());
+    // Too deep for the program's paths: an empty name, and the logic works in ".".
+    if (length >= win32::wideCapacity || win32::toUtf8(wideCurrent, buffer, capacity) != 0) buffer[0] = '\0';
+    return 0;
+}
+
+FileInfo fileInfo(const char* path) {
+    char spelling[win32::nameCapacity];
+    const char* real = win32::resolveName(path, spelling);
+    if (real == nullptr || path[0] == '\0') return FileInfo{kindNone, false};
+    return infoOf(real);
+}
+
+FileInfo programInfo(const char* path) {
+    if (path[0] == '\0') return FileInfo{kindNone, false};
+    return infoOf(path);
+}
+
+int fileDelete(const char* name) {
+    char spelling[win32::nameCapacity];
+    const char* real = win32::resolveName(name, spelling);
+    if (real == nullptr) return ERROR_FILE_NOT_FOUND;
+    DWORD err = 0;
+    DWORD attributes = attributesOf(real, &err);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(err);
+    // A write-protected file is protected, as DEL has it; a directory is no file to delete.
+    if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) return ERROR_ACCESS_DENIED;
+    win32::noteDirectoryChange();
+    return DeleteFileW(widePathBuffer) ? 0 : static_cast<int>(GetLastError());
+}
+
+}  // namespace platform

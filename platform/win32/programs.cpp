@@ -1,0 +1,87 @@
+// Starting a program on Windows: CreateProcessW with the program's path as the application name
+// (no search, no shell) and a command line whose every word is quoted by the C runtime's rules,
+// in the current directory, with this program's standard handles and console. While it runs
+// the break key is the child's alone; this program waits. Reports results and Win32 error codes;
+// no heap, no exceptions, no messages.
+//
+// Exit codes, as the logic counts them:
+//   0xC000013A (STATUS_CONTROL_C_EXIT)   ended by the break key (kind 1)
+//   0..255                               a normal end with that code (kind 0)
+//   anything else                        ended another way, a crash for instance (kind 2); no
+//                                        code is ever cut to its low byte and read as success
+
+#include <windows.h>
+
+#include "platform/platform.h"
+#include "platform/win32/command_words.h"
+#include "platform/win32/win32_internal.h"
+
+namespace platform {
+
+namespace {
+
+constexpr DWORD controlCExit = 0xC000013AUL;
+
+char commandLine[win32::utf8Capacity];
+wchar_t wideCommandLine[win32::wideCapacity];
+wchar_t wideProgram[win32::wideCapacity];
+
+// The child's end as the logic counts it.
+ProgramResult resultOf(DWORD code) {
+    if (code == controlCExit) return ProgramResult{1, 0};
+    if (code > 255) return ProgramResult{2, 0};
+    return ProgramResult{0, static_cast<int>(code)};
+}
+
+// The standard handle for the child, made inheritable where it can be (a console handle of an
+// old system cannot, and needs not).
+HANDLE handed(DWORD which) {
+    HANDLE handle = GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+        SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+    return handle;
+}
+
+}  // namespace
+
+int runProgram(const char* path, const char* const* argv, ProgramResult* result) {
+    std::size_t length = 0;
+    commandLine[0] = '\0';
+    for (int i = 0; argv[i] != nullptr; i++) {
+        if (!win32::appendWord(argv[i], i == 0, commandLine, sizeof commandLine, &length)) {
+            return ERROR_FILENAME_EXCED_RANGE;
+        }
+    }
+    int err = win32::toWide(commandLine, wideCommandLine, win32::wideCapacity);
+    if (err == 0) err = win32::widePath(path, wideProgram, win32::wideCapacity);
+    if (err != 0) return err;
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = handed(STD_INPUT_HANDLE);
+    startup.hStdOutput = handed(STD_OUTPUT_HANDLE);
+    startup.hStdError = handed(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION child{};
+
+    win32::noteDirectoryChange();
+    win32::childStarts();
+    if (!CreateProcessW(wideProgram, wideCommandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &child)) {
+        err = static_cast<int>(GetLastError());
+        win32::childEnded();
+        return err;
+    }
+    CloseHandle(child.hThread);
+    DWORD code = 0;
+    if (WaitForSingleObject(child.hProcess, INFINITE) == WAIT_FAILED || !GetExitCodeProcess(child.hProcess, &code)) {
+        err = static_cast<int>(GetLastError());
+    }
+    CloseHandle(child.hProcess);
+    win32::childEnded();
+    if (err == 0) *result = resultOf(code);
+    return err;
+}
+
+}  // namespace platform

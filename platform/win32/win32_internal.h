@@ -1,0 +1,93 @@
+// What the files of the Win32 backend share among themselves: text conversion between the
+// program's UTF-8 and the system's UTF-16, the break flag, the console attribute, and the DOS
+// view of names. Not part of platform.h; the logic never sees it. No heap, no exceptions, no
+// program messages here.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+namespace platform::win32 {
+
+// The longest path or command line the system takes, in UTF-16 units, its zero included.
+constexpr std::size_t wideCapacity = 32768;
+// The same text in UTF-8: up to three bytes a unit (four for a pair of two units).
+constexpr std::size_t utf8Capacity = 3 * wideCapacity;
+
+// Longest bare real name this backend looks up or remembers (NTFS: 255 units), zero included.
+constexpr std::size_t nameCapacity = 1024;
+// A DOS name: "ABCDEFGH.IJK" and its zero.
+constexpr std::size_t dosNameCapacity = 13;
+
+// ---- Text (text.cpp) ----
+
+// UTF-8 text into UTF-16 (terminated). 0, or ERROR_FILENAME_EXCED_RANGE when it does not fit in
+// capacity units.
+int toWide(const char* text, wchar_t* out, std::size_t capacity);
+// UTF-16 text into UTF-8 (terminated). 0, or ERROR_INSUFFICIENT_BUFFER when it does not fit.
+int toUtf8(const wchar_t* text, char* out, std::size_t capacity);
+// A path as the W functions take it: UTF-16, and a long one given the "\\?\" form, so no path is
+// ever cut at the system's old 260 units. 0 or an error code.
+int widePath(const char* path, wchar_t* out, std::size_t capacity);
+// True when name has no directory part (no '\', '/' or ':'), so it names a file of the current
+// directory.
+bool isBareName(const char* name);
+
+// ---- Break key and ends (startup.cpp) ----
+
+// True once the break key (Ctrl-C or Ctrl-Break) has reached this program's own handler.
+bool breakNoted();
+// An event that is set when the break key is noted, for waits that it must end.
+void* breakEvent();
+// Around a child: while it runs, the break key is the child's alone, and the child gets the
+// system's error mode found at start.
+void childStarts();
+void childEnded();
+// Around a read of a redirected input, which the break key then cuts short.
+void byteWaitStarts();
+void byteWaitEnded();
+
+// Around a read of the console: Ctrl-Break (or Ctrl-C where the console does not turn it into a
+// control event) read as a key is the break key, noted as the control handler notes it.
+void noteBreak();
+
+// ---- Directory changes (walk.cpp) ----
+
+// Counts the changes this program makes to directories: files it deletes and programs it runs
+// (which may write or delete). A walk's entry listed before the latest change may be gone.
+unsigned long directoryChanges();
+void noteDirectoryChange();
+
+// ---- Console attribute (console.cpp) ----
+
+// Gives back the attribute found at start if this program changed it. Safe from any thread,
+// and twice.
+void consoleGiveBack();
+
+// ---- The DOS view of names (dos_view.cpp) ----
+// The one place that decides under which DOS name a real file of the current directory is
+// listed, and which real file a DOS name stands for. The walk, every look-up and the
+// decoder's argument go through these, never through the volume's own short names.
+
+// Called when a walk over dir (UTF-8, as the walk names it) starts, before its first dosNameOf.
+// 0 or an error code.
+int dosViewBegin(const char* dir);
+// The DOS name under which the real file name (bare, UTF-8) is listed, into dos
+// (dosNameCapacity bytes); false when it is not listed.
+bool dosNameOf(const char* real, char* dos);
+// The real name (bare, UTF-8, into real of nameCapacity bytes) of the file of the current
+// directory listed as dos, found regardless of case; false when no file is listed as dos.
+bool realNameOf(const char* dos, char* real);
+
+// The spelling under which a name is opened: a bare name in DOS form comes back as the real
+// name it stands for (in out, nameCapacity bytes), or null when it stands for no file (opened
+// as it is, it could reach a file through the volume's short name); any other name as it is.
+const char* resolveName(const char* name, char* out);
+
+// ---- Time (clock.cpp) ----
+
+// A file time (100 ns steps since 1601, UTC) as a Moment.
+Moment momentOfFileTime(unsigned long low, unsigned long high);
+
+}  // namespace platform::win32

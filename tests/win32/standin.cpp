@@ -1,0 +1,175 @@
+// Stand-in for the 7PLUS coder on Windows, put into a test folder as 7PLUS.EXE only: it follows
+// the same calling contract as the POSIX stand-in (tests/e2e/standin.cpp) and codes nothing.
+// Test code: it may use the standard library and the Windows API freely, and is never installed.
+//
+// Its arguments come from GetCommandLineW, split by CommandLineToArgvW, so a name reaches it
+// exactly as the caller quoted it. Every call appends one record to the file named by
+// ZWIRB_STANDIN_LOG (when set): one line in UTF-8, the working directory and then each argument,
+// separated by a tab; a backslash, tab or line end inside a field is written as \\, \t or \n.
+//
+// What a call does is read from the file named by ZWIRB_STANDIN_SCRIPT (when set). Each line is
+//     KEY ACTION [ARGS]
+// with single blanks between the fields; empty lines and lines starting with "#" are comments.
+// KEY is compared with the first argument exactly, case included. The lines of a key run in
+// script order:
+//     KEY write DEST TEXT   writes TEXT (the rest of the line; "\n" in it is a line end) to DEST
+//     KEY copy DEST SOURCE  writes a copy of the file SOURCE to DEST (new time stamp)
+//     KEY exit CODE         ends with that exit code, any 32-bit one (further lines not run)
+//     KEY sigint            ends as the break key ends a program: exit code 0xC000013A
+//     KEY break             sends the break key to every program of its console, then ends by
+//                           it (its own handler ends it with 0xC000013A, which Wine's default
+//                           handling would not)
+// Without an exit line the call ends with 0. When no line has the key, the call ends with 0
+// if a file of exactly that name exists, and otherwise with 2 after "file not found".
+// Output (UTF-8, CR LF): one line "7plus stand-in: ARGS", a line "  written: DEST" per file
+// written, and "  exit CODE" or "  break" before a non-zero or break end.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using win_test::utf8;
+using win_test::wide;
+
+constexpr DWORD controlCExit = 0xC000013AUL;
+
+std::string env(const char* name) {
+    wchar_t value[32768];
+    DWORD n = GetEnvironmentVariableW(wide(name).c_str(), value, 32768);
+    return n == 0 || n >= 32768 ? std::string() : utf8(value);
+}
+
+void say(const std::string& line) {
+    std::string bytes = line + "\r\n";
+    DWORD done = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+}
+
+std::string escaped(const std::string& field) {
+    std::string out;
+    for (char c : field) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+void record(const std::vector<std::string>& args) {
+    std::string logName = env("ZWIRB_STANDIN_LOG");
+    if (logName.empty()) return;
+    wchar_t cwd[32768];
+    DWORD n = GetCurrentDirectoryW(32768, cwd);
+    std::string line = escaped(n > 0 ? utf8(cwd) : "?");
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        line += '\t';
+        line += escaped(args[i]);
+    }
+    std::ofstream(wide(logName).c_str(), std::ios::app | std::ios::binary) << line << "\n";
+}
+
+[[noreturn]] void finish(DWORD code) {
+    if (code != 0) say("  exit " + std::to_string(code));
+    ExitProcess(code);
+}
+
+BOOL WINAPI endByBreak(DWORD) { ExitProcess(controlCExit); }
+
+[[noreturn]] void endByBreakKey(bool wholeConsole) {
+    say("  break");
+    if (wholeConsole) {
+        SetConsoleCtrlHandler(endByBreak, TRUE);
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        Sleep(5000);  // the handler ends the program; a console without events ends below
+    }
+    ExitProcess(controlCExit);
+}
+
+bool writeFile(const std::string& dest, const std::string& content) {
+    std::ofstream out(wide(dest).c_str(), std::ios::binary | std::ios::trunc);
+    out << content;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argvW = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.push_back(utf8(argvW[i]));
+    record(args);
+    std::string joined;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (i > 1) joined += ' ';
+        joined += args[i];
+    }
+    say("7plus stand-in: " + joined);
+    if (args.size() < 2) finish(2);
+    const std::string key = args[1];
+
+    bool keyed = false;
+    std::string scriptName = env("ZWIRB_STANDIN_SCRIPT");
+    if (!scriptName.empty()) {
+        std::ifstream script(wide(scriptName).c_str(), std::ios::binary);
+        std::string line;
+        while (std::getline(script, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream fields(line);
+            std::string lineKey, action, arg;
+            fields >> lineKey >> action;
+            if (lineKey != key) continue;
+            keyed = true;
+            if (action == "exit") {
+                fields >> arg;
+                finish(static_cast<DWORD>(std::strtoul(arg.c_str(), nullptr, 0)));
+            } else if (action == "sigint" || action == "break") {
+                endByBreakKey(action == "break");
+            } else if (action == "write" || action == "copy") {
+                std::string dest, content;
+                fields >> dest;
+                std::getline(fields, arg);
+                if (!arg.empty() && arg[0] == ' ') arg.erase(0, 1);
+                if (action == "copy") {
+                    std::ifstream source(wide(arg).c_str(), std::ios::binary);
+                    if (!source) {
+                        say("  cannot read " + arg);
+                        finish(2);
+                    }
+                    content.assign(std::istreambuf_iterator<char>(source), {});
+                } else {
+                    for (std::size_t at = 0; at < arg.size(); ++at) {
+                        if (arg.compare(at, 2, "\\n") == 0) {
+                            content += '\n';
+                            ++at;
+                        } else {
+                            content += arg[at];
+                        }
+                    }
+                }
+                if (!writeFile(dest, content)) finish(2);
+                say("  written: " + dest);
+            } else {
+                say("  unknown script action " + action);
+                finish(2);
+            }
+        }
+    }
+    if (!keyed && GetFileAttributesW(wide(key).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        say("  file not found");
+        finish(2);
+    }
+    finish(0);
+}

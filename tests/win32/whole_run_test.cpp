@@ -1,0 +1,248 @@
+// Whole runs of the built zwirb.exe under Wine, with the Windows stand-in 7PLUS.EXE alone on
+// PATH: one table of directories, command lines, decoder scripts and keys (a redirected input),
+// each checked for the exact output after the banner (every line end CR LF), the exit status,
+// the decoder's calls and the files left. Off a console no attribute changes, so the expected
+// texts hold none.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "tests/expected_help.h"
+
+namespace {
+
+using win_test::TempDir;
+
+const std::string zwirb = win_test::besideTest(ZWIRB_EXE_RELATIVE);
+const std::string standinDir = win_test::besideTest("standin-bin");
+
+std::string msg(const std::string& text) { return "\n" + text + "\n"; }
+std::string coder(const std::string& args) { return "7plus stand-in: " + args + "\n"; }
+std::string ended(const std::string& code) { return "  exit " + code + "\n"; }
+std::string decoding(const std::string& base) { return msg("Decodieren von " + base + ".Pxx"); }
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += s;
+    return out;
+}
+std::string report(const std::vector<std::string>& decoded, const std::vector<std::string>& failed) {
+    auto list = [](const std::vector<std::string>& names) {
+        std::string lines;
+        for (const std::string& name : names) lines += "  " + name + ".Pxx\n";
+        return lines;
+    };
+    return "\nZwirbelhut-Statistik:\n" + repeat("═", 21) + "\nErfolgreich decodiert:\n" + list(decoded) +
+           "\nNicht decodierbare Files:\n" + list(failed) + "\n";
+}
+const std::string abortQuestion = "\n\nZwirbelhut abbrechen [J/N] ?\a";
+const std::string nothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n";
+
+struct FileSpec {
+    std::string name;
+    std::string content;
+    bool readOnly = false;
+};
+FileSpec part(const std::string& name, const std::string& original) {
+    char header[80];
+    std::snprintf(header, sizeof header, " go_7+. 001 of 001 %-12s 0006000 (7PLUS v2.25)\r\n", original.c_str());
+    return {name, std::string(header) + "code line\r\n"};
+}
+FileSpec correction(const std::string& name, const std::string& target) {
+    return {name, " go_text. " + name + "\r\n7PLUS correction: " + target + " 6000 021 [x]\r\n"};
+}
+FileSpec text(const std::string& name, const std::string& content = "Hallo\r\n") { return {name, content}; }
+FileSpec protectedFile(FileSpec f) {
+    f.readOnly = true;
+    return f;
+}
+
+struct WholeRun {
+    std::string name;
+    std::vector<std::string> args;       // each quoted on the command line where it needs it
+    std::vector<FileSpec> files;
+    std::string script;                  // the stand-in's script; {work} is filled in
+    std::string input;                   // standard input
+    std::string out;                     // expected output after the banner, LF for CR LF
+    DWORD status;
+    std::vector<std::string> calls;      // "ARG|ARG" per decoder call
+    std::vector<std::string> left;       // files in the directory afterwards
+    bool decoderHere = false;            // 7PLUS.EXE in the current directory, PATH empty
+    std::string err = "";                // expected standard error
+};
+
+const std::vector<FileSpec> mixedSet = {part("Foo.P01", "FOO.BIN"), part("Foo.P02", "FOO.BIN"),
+                                        correction("foo.cor", "FOO.BIN")};
+
+const WholeRun runs[] = {
+    {"mixed_case_set_corrected_and_decoded_by_real_names", {}, mixedSet, "", "",
+     msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("Foo.P01") +
+         report({"FOO"}, {}),
+     0, {"foo.cor", "Foo.P01"}, {"Foo.P01", "Foo.P02", "foo.cor"}},
+    {"k_deletes_the_sources_by_their_real_names", {"/k"}, mixedSet, "", "",
+     msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("Foo.P01") +
+         msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"FOO"}, {}),
+     0, {"foo.cor", "Foo.P01"}, {}},
+    {"k_stops_at_a_write_protected_source", {"/k"}, {protectedFile(part("foo.p01", "FOO.BIN"))}, "", "",
+     decoding("FOO") + coder("foo.p01") + msg("Erfolgreich decodierte Quellfiles werden gelöscht."), 5,
+     {"foo.p01"}, {"foo.p01"}, false, "Runtime error 005 at cleanupPhase.\n"},
+    {"a_source_name_with_blanks_is_one_argument", {"\"my mail.txt\""}, {text("my mail.txt")}, "", "",
+     msg("Extrahieren von 7Plus-Files aus my mail.txt") + coder("my mail.txt -x") +
+         msg("Keine Files zum Decodieren extrahiert !"),
+     0, {"my mail.txt|-x"}, {"my mail.txt"}},
+    {"a_source_name_beyond_ascii", {"Grüße.txt", "-y"}, {text("Grüße.txt")}, "", "",
+     msg("Extrahieren von 7Plus-Files aus Grüße.txt") + coder("Grüße.txt -x -y") +
+         msg("Keine Files zum Decodieren extrahiert !"),
+     0, {"Grüße.txt|-x|-y"}, {"Grüße.txt"}},
+    {"a_source_as_full_path", {"{work}\\mail.txt"}, {text("mail.txt")}, "", "",
+     msg("Extrahieren von 7Plus-Files aus {work}\\mail.txt") + coder("{work}\\mail.txt -x") +
+         msg("Keine Files zum Decodieren extrahiert !"),
+     0, {"{work}\\mail.txt|-x"}, {"mail.txt"}},
+    {"a_name_like_an_option_gets_dot_backslash", {}, {part("-dash.p01", "DASH.BIN")}, "", "",
+     decoding("-DASH") + coder(".\\-dash.p01") + report({"-DASH"}, {}), 0, {".\\-dash.p01"}, {"-dash.p01"}},
+    {"no_correction_through_a_short_name", {}, {correction("x.corrupt", "FOO.BIN"), part("foo.p01", "FOO.BIN")},
+     "", "", decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), 0, {"foo.p01"}, {"foo.p01", "x.corrupt"}},
+    {"decoder_in_the_current_directory", {}, {part("foo.p01", "FOO.BIN")}, "", "",
+     decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), 0, {"foo.p01"}, {"7PLUS.EXE", "foo.p01"}, true},
+    {"options_as_words", {"-f", "-y"}, {part("foo.p01", "FOO.BIN")}, "", "",
+     decoding("FOO") + coder("foo.p01 -f -y") + report({"FOO"}, {}), 0, {"foo.p01|-f|-y"}, {"foo.p01"}},
+    {"slash_letters_are_options", {"/gak"}, {text("notes.txt")}, "", "",
+     msg("Extrahieren von 7Plus-Files aus NOTES.TXT") + coder("notes.txt -x") +
+         msg("Keine Files zum Decodieren extrahiert !"),
+     0, {"notes.txt|-x"}, {"notes.txt"}},
+    {"nothing_to_do", {}, {text("notes.txt")}, "", "", nothingFound, 0, {}, {"notes.txt"}},
+    {"help", {"-h"}, {}, "", "", expectedHelpFor("ZWIRB"), 0, {}, {}},
+
+    // ---- how the decoder ended ----
+    {"exit_code_of_the_break_key_asks_to_stop_n", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 exit 0xC000013A\n",
+     "n", decoding("FOO") + coder("foo.p01") + ended("3221225786") + abortQuestion + "\n" + report({}, {"FOO"}), 0,
+     {"foo.p01"}, {"foo.p01"}},
+    {"exit_code_of_the_break_key_asks_to_stop_j", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 exit 0xC000013A\n",
+     "j", decoding("FOO") + coder("foo.p01") + ended("3221225786") + abortQuestion + "\n" +
+              msg("Zwirbelhut beendet.") + report({}, {}),
+     10, {"foo.p01"}, {"foo.p01"}},
+    {"break_key_in_the_decoder_is_the_decoders", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 break\n", "j",
+     decoding("FOO") + coder("foo.p01") + "  break\n" + abortQuestion + "\n" + msg("Zwirbelhut beendet.") +
+         report({}, {}),
+     10, {"foo.p01"}, {"foo.p01"}},
+    {"a_crash_is_no_success", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 exit 0xC0000005\n", "",
+     decoding("FOO") + coder("foo.p01") + ended("3221225477") + report({}, {"FOO"}), 0, {"foo.p01"}, {"foo.p01"}},
+    {"exit_256_is_not_cut_to_success", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 exit 256\n", "",
+     decoding("FOO") + coder("foo.p01") + ended("256") + report({}, {"FOO"}), 0, {"foo.p01"}, {"foo.p01"}},
+    {"exit_11", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 exit 11\n", "",
+     decoding("FOO") + coder("foo.p01") + ended("11") + msg("Decodierung von FOO.Pxx nicht erfolgreich.") +
+         report({}, {"FOO"}),
+     0, {"foo.p01"}, {"foo.p01"}},
+    {"exit_12_ends_the_run", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 exit 12\n", "",
+     decoding("FOO") + coder("foo.p01") + ended("12") + msg("Zwirbelhut abgebrochen."), 12, {"foo.p01"},
+     {"foo.p01"}},
+    {"end_of_input_at_a_question", {"/m"}, {part("foo.p01", "FOO.BIN")}, "", "",
+     "\nFOO.Pxx decodieren [J/N/Esc] ?^C\n", 255, {}, {"foo.p01"}},
+    {"questions_answered_from_the_input_j", {"/m"}, {part("foo.p01", "FOO.BIN")}, "", "xj",
+     "\nFOO.Pxx decodieren [J/N/Esc] ?\nFOO.Pxx decodieren [J/N/Esc] ?" + decoding("FOO") + coder("foo.p01") +
+         report({"FOO"}, {}),
+     0, {"foo.p01"}, {"foo.p01"}},
+    {"enter_from_the_input_declines", {"/m"}, {part("foo.p01", "FOO.BIN")}, "", "\n",
+     "\nFOO.Pxx decodieren [J/N/Esc] ?\nOk, FOO.Pxx wird nicht bearbeitet.\n" + nothingFound,
+     0, {}, {"foo.p01"}},
+};
+
+std::string fill(std::string text, const std::string& work) {
+    for (std::size_t at; (at = text.find("{work}")) != std::string::npos;) text.replace(at, 6, work);
+    return text;
+}
+
+std::string unescaped(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); i++) {
+        if (field[i] == '\\' && i + 1 < field.size()) {
+            char c = field[++i];
+            out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+// The stand-in's calls, "ARG|ARG" each; a call made elsewhere than in work is prefixed "[cwd] ".
+std::vector<std::string> decoderCalls(const std::string& log, const std::string& work) {
+    std::vector<std::string> calls;
+    for (const std::string& line : win_test::splitLines(win_test::readFile(log))) {
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+            fields.push_back(unescaped(line.substr(start, tab - start)));
+        }
+        fields.push_back(unescaped(line.substr(start)));
+        std::string call = fields[0] == work ? "" : "[" + fields[0] + "] ";
+        for (std::size_t i = 1; i < fields.size(); i++) {
+            if (i > 1) call += '|';
+            call += fields[i];
+        }
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+// Every line end is CR LF; the text with LF alone, or "bare LF" when one is not.
+std::string withoutCr(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i++) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return "bare LF at " + std::to_string(i) + ": " + text;
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') out += text[i];
+    }
+    return out;
+}
+
+std::string quoted(const std::string& arg) {
+    return arg.find(' ') != std::string::npos && arg[0] != '"' ? "\"" + arg + "\"" : arg;
+}
+
+void PrintTo(const WholeRun& c, std::ostream* os) { *os << c.name; }
+
+class WholeRunTest : public ::testing::TestWithParam<WholeRun> {};
+
+TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
+    const WholeRun& c = GetParam();
+    TempDir root;
+    const std::string work = root.at("work");
+    CreateDirectoryW(win_test::wide(work).c_str(), nullptr);
+    for (const FileSpec& f : c.files) {
+        win_test::writeFile(work + "\\" + f.name, f.content);
+        if (f.readOnly) SetFileAttributesW(win_test::wide(work + "\\" + f.name).c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    if (c.decoderHere) {
+        CopyFileW(win_test::wide(standinDir + "\\7PLUS.EXE").c_str(), win_test::wide(work + "\\7PLUS.EXE").c_str(), TRUE);
+    }
+    win_test::writeFile(root.at("script.txt"), fill(c.script, work));
+    std::string commandLine = "zwirb";
+    for (const std::string& arg : c.args) commandLine += " " + quoted(fill(arg, work));
+    const win_test::EnvChanges env = {{"PATH", c.decoderHere ? std::string() : standinDir},
+                                      {"ZWIRB_STANDIN_LOG", root.at("calls.log")},
+                                      {"ZWIRB_STANDIN_SCRIPT", root.at("script.txt")}};
+
+    const win_test::Captured result = win_test::runCaptured(zwirb, commandLine, c.input, env, work);
+    ASSERT_FALSE(result.timedOut) << result.out;
+    const std::string out = withoutCr(result.out);
+    std::size_t rest = 0;
+    for (int i = 0; i < 3 && rest != std::string::npos; i++) rest = out.find('\n', rest) + 1;
+    EXPECT_NE(out.find("Zwirbelhut - Version"), std::string::npos) << out;
+    EXPECT_EQ(out.substr(rest), fill(c.out, work));
+    EXPECT_EQ(result.code, c.status);
+    EXPECT_EQ(withoutCr(result.err), c.err);
+    std::vector<std::string> calls;
+    for (const std::string& call : c.calls) calls.push_back(fill(call, work));
+    EXPECT_EQ(decoderCalls(root.at("calls.log"), work), calls);
+    std::vector<std::string> left = c.left;
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(win_test::namesIn(work), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WholeRunTest, ::testing::ValuesIn(runs),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
