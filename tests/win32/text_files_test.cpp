@@ -90,7 +90,9 @@ TEST(TextFiles, ClockAgainstStamps) {
         platform::Moment stamp = 0;
         platform::textStamp(&file, &stamp);
         platform::textClose(&file);
-        ASSERT_GE(stamp, before) << i;
+        // Windows stamps files from the clock the program reads; under Wine the host stamps them
+        // from its coarse clock, which lags by up to one tick (at most 10 ms).
+        ASSERT_GE(stamp, before - 10000000LL) << i;
     }
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
