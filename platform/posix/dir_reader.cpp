@@ -54,6 +54,7 @@ bool dirNext(DirReader* reader, DirEntry* entry, int* err) {
         reader->length = static_cast<std::size_t>(got);
         reader->pos = 0;
         reader->batchMark = changes;
+        reader->batches++;
     }
     const unsigned char* at = reader->batch + reader->pos;
     unsigned short reclen = 0;

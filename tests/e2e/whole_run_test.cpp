@@ -45,8 +45,8 @@ const FileSpec kMail = {"mail.txt", "From DL1XYZ\nSubject: Logbuch\n\nHallo, anb
 // Beside the mail: files a scan never offers, and an old set it must not decode.
 const std::vector<FileSpec> kMailDir = {
     kMail, text("archiv.zip", "PK"), sample("logbook.err", "damaged/logbook.err"),
-    sample("alt.p01", "intact/logbook.p01"), text("langer-name.txt", "Hallo\n")};
-const std::vector<std::string> kMailDirNames = {"alt.p01", "archiv.zip", "langer-name.txt",
+    sample("alt.p01", "intact/logbook.p01"), text(".langer-name.txt", "Hallo\n")};
+const std::vector<std::string> kMailDirNames = {".langer-name.txt", "alt.p01", "archiv.zip",
                                                 "logbook.err", "mail.txt"};
 
 const std::string kExtractParts =
@@ -148,12 +148,12 @@ const WholeRun kRuns[] = {
                     text("logbook.pas", "program logbook;\n"),
                     text("other.cor", " go_text. OTHER.COR\n7PLUS correction: OTHER.DAT 100 001 [0]\n"),
                     sample("bar.p02", "damaged/logbook.p02"), text("logbook.txt", "Notiz\n"),
-                    sample("logbook-alt.p01", "intact/logbook.p01")},
+                    sample("logbook-alt.p02", "intact/logbook.p02")},
      "logbook.cor exit 0\n" + kDecodeLogbook, "",
      kCorrected + kDecoded + wrote("logbook.dat") +
          msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"LOGBOOK"}, {}),
      0, {"logbook.cor", "logbook.p01"},
-     {"bar.p02", "logbook-alt.p01", "logbook.dat", "logbook.err", "logbook.pas", "logbook.txt",
+     {"bar.p02", "logbook-alt.p02", "logbook.dat", "logbook.err", "logbook.pas", "logbook.txt",
       "other.cor"}},
     {"k_keeps_the_sources_of_a_failed_decode", {"/k"}, kDamaged, "logbook.p01 exit 11\n", "",
      kCorrected + kDecoded + ended(11) + msg("Decodierung von LOGBOOK.Pxx nicht erfolgreich.") +

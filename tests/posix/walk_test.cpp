@@ -1,5 +1,6 @@
-// The directory walk on real directories: which entries are listed, case duplicates listed once,
-// correctness while files are deleted and created, and its cost on a big directory.
+// The directory walk on real directories: which entries are listed under which DOS name, names
+// that differ only in case, correctness while files are deleted and created, and its cost on a
+// big directory.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@
 
 namespace {
 
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 using zwirb_test::InDirectory;
 using zwirb_test::TempDir;
 using zwirb_test::writeFile;
@@ -30,30 +36,47 @@ enum class Kind { file, dir, linkTo, fifo };
 struct Entry {
     const char* name;
     Kind kind;
+    const char* listed;       // the DOS name it is listed under, "" for none
     const char* target = "";  // for links
 };
 
 // One directory with every kind of name and entry; each file holds its own real name.
 const Entry entries[] = {
-    {"FOO.TXT", Kind::file},        {"bar.cor", Kind::file},
-    {"Mixed.Cor", Kind::file},      {"NOEXT", Kind::file},
-    {"A.B", Kind::file},            {"ABCDEFGH.IJK", Kind::file},
-    {"ABCDEFGHI.TXT", Kind::file},  {"FOO.ABCD", Kind::file},
-    {"A.B.C", Kind::file},          {"FOO.", Kind::file},
-    {".HIDDEN", Kind::file},        {".HID.COR", Kind::file},
-    {"SP ACE.COR", Kind::file},     {"\xc3\xa4.COR", Kind::file},
-    {"LINKF.COR", Kind::linkTo, "bar.cor"},
-    {"LINKD.COR", Kind::linkTo, "SUBDIR"},
-    {"DANGLE.COR", Kind::linkTo, "nowhere"},
-    {"SUBDIR", Kind::dir},          {"SUB.COR", Kind::dir},
-    {"FIFO.COR", Kind::fifo},
-    {"DUP1.COR", Kind::file},       {"dup1.cor", Kind::file},
-    {"dup2.cor", Kind::file},       {"Dup2.Cor", Kind::file},
-    {"Dup3.cor", Kind::file},       {"DUP3.COR", Kind::file},
-    {"dup3.cor", Kind::file},
-    {"DIR4.COR", Kind::dir},        {"dir4.cor", Kind::file},
-    {"lnk5.cor", Kind::linkTo, "LNK5.COR"},
-    {"LNK5.COR", Kind::file},
+    {"FOO.TXT", Kind::file, "FOO.TXT"},
+    {"bar.cor", Kind::file, "BAR.COR"},
+    {"Mixed.Cor", Kind::file, "MIXED.COR"},
+    {"NOEXT", Kind::file, "NOEXT"},
+    {"A.B", Kind::file, "A.B"},
+    {"ABCDEFGH.IJK", Kind::file, "ABCDEFGH.IJK"},
+    // Names DOS has no place for: aliases, the files of one real base under one alias base.
+    {"ABCDEFGHI.TXT", Kind::file, "ABCDEF~1.TXT"},
+    {"FOO.ABCD", Kind::file, "FOO~1.AB~"},
+    {"FOO.", Kind::file, "FOO~1"},
+    {"A.B.C", Kind::file, "AB~1.C"},
+    {"SP ACE.COR", Kind::file, "SPACE~1.COR"},
+    {"\xc3\xa4.COR", Kind::file, "_~1.COR"},
+    {".HIDDEN", Kind::file, ""},
+    {".HID.COR", Kind::file, ""},
+    {"LINKF.COR", Kind::linkTo, "LINKF.COR", "bar.cor"},
+    {"LINKD.COR", Kind::linkTo, "", "SUBDIR"},
+    {"DANGLE.COR", Kind::linkTo, "", "nowhere"},
+    {"SUBDIR", Kind::dir, ""},
+    {"SUB.COR", Kind::dir, ""},
+    {"FIFO.COR", Kind::fifo, ""},
+    // Spellings of one name: the first in byte order keeps it, the others get aliases.
+    {"DUP1.COR", Kind::file, "DUP1.COR"},
+    {"dup1.cor", Kind::file, "DUP1~1.COR"},
+    {"dup2.cor", Kind::file, "DUP2~1.COR"},
+    {"Dup2.Cor", Kind::file, "DUP2.COR"},
+    {"Dup3.cor", Kind::file, "DUP3~1.COR"},
+    {"DUP3.COR", Kind::file, "DUP3.COR"},
+    {"dup3.cor", Kind::file, "DUP3~2.COR"},
+    // A directory takes no name from the file beside it.
+    {"DIR4.COR", Kind::dir, ""},
+    {"dir4.cor", Kind::file, "DIR4.COR"},
+    // Two names of one file are two entries.
+    {"lnk5.cor", Kind::linkTo, "LNK5~1.COR", "LNK5.COR"},
+    {"LNK5.COR", Kind::file, "LNK5.COR"},
 };
 
 void makeEntries(const TempDir& dir) {
@@ -80,18 +103,17 @@ std::string firstLine(const std::string& name) {
     return err == 0 ? std::string(line, length) : "error " + std::to_string(err);
 }
 
-// The first line of the file a delivered name must open: its own real name, or for a link the
-// name of the file it leads to.
-std::string expectedFirstLine(const std::string& delivered) {
-    char upper[256];
+// The first line of the file a listed name must open: the real name of the entry listed under
+// it, or for a link the name of the file it leads to.
+std::string expectedFirstLine(const std::string& listed) {
     for (const auto& e : entries) {
-        platform::upperName(e.name, upper, sizeof upper);
-        if (e.kind == Kind::linkTo && delivered == upper) return e.target;
+        if (listed == e.listed) return e.kind == Kind::linkTo ? e.target : e.name;
     }
-    return delivered;
+    return "not listed: " + listed;
 }
 
-// Every name the walk delivers, in its order. Each must resolve the moment it is delivered.
+// Every name the walk delivers, in its order. Each must open its own file the moment it is
+// delivered.
 std::vector<std::string> walkAll(const std::string& pattern, int* startErr,
                                  bool checkCurrent = true) {
     std::vector<std::string> names;
@@ -99,14 +121,7 @@ std::vector<std::string> walkAll(const std::string& pattern, int* startErr,
     char name[13];
     while (platform::walkNext(name, sizeof name)) {
         names.push_back(name);
-        if (checkCurrent) {
-            char opened[256];
-            char expected[256];
-            std::string real = firstLine(name);
-            platform::upperName(real.c_str(), opened, sizeof opened);
-            platform::upperName(expectedFirstLine(name).c_str(), expected, sizeof expected);
-            EXPECT_STREQ(opened, expected) << "delivered " << name << " opened " << real;
-        }
+        if (checkCurrent) EXPECT_EQ(firstLine(name), expectedFirstLine(name)) << "delivered " << name;
     }
     platform::walkEnd();
     return names;
@@ -122,21 +137,22 @@ struct PatternCase {
     std::vector<std::string> names;  // sorted
 };
 
-// dir4.cor is hidden by the directory DIR4.COR, which opening DIR4.COR would find first.
-const std::vector<std::string> allCor = {"BAR.COR",   "DUP1.COR", "DUP2.COR", "DUP3.COR",
-                                         "LINKF.COR", "LNK5.COR", "MIXED.COR"};
+const std::vector<std::string> allCor = {
+    "BAR.COR",  "DIR4.COR",   "DUP1.COR", "DUP1~1.COR", "DUP2.COR",   "DUP2~1.COR",
+    "DUP3.COR", "DUP3~1.COR", "DUP3~2.COR", "LINKF.COR", "LNK5.COR",  "LNK5~1.COR",
+    "MIXED.COR", "SPACE~1.COR", "_~1.COR"};
 
 const PatternCase patternCases[] = {
-    {"*.*", {"A.B", "ABCDEFGH.IJK", "BAR.COR", "DUP1.COR", "DUP2.COR", "DUP3.COR",
-             "FOO.TXT", "LINKF.COR", "LNK5.COR", "MIXED.COR", "NOEXT"}},
+    {"*.*", sorted(allCor + std::vector<std::string>{"A.B", "AB~1.C", "ABCDEF~1.TXT", "ABCDEFGH.IJK",
+                                                      "FOO.TXT", "FOO~1", "FOO~1.AB~", "NOEXT"})},
     {"*.COR", allCor},
     {"*.cor", allCor},
     {"DUP?.COR", {"DUP1.COR", "DUP2.COR", "DUP3.COR"}},
-    {"*", {"NOEXT"}},
+    {"*", {"FOO~1", "NOEXT"}},
     {"NOPE.*", {}},
 };
 
-TEST(Walk, ListsRegularDosNamesOnceInUpperCase) {
+TEST(Walk, ListsEveryRegularFileOnceUnderItsDosName) {
     TempDir dir;
     makeEntries(dir);
     InDirectory in(dir.path());
@@ -144,10 +160,8 @@ TEST(Walk, ListsRegularDosNamesOnceInUpperCase) {
         int err = -1;
         EXPECT_EQ(sorted(walkAll(c.pattern, &err)), c.names) << c.pattern;
         EXPECT_EQ(err, 0) << c.pattern;
-        // Later, outside the walk, every delivered name still finds a file.
-        for (const auto& name : c.names) {
-            EXPECT_EQ(platform::fileInfo(name.c_str()).kind, platform::kindFile) << name;
-        }
+        // Later, outside the walk, every delivered name still opens its own file.
+        for (const auto& name : c.names) EXPECT_EQ(firstLine(name), expectedFirstLine(name)) << name;
     }
 }
 
