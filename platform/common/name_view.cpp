@@ -21,8 +21,8 @@ namespace {
 
 constexpr std::size_t nameBytesRoom = aliasRoom * 256;
 constexpr std::size_t indexSlots = std::size_t{1} << 17;      // twice the room, a power of 2
-constexpr std::size_t spellingSlots = std::size_t{1} << 19;
-constexpr std::size_t suspectSlots = std::size_t{1} << 15;
+constexpr std::size_t spellingSlots = std::size_t{1} << 20;
+constexpr std::size_t suspectSlots = std::size_t{1} << 17;
 constexpr std::size_t suspectRoom = suspectSlots / 2;
 constexpr std::size_t tildeBits = std::size_t{1} << 20;
 

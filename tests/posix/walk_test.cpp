@@ -12,11 +12,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/common/dos_name.h"
+#include "platform/common/name_view.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -163,6 +167,117 @@ TEST(Walk, ListsEveryRegularFileOnceUnderItsDosName) {
         // Later, outside the walk, every delivered name still opens its own file.
         for (const auto& name : c.names) EXPECT_EQ(firstLine(name), expectedFirstLine(name)) << name;
     }
+}
+
+// The file systems a directory may lie on: the disk's and tmpfs, which list in other orders.
+struct FileSystem {
+    const char* what;
+    const char* root;
+};
+const FileSystem fileSystems[] = {{"disk", "/tmp"}, {"tmpfs", "/dev/shm"}};
+
+// Temporary directories are made under root while it lives.
+class TempRoot {
+public:
+    explicit TempRoot(const char* root) {
+        const char* was = std::getenv("TMPDIR");
+        hadBefore_ = was != nullptr;
+        if (hadBefore_) before_ = was;
+        setenv("TMPDIR", root, 1);
+    }
+    ~TempRoot() {
+        if (hadBefore_) {
+            setenv("TMPDIR", before_.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
+    }
+    TempRoot(const TempRoot&) = delete;
+    TempRoot& operator=(const TempRoot&) = delete;
+
+private:
+    bool hadBefore_ = false;
+    std::string before_;
+};
+
+// Every name a walk over "*.*" delivers, with the first line of the file it opens.
+std::map<std::string, std::string> listing() {
+    std::map<std::string, std::string> opened;
+    EXPECT_EQ(platform::walkStart("*.*"), 0);
+    char name[13];
+    while (platform::walkNext(name, sizeof name)) {
+        EXPECT_EQ(opened.count(name), 0u) << "twice: " << name;
+        opened[name] = firstLine(name);
+    }
+    platform::walkEnd();
+    return opened;
+}
+
+// Names given once hold for the whole run: deleting the file that holds a name never hands the
+// name to another spelling, and files made meanwhile take names no file has had.
+TEST(Walk, NamesHoldWhileFilesComeAndGo) {
+    for (const auto& fs : fileSystems) {
+        if (!std::filesystem::is_directory(fs.root)) continue;
+        TempRoot root(fs.root);
+        TempDir dir;
+        for (const char* f : {"LOG.P01", "LOG.p02", "log.p01", "log.p02", "LogBook_2024.p01",
+                              "LogBook_2025.p01", "mail.text"}) {
+            writeFile(dir.at(f), std::string(f) + "\n");
+        }
+        InDirectory in(dir.path());
+        const std::map<std::string, std::string> first = {
+            {"LOG.P01", "LOG.P01"},           {"LOG.P02", "LOG.p02"},
+            {"LOG~1.P01", "log.p01"},         {"LOG~1.P02", "log.p02"},
+            {"LOGBOO~1.P01", "LogBook_2024.p01"}, {"LOGBOO~2.P01", "LogBook_2025.p01"},
+            {"MAIL~1.TE~", "mail.text"}};
+        EXPECT_EQ(listing(), first) << fs.what;
+
+        // During the run: the file holding LOG.P01 goes, through the program and through a
+        // program it runs; other spellings and names come.
+        ASSERT_EQ(platform::fileDelete("LOG.P01"), 0) << fs.what;
+        const char* argv[] = {"/bin/rm", "LogBook_2025.p01", nullptr};
+        platform::ProgramResult result{};
+        ASSERT_EQ(platform::runProgram("/bin/rm", argv, &result), 0);
+        for (const char* f : {"Log.P01", "LogBook_2023.p01", "LogBook_2024.p02", "NEW.TXT"}) {
+            writeFile(f, std::string(f) + "\n");
+        }
+        const std::map<std::string, std::string> second = {
+            {"LOG.P02", "LOG.p02"},           {"LOG~1.P01", "log.p01"},
+            {"LOG~1.P02", "log.p02"},         {"LOG~2.P01", "Log.P01"},
+            {"LOGBOO~1.P01", "LogBook_2024.p01"}, {"LOGBOO~1.P02", "LogBook_2024.p02"},
+            {"LOGBOO~3.P01", "LogBook_2023.p01"}, {"MAIL~1.TE~", "mail.text"},
+            {"NEW.TXT", "NEW.TXT"}};
+        EXPECT_EQ(listing(), second) << fs.what;
+        // The names of the files that went name nothing.
+        EXPECT_EQ(platform::fileInfo("LOG.P01").kind, platform::kindNone) << fs.what;
+        EXPECT_EQ(firstLine("LOGBOO~2.P01"), "error 2") << fs.what;
+    }
+}
+
+// Past the room for aliases the walk passes over the files that need one, and says so; a fresh
+// directory starts with full room again.
+TEST(Walk, PastTheRoomFilesArePassedOver) {
+    platform::namesSetRoom(2);
+    TempDir dir;
+    for (const char* f : {"Long-Name-1.txt", "Long-Name-2.txt", "Long-Name-3.txt", "SHORT.TXT"}) {
+        writeFile(dir.at(f), std::string(f) + "\n");
+    }
+    {
+        InDirectory in(dir.path());
+        std::map<std::string, std::string> listed = listing();
+        platform::namesSetRoom(0);
+        EXPECT_EQ(listed.size(), 3u);
+        EXPECT_EQ(listed["SHORT.TXT"], "SHORT.TXT");
+        for (const auto& [dos, line] : listed) {
+            if (dos != "SHORT.TXT") EXPECT_EQ(line.rfind("Long-Name-", 0), 0u) << dos << " opened " << line;
+        }
+        EXPECT_TRUE(platform::walkSkippedNames());
+    }
+    TempDir other;
+    writeFile(other.at("Long-Name-4.txt"), "x\n");
+    InDirectory in(other.path());
+    EXPECT_EQ(listing().size(), 1u);
+    EXPECT_FALSE(platform::walkSkippedNames());
 }
 
 TEST(Walk, DirectoryPartOfThePattern) {
