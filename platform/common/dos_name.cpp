@@ -10,10 +10,18 @@ namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool isNameChar(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
+// The characters of an 8.3 name: letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~.
+struct NameChars {
+    bool allowed[256];
+    constexpr NameChars() : allowed() {
+        for (int c = 'A'; c <= 'Z'; c++) allowed[c] = allowed[c - 'A' + 'a'] = true;
+        for (int c = '0'; c <= '9'; c++) allowed[c] = true;
+        for (const char* s = "!#$%&'()-@^_`{}~"; *s != '\0'; s++) allowed[static_cast<unsigned char>(*s)] = true;
+    }
+};
+constexpr NameChars nameChars;
+
+bool isNameChar(char c) { return nameChars.allowed[static_cast<unsigned char>(c)]; }
 
 // One byte of a real name as an alias keeps it: a usable character in upper case; 0 for a byte
 // left out (blank, dot, continuation byte of a UTF-8 character); "_" for any other.

@@ -23,7 +23,7 @@
 //   every regular, non-hidden file:          namesNote(real);
 //   if namesWantSecondPass(), every again:   namesNoteAgain(real);
 //   namesSettle();
-//   each entry of every walk:                dosNameOf(real, dos)
+//   each entry of every walk:                dosNameOf(real, known, dos)
 //   looking a listed name up:                aliasedName(dos), holdsName(real, dos)
 #pragma once
 
@@ -47,9 +47,11 @@ void namesNoteAgain(const char* real);
 void namesSettle();
 
 // The DOS name of a regular, non-hidden file of the directory (dosNameCapacity bytes), giving
-// one to a file met for the first time. False when the file needs an alias and there is no room
-// left: it is not listed.
-bool dosNameOf(const char* real, char* dos);
+// one to a file met for the first time. known: the file was in the directory when it was read
+// (no file has been made in it since), which spares the look at its spellings when the
+// directory holds no two that differ only in case. False when the file needs an alias and there
+// is no room left: it is not listed.
+bool dosNameOf(const char* real, bool known, char* dos);
 // The real name of the file given the alias name (case aside), or null when no file has it.
 const char* aliasedName(const char* name);
 // True when real is the file listed as dos (an upper-case DOS name).

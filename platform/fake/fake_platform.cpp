@@ -298,7 +298,7 @@ bool walkNext(char* name, std::size_t capacity) {
         std::size_t i = st.walkPos++;
         if (!nameable(i)) continue;
         char dos[platform::dosNameCapacity];
-        if (!dosNameOf(st.world.files[i].name.c_str(), dos)) continue;
+        if (!dosNameOf(st.world.files[i].name.c_str(), false, dos)) continue;
         if (!matchDosPattern(st.walkPattern.c_str(), dos)) continue;
         upperName(dos, name, capacity);
         return true;

@@ -68,7 +68,8 @@ struct ScanMemory {
     struct timespec ctime;
 };
 ScanMemory scanned;
-posix::DirReader scanDir{-1, {}, 0, 0, 0, 0};
+unsigned char scanBatch[32768];
+posix::DirReader scanDir = posix::dirReader(scanBatch, sizeof scanBatch);
 
 bool sameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -142,8 +143,9 @@ bool hasLowerCase(const char* name) {
 // (a dangling link counts: it can be deleted), 0 nothing.
 int spellingKind(const char* spelling) {
     struct stat st {};
-    if (stat(spelling, &st) == 0) return S_ISREG(st.st_mode) ? 2 : 1;
-    return nameExistsAt(AT_FDCWD, spelling) ? 1 : 0;
+    if (fstatat(AT_FDCWD, spelling, &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    if (S_ISLNK(st.st_mode) && stat(spelling, &st) != 0) return 1;
+    return S_ISREG(st.st_mode) ? 2 : 1;
 }
 
 // The file listed under the 8.3 name (upper, its upper-case form): an alias's file, else the

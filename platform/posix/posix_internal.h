@@ -65,15 +65,24 @@ bool namesOfCurrentDirectory();
 // ---- Reading directories (dir_reader.cpp) ----
 
 // A directory read in batches straight from the kernel into a fixed buffer: no allocation,
-// whatever the size of the directory. Linux's getdents64.
+// whatever the size of the directory. Linux's getdents64. While the buffer has room, batches
+// are added to what it holds; a reader whose buffer holds the whole directory replays it when
+// rewound, without reading it again.
 struct DirReader {
     int fd;                      // the open directory, -1 when closed
-    unsigned char batch[32768];  // entries as the kernel gave them
+    unsigned char* batch;        // entries as the kernel gave them
+    std::size_t capacity;        // bytes of batch
     std::size_t length;          // bytes of batch in use
     std::size_t pos;             // next entry in batch
-    unsigned long batchMark;     // directoryChanges() when the batch was read
+    unsigned long batchMark;     // directoryChanges() when the latest batch was read
     unsigned long batches;       // batches read since the reader was made
+    bool whole;                  // batch holds every entry from the directory's start on
+    bool ended;                  // the kernel has said the directory ends there
 };
+// A closed reader over the buffer.
+constexpr DirReader dirReader(unsigned char* batch, std::size_t capacity) {
+    return DirReader{-1, batch, capacity, 0, 0, 0, 0, false, false};
+}
 struct DirEntry {
     const char* name;
     unsigned char type;          // DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN, ...
@@ -83,7 +92,8 @@ struct DirEntry {
 int dirOpen(DirReader* reader, const char* path);
 // The next entry; false at the end or on a read error (*err then set, else 0).
 bool dirNext(DirReader* reader, DirEntry* entry, int* err);
-// Back to the first entry. 0, or the error number.
+// Back to the first entry (a replay when the buffer holds the whole directory). 0, or the
+// error number.
 int dirRewind(DirReader* reader);
 void dirClose(DirReader* reader);
 

@@ -28,8 +28,14 @@ namespace {
 constexpr std::size_t dirCapacity = 4096;
 constexpr std::size_t wildcardCapacity = 64;
 
-// The open walk (fd -1 when none), its directory as given and its DOS wildcard.
-posix::DirReader walkDir{-1, {}, 0, 0, 0, 0};
+// The open walk (fd -1 when none), its directory as given and its DOS wildcard. Its buffer holds
+// a directory of some 40,000 entries whole, so that the passes that make the names and the walk
+// after them read it once. The buffer is touched whole at the first walk, so the memory a run
+// takes does not grow with the directory.
+constexpr std::size_t walkBatchBytes = std::size_t{2} << 20;
+unsigned char walkBatch[walkBatchBytes];
+bool walkBatchTouched = false;
+posix::DirReader walkDir = posix::dirReader(walkBatch, sizeof walkBatch);
 char walkDirPath[dirCapacity];
 char wildcard[wildcardCapacity];
 // The walk's directory is the current one, so its bare names are the logic's bare names.
@@ -50,12 +56,16 @@ struct NamedDirectory {
 };
 NamedDirectory named{false, 0, 0, -1};
 // A reader for the current directory when a look-up, not a walk, is the first to meet it.
-posix::DirReader lookupDir{-1, {}, 0, 0, 0, 0};
+unsigned char lookupBatch[32768];
+posix::DirReader lookupDir = posix::dirReader(lookupBatch, sizeof lookupBatch);
+// The current directory's change time at the latest look-up.
+struct timespec lookupChange {};
 
 // The kernel's reports of changes in the named directory.
 int notifyFd = -1;
 bool notifyTried = false;
 unsigned long drainedMark = 0;  // directoryChanges() when the reports were last read
+bool madeSinceNaming = false;   // a name has appeared in the directory since it was read
 constexpr std::uint32_t watchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                         IN_DELETE_SELF | IN_ONLYDIR;
 
@@ -96,6 +106,7 @@ void drainReports() {
             at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
             if ((event->mask & IN_Q_OVERFLOW) != 0) {
                 touchedAll = true;
+                madeSinceNaming = true;
             } else if (event->wd != named.watch) {
                 continue;
             } else if ((event->mask & (IN_IGNORED | IN_DELETE_SELF)) != 0) {
@@ -104,6 +115,7 @@ void drainReports() {
             } else if (event->len > 0) {
                 posix::filterAdd(touched, touchedBits, posix::foldedNameHash(event->name));
                 touchedAny = true;
+                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) madeSinceNaming = true;
             }
         }
     }
@@ -163,6 +175,7 @@ int nameDirectory(posix::DirReader* reader, const char* path) {
     if (err != 0) return err;
     namesSettle();
     named.valid = true;
+    madeSinceNaming = false;
     return 0;
 }
 
@@ -178,7 +191,11 @@ const char* walkCurrentReal(const char* upper) {
 bool namesOfCurrentDirectory() {
     struct stat current {};
     if (stat(".", &current) != 0) return false;
-    if (notifier() >= 0) drainReports();
+    // Reports say whether the named directory has gone; while the current directory's change
+    // time stands still, nothing can have been reported.
+    bool moved = current.st_ctim.tv_sec != lookupChange.tv_sec || current.st_ctim.tv_nsec != lookupChange.tv_nsec;
+    lookupChange = current.st_ctim;
+    if (moved && notifier() >= 0) drainReports();
     if (named.valid && named.dev == current.st_dev && named.ino == current.st_ino) return true;
     if (walkDir.fd >= 0 && !walkInCurrent) return false;
     if (dirOpen(&lookupDir, ".") != 0) return false;
@@ -204,6 +221,10 @@ int walkStart(const char* pattern) {
         walkDirPath[dirLength] = '\0';
     }
     std::strcpy(wildcard, wild);
+    if (!walkBatchTouched) {
+        std::memset(walkBatch, 0, sizeof walkBatch);
+        walkBatchTouched = true;
+    }
     int err = posix::dirOpen(&walkDir, walkDirPath);
     if (err != 0) return err;
     walkInCurrent = dirLength == 0;
@@ -229,10 +250,12 @@ bool walkNext(char* name, std::size_t capacity) {
     posix::DirEntry entry{};
     int err = 0;
     while (posix::dirNext(&walkDir, &entry, &err)) {
-        // Reports read before this batch are of changes it already shows.
+        // Reports read before this batch are of changes it already shows. Those read now may be
+        // of changes after it: they count, for names made by others too.
         if (walkDir.batches != batchSeen) {
             batchSeen = walkDir.batches;
             clearTouched();
+            drainReports();
         }
         const char* real = entry.name;
         if (real[0] == '.' || !mayBeRegular(entry)) continue;
@@ -243,7 +266,8 @@ bool walkNext(char* name, std::size_t capacity) {
         }
         if (look && !regularAt(walkDir.fd, real)) continue;
         char dos[dosNameCapacity];
-        if (!dosNameOf(real, dos) || !matchDosPattern(wildcard, dos)) continue;
+        bool known = named.watch >= 0 && !madeSinceNaming;
+        if (!dosNameOf(real, known, dos) || !matchDosPattern(wildcard, dos)) continue;
         upperName(dos, name, capacity);
         std::strcpy(currentDos, dos);
         std::strcpy(currentReal, real);

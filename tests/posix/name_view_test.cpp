@@ -29,10 +29,10 @@ void readDirectory(const std::vector<std::string>& names) {
     platform::namesSettle();
 }
 
-// The name a file is listed under, "" when it is not listed.
-std::string listed(const std::string& real) {
+// The name a file is listed under, "" when it is not listed. known: it was in the reading.
+std::string listed(const std::string& real, bool known = false) {
     char dos[platform::dosNameCapacity];
-    return platform::dosNameOf(real.c_str(), dos) ? std::string(dos) : std::string();
+    return platform::dosNameOf(real.c_str(), known, dos) ? std::string(dos) : std::string();
 }
 
 // The room goes back to the full room when a test leaves.
@@ -98,6 +98,7 @@ TEST(NameView, GivesEveryFileItsName) {
         for (const auto& order : ordersOf(d)) {
             readDirectory(order);
             for (const auto& [real, dos] : d.files) {
+                EXPECT_EQ(listed(real, true), dos) << d.what << ": " << real;
                 EXPECT_EQ(listed(real), dos) << d.what << ": " << real;
                 EXPECT_TRUE(platform::holdsName(real.c_str(), dos.c_str())) << d.what << ": " << real;
                 // An alias leads back to its file, whatever the case it is asked in.
@@ -186,7 +187,8 @@ TEST(NameView, BigMixedCaseDirectory) {
     readDirectory(shuffled);
     std::set<std::string> seen;
     for (const auto& real : names) {
-        std::string dos = listed(real);
+        std::string dos = listed(real, true);
+        EXPECT_EQ(listed(real), dos) << real;
         char upper[16];
         platform::upperName(real.c_str(), upper, sizeof upper);
         if (upperTwins.count(real) != 0) {
