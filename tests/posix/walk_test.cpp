@@ -254,6 +254,33 @@ TEST(Walk, NamesHoldWhileFilesComeAndGo) {
     }
 }
 
+// Files made between walks by another program, in directories of each kind: they take names no
+// file has had, though nothing of this program told of them.
+TEST(Walk, FilesMadeByOthersTakeNewNames) {
+    struct MadeCase {
+        const char* what;
+        std::vector<const char*> before;
+        std::vector<const char*> made;
+        std::map<std::string, std::string> second;  // listed name, the file it opens
+    };
+    const MadeCase cases[] = {
+        {"a spelling of a name given", {"foo.p01", "bar.txt"}, {"FOO.P01"},
+         {{"BAR.TXT", "bar.txt"}, {"FOO.P01", "foo.p01"}, {"FOO~1.P01", "FOO.P01"}}},
+        {"beside spellings of one name", {"foo.p01", "Bar.txt", "bar.txt"}, {"Foo.p01"},
+         {{"BAR.TXT", "Bar.txt"}, {"BAR~1.TXT", "bar.txt"}, {"FOO.P01", "foo.p01"}, {"FOO~1.P01", "Foo.p01"}}},
+        {"a long name beside aliases", {"Long-Name-2.txt"}, {"Long-Name-1.txt"},
+         {{"LONG-N~1.TXT", "Long-Name-2.txt"}, {"LONG-N~2.TXT", "Long-Name-1.txt"}}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (const char* f : c.before) writeFile(dir.at(f), std::string(f) + "\n");
+        InDirectory in(dir.path());
+        EXPECT_EQ(listing().size(), c.before.size()) << c.what;
+        for (const char* f : c.made) writeFile(dir.at(f), std::string(f) + "\n");
+        EXPECT_EQ(listing(), c.second) << c.what;
+    }
+}
+
 // Past the room for aliases the walk passes over the files that need one, and says so; a fresh
 // directory starts with full room again.
 TEST(Walk, PastTheRoomFilesArePassedOver) {
