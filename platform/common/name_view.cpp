@@ -112,6 +112,7 @@ struct Names {
     bool baseIndexed;                       // byRealBase holds every own group
     bool dosIndexed;                        // byDos holds every file with a base
     bool suspectsUsed;
+    bool spellingsUsed;                     // the spelling table has been used since it was zero
 };
 
 Names names{};
@@ -526,8 +527,10 @@ void namesReset() {
         std::memset(names.suspects, 0, sizeof names.suspects);
         std::memset(names.suspectFilter, 0, sizeof names.suspectFilter);
     }
-    // Cleared whole every time, so the memory a run touches does not grow with the directory.
-    std::memset(names.spellings, 0, sizeof names.spellings);
+    // Cleared whole, so the memory a run touches does not grow with the directory; fresh memory is
+    // zero already (and a backend has it provided whole, see namesWholeMemory).
+    if (names.spellingsUsed) std::memset(names.spellings, 0, sizeof names.spellings);
+    names.spellingsUsed = true;
     std::memset(names.tilde, 0, sizeof names.tilde);
     names.fileCount = 0;
     names.groupCount = 0;
@@ -721,6 +724,11 @@ bool holdsName(const char* real, const char* dos) {
 }
 
 bool namesSkipped() { return names.skipped; }
+
+void* namesWholeMemory(std::size_t* bytes) {
+    *bytes = sizeof names.spellings;
+    return names.spellings;
+}
 
 void namesSetRoom(std::size_t files) { names.room = files == 0 || files > aliasRoom ? aliasRoom : files; }
 

@@ -59,6 +59,11 @@ bool holdsName(const char* real, const char* dos);
 // True once a file has gone unlisted for want of room in this run.
 bool namesSkipped();
 
+// The part of the table that every reading uses in full: a backend that can have the system
+// provide memory at once does so before the first reset (faulting it in page by page costs
+// more). Memory not used since it was provided needs no clearing.
+void* namesWholeMemory(std::size_t* bytes);
+
 // Tests only: room for fewer aliased files (0 gives back the full room). Kept across resets.
 void namesSetRoom(std::size_t files);
 

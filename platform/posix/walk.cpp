@@ -7,11 +7,13 @@
 // Fixed storage, no heap, no exceptions, no messages.
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,11 +32,11 @@ constexpr std::size_t wildcardCapacity = 64;
 
 // The open walk (fd -1 when none), its directory as given and its DOS wildcard. Its buffer holds
 // a directory of some 40,000 entries whole, so that the passes that make the names and the walk
-// after them read it once. The buffer is touched whole at the first walk, so the memory a run
+// after them read it once. The buffer is provided whole at the first walk, so the memory a run
 // takes does not grow with the directory.
 constexpr std::size_t walkBatchBytes = std::size_t{2} << 20;
 unsigned char walkBatch[walkBatchBytes];
-bool walkBatchTouched = false;
+bool memoryProvided = false;
 posix::DirReader walkDir = posix::dirReader(walkBatch, sizeof walkBatch);
 char walkDirPath[dirCapacity];
 char wildcard[wildcardCapacity];
@@ -119,6 +121,18 @@ void drainReports() {
             }
         }
     }
+}
+
+// Has the system provide memory whole (zero, as it is still), in one call where it can; else
+// touches it page by page.
+void provideWhole(void* start, std::size_t bytes) {
+    const auto pageBytes = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(start) & ~(pageBytes - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(start) + bytes;
+#ifdef MADV_POPULATE_WRITE
+    if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0) return;
+#endif
+    std::memset(start, 0, bytes);
 }
 
 // The same entry, reached by two names.
@@ -221,9 +235,12 @@ int walkStart(const char* pattern) {
         walkDirPath[dirLength] = '\0';
     }
     std::strcpy(wildcard, wild);
-    if (!walkBatchTouched) {
-        std::memset(walkBatch, 0, sizeof walkBatch);
-        walkBatchTouched = true;
+    if (!memoryProvided) {
+        memoryProvided = true;
+        provideWhole(walkBatch, sizeof walkBatch);
+        std::size_t bytes = 0;
+        void* table = namesWholeMemory(&bytes);
+        provideWhole(table, bytes);
     }
     int err = posix::dirOpen(&walkDir, walkDirPath);
     if (err != 0) return err;
