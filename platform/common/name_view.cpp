@@ -24,6 +24,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t nameBytesRoom = aliasRoom * 256;
+static_assert(aliasRoom <= 65536, "groups are sorted with their number in 16 bits");
 constexpr std::size_t indexRoom = std::size_t{1} << 17;       // twice the room, a power of 2
 constexpr std::size_t indexLeast = std::size_t{1} << 10;
 constexpr std::size_t spellingBuckets = std::size_t{1} << 14;
@@ -501,7 +502,7 @@ bool giveNewAlias(const char* real, char* dos) {
     std::size_t file = static_cast<std::size_t>(stored);
     AliasFile& f = names.files[file];
     long own = findOwnGroup(real, f.baseLength);
-    if (own >= 0) {
+    if (own >= 0 && names.groups[own].base[0] != '\0') {
         f.group = static_cast<std::uint32_t>(own);
         writeDos(f, dos);
         if (findDos(dos) < 0) {

@@ -32,8 +32,8 @@ constexpr std::size_t wildcardCapacity = 64;
 
 // The open walk (fd -1 when none), its directory as given and its DOS wildcard. Its buffer holds
 // a directory of some 40,000 entries whole, so that the passes that make the names and the walk
-// after them read it once. The buffer is provided whole at the first walk, so the memory a run
-// takes does not grow with the directory.
+// after them read it once. The buffer is provided whole at the first reading, so the memory a
+// run takes does not grow with the directory.
 constexpr std::size_t walkBatchBytes = std::size_t{2} << 20;
 unsigned char walkBatch[walkBatchBytes];
 bool memoryProvided = false;
@@ -183,6 +183,13 @@ int nameDirectory(posix::DirReader* reader, const char* path) {
     if (named.valid && named.dev == dir.st_dev && named.ino == dir.st_ino && named.watch == watch) return 0;
     if (named.watch >= 0 && named.watch != watch) inotify_rm_watch(notifyFd, named.watch);
     named = NamedDirectory{false, dir.st_dev, dir.st_ino, watch};
+    if (!memoryProvided) {
+        memoryProvided = true;
+        provideWhole(walkBatch, sizeof walkBatch);
+        std::size_t bytes = 0;
+        void* table = namesWholeMemory(&bytes);
+        provideWhole(table, bytes);
+    }
     namesReset();
     int err = notePass(reader, namesNote);
     if (err == 0 && namesWantSecondPass()) err = notePass(reader, namesNoteAgain);
@@ -235,13 +242,6 @@ int walkStart(const char* pattern) {
         walkDirPath[dirLength] = '\0';
     }
     std::strcpy(wildcard, wild);
-    if (!memoryProvided) {
-        memoryProvided = true;
-        provideWhole(walkBatch, sizeof walkBatch);
-        std::size_t bytes = 0;
-        void* table = namesWholeMemory(&bytes);
-        provideWhole(table, bytes);
-    }
     int err = posix::dirOpen(&walkDir, walkDirPath);
     if (err != 0) return err;
     walkInCurrent = dirLength == 0;
