@@ -54,6 +54,21 @@ big=100000
 mkdir "$work/walk" "$work/small"
 (cd "$work/walk" && seq -f 'f%06g.zip' 1 "$big" | xargs touch -d '2000-01-01 00:00:00')
 (cd "$work/small" && seq -f 'f%06g.zip' 1 10 | xargs touch -d '2000-01-01 00:00:00')
+# A mailbox of 200 sets of 5 parts; the same beside 20,000 other files, half of them with 8.3
+# names and half with long names; and 20,000 long-named files alone.
+mailbox_sets=200
+others=20000
+mkdir -p "$work/names/sets" "$work/names/crowd" "$work/names/long"
+for ((n = 1; n <= mailbox_sets; n++)); do
+    for ((p = 1; p <= 5; p++)); do
+        printf ' go_7+. %03d of 005 M%04d.BIN    0000500 0000001 (7PLUS v2.2)\n' "$p" "$n" >"$work/names/sets/m$(printf %04d "$n").p0$p"
+    done
+done
+cp "$work/names/sets/"* "$work/names/crowd/"
+(cd "$work/names/crowd" && seq -f 'f%05g.txt' 1 $((others / 2)) | xargs touch -d '2000-01-01 00:00:00' &&
+    seq -f 'Langer-Name-%05g.txt' 1 $((others / 2)) | xargs touch -d '2000-01-01 00:00:00')
+(cd "$work/names/long" && seq -f 'DL1ABC-Nachricht-%05g.txt' 1 "$others" | xargs touch -d '2000-01-01 00:00:00')
+
 # A mailbox directory has usually been left alone for a while when zwirb runs over it, and zwirb
 # may trust what it saw of a directory only then; so every timed directory is left alone first.
 sleep 3
@@ -109,6 +124,19 @@ for ((sample = 0; sample <= runs; sample++)); do
     take decode_zwirb "${set_args[@]}" -- "$zwirb" /d
     take decode_limit "${set_args[@]}" -- "$helpers/spawn_loop" "$work/bin/7plus" "$sets_per_dir"
     take decode_bash "${set_args[@]}" -- bash -c 'for f in *.p01; do 7plus "$f"; done'
+done
+
+echo "== 5. names: $mailbox_sets sets of 5 parts, alone and beside $others other files; $others long names ($runs samples)"
+expect "$work/names/sets" /d -- "Decodieren von" "$mailbox_sets"
+expect "$work/names/crowd" /d -- "Decodieren von" "$mailbox_sets"
+expect "$work/names/long" /d -- "Decodieren von" 0 "Keine 7Plus-Files gefunden" 1
+for ((sample = 0; sample <= runs; sample++)); do
+    take sets_zwirb --in "$work/names/sets" -- "$zwirb" /d
+    take sets_bash --in "$work/names/sets" -- bash -c 'for f in *.p01; do 7plus "$f"; done'
+    take crowd_zwirb --in "$work/names/crowd" -- "$zwirb" /d
+    take crowd_bash --in "$work/names/crowd" -- bash -c 'for f in *.p01; do 7plus "$f"; done'
+    take long_find --in "$work/names/long" -- find . -maxdepth 1 -type f
+    take long_zwirb --in "$work/names/long" -- "$zwirb" /d
 done
 
 echo "== 2. walk over $big files, and 3. memory ($big_runs samples)"
@@ -198,6 +226,13 @@ count_row() {  # count_row FIGURE A B UNIT SLACK: A and B equal, or within SLACK
     line "$figure" "$a${unit:+ $unit}" "$b${unit:+ $unit}" "$ratio" "$target" "$verdict"
 }
 
+limit_row() {  # limit_row FIGURE VALUE UNIT LIMIT: VALUE at most LIMIT
+    local verdict
+    verdict=$(awk -v v="$2" -v l="$4" 'BEGIN { print (v <= l) ? "pass" : "FAIL" }')
+    [ "$verdict" != FAIL ] || missed=1
+    line "$1" "$2 $3" "-" "-" "<= $4 $3" "$verdict"
+}
+
 decodes=$((sets_per_dir * ${#set_dirs[@]}))
 echo
 line "figure" "zwirb" "baseline" "ratio" "target" "result"
@@ -210,8 +245,12 @@ count_row "3. peak RSS /d, $big : 10 files" "$(median walk_decode 2)" "$(median 
 count_row "3. heap allocs /d, $big : 10 files" "$allocs_big" "$allocs_small" "" 0
 count_row "3. heap allocs /d : $runtime_note alone" "$allocs_big" "$allocs_runtime" "" 0
 row "4. start-up -h : /bin/true, per run" start_zwirb start_true ms 2.0 "$starts"
+row "5. $mailbox_sets sets of 5 /d : bash for-loop" sets_zwirb sets_bash s 1.10
+row "5. the same beside $others others : bash for-loop" crowd_zwirb crowd_bash s 1.20
+row "5. $others long names /d : find" long_zwirb long_find s 1.50
+limit_row "5. peak RSS /d, $others long names" "$(median long_zwirb 2)" KiB 16384
 echo
-echo "times: medians of $runs samples (figure 1 and 4), $big_runs samples (figure 2), $cor_runs (the /c run)"
+echo "times: medians of $runs samples (figures 1, 4 and 5), $big_runs samples (figure 2), $cor_runs (the /c run)"
 echo "ratio: the median of the sample-by-sample ratios; each sample of 4 is $starts runs"
 awk -v z="$(median decode_zwirb)" -v l="$(median decode_limit)" -v n="$decodes" \
     'BEGIN { printf "per decode: zwirb %.1f us, spawn loop %.1f us, the difference %.1f us\n", z / n * 1e6, l / n * 1e6, (z - l) / n * 1e6 }'

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "run/console.h"
 
 void splitName(const char* name, ListingName* parts) {
     const char sep = platform::dirSeparator();
@@ -18,14 +19,29 @@ void splitName(const char* name, ListingName* parts) {
     parts->extension.assign(dot ? dot : "");
 }
 
+namespace {
+
+// Once per run, as soon as a walk has passed over files for want of room for their names.
+void tellSkippedNames() {
+    if (runState.skippedNamesShown || !platform::walkSkippedNames()) return;
+    runState.skippedNamesShown = true;
+    showMessage("Zu viele Files mit langem Namen, weitere werden übergangen !");
+}
+
+}  // namespace
+
 bool walkBegin(const Path& dir, const char* wildcard) {
     Path pattern;
-    return composePath(&pattern, dir, wildcard) && platform::walkStart(pattern.c_str()) == 0;
+    bool started = composePath(&pattern, dir, wildcard) && platform::walkStart(pattern.c_str()) == 0;
+    tellSkippedNames();
+    return started;
 }
 
 bool walkNextEntry() {
     char name[16];
-    if (!platform::walkNext(name, sizeof name)) return false;
+    bool more = platform::walkNext(name, sizeof name);
+    tellSkippedNames();
+    if (!more) return false;
     splitName(name, &runState.listing);
     return true;
 }

@@ -49,6 +49,7 @@ struct RunState {
     std::uint16_t correctionSlot;                        // next free entry of correctionLog
     BoundedString<12> correctionLog[maxLogEntries + 1];  // targets corrected, 1..correctionSlot-1
     ListingName listing;                                 // the directory walk's current entry
+    bool skippedNamesShown;                              // files passed over by walks were told of
 };
 
 extern RunState runState;

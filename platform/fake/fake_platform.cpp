@@ -7,6 +7,7 @@
 
 #include "platform/common/dos_name.h"
 #include "platform/common/line_reader.h"
+#include "platform/common/name_view.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ struct FakeState {
     int pendingScan = -1;
     bool breakNoted = false;
     bool walking = false;
+    bool named = false;                   // the directory's DOS names have been made
     std::size_t walkPos = 0;
     std::string walkPattern;
     Slot slots[4];
@@ -45,26 +47,80 @@ char separator() { return windowsRules() ? '\\' : '/'; }
 const char* pathMarks() { return windowsRules() ? "\\/:" : "/"; }
 bool isBare(const std::string& name) { return name.find_first_of(pathMarks()) == std::string::npos; }
 
-// A name in the current directory is found regardless of case, the exact spelling first; on
-// Windows a path is found regardless of case too.
+bool hasLower(const std::string& s) {
+    for (char c : s) {
+        if (c >= 'a' && c <= 'z') return true;
+    }
+    return false;
+}
+
+// A regular, non-hidden file of the current directory: one that gets a DOS name.
+bool nameable(std::size_t i) {
+    const fake::File& f = st.world.files[i];
+    return !st.deleted[i] && !f.directory && !f.hidden && !f.name.empty() && f.name[0] != '.' &&
+           isBare(f.name);
+}
+
+// The DOS names of the directory, made when a walk or a look-up first needs them.
+void nameFiles() {
+    if (st.named) return;
+    st.named = true;
+    platform::namesReset();
+    for (std::size_t i = 0; i < st.world.files.size(); i++) {
+        if (nameable(i)) platform::namesNote(st.world.files[i].name.c_str());
+    }
+    if (platform::namesWantSecondPass()) {
+        for (std::size_t i = 0; i < st.world.files.size(); i++) {
+            if (nameable(i)) platform::namesNoteAgain(st.world.files[i].name.c_str());
+        }
+    }
+    platform::namesSettle();
+}
+
+long exactFile(const std::string& name) {
+    for (std::size_t i = 0; i < st.world.files.size(); i++) {
+        if (!st.deleted[i] && st.world.files[i].name == name) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// The file a name stands for, as the POSIX backend finds it: a path exactly; an 8.3 name is the
+// file listed under it (a spelling with lower-case letters that names a file is taken as it is;
+// a directory or hidden file is found regardless of case); any other bare name exactly, then
+// regardless of case. On Windows a path is found regardless of case too.
 long findFile(const char* path) {
     std::string name = path;
     std::string prefix = st.world.cwd + separator();
     std::string here = std::string(".") + separator();
     if (name.compare(0, prefix.size(), prefix) == 0) name = name.substr(prefix.size());
     if (name.compare(0, 2, here) == 0) name = name.substr(2);
-    for (std::size_t i = 0; i < st.world.files.size(); i++) {
-        if (!st.deleted[i] && st.world.files[i].name == name) return static_cast<long>(i);
+    long exact = exactFile(name);
+    if (!isBare(name) && (!windowsRules() || exact >= 0)) return exact;
+    if (isBare(name) && platform::isDosName(name.c_str())) {
+        nameFiles();
+        char upper[platform::dosNameCapacity];
+        platform::upperName(name.c_str(), upper, sizeof upper);
+        if (const char* real = platform::aliasedName(upper)) return exactFile(real);
+        if (hasLower(name) && exact >= 0 && !st.world.files[static_cast<std::size_t>(exact)].directory) return exact;
+        long other = -1;
+        for (std::size_t i = 0; i < st.world.files.size(); i++) {
+            const fake::File& f = st.world.files[i];
+            if (st.deleted[i] || lower(f.name) != lower(name)) continue;
+            if (nameable(i) && platform::holdsName(f.name.c_str(), upper)) return static_cast<long>(i);
+            if (!nameable(i) && other < 0) other = static_cast<long>(i);
+        }
+        return other;
     }
-    if (!isBare(name) && !windowsRules()) return -1;
+    if (exact >= 0) return exact;
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
         if (!st.deleted[i] && lower(st.world.files[i].name) == lower(name)) return static_cast<long>(i);
     }
     return -1;
 }
 
+// A file the decoder writes replaces the file of exactly that name, as on Linux.
 void addFile(const fake::File& f) {
-    long i = findFile(f.name.c_str());
+    long i = exactFile(f.name);
     if (i >= 0) {
         st.world.files[static_cast<std::size_t>(i)] = f;
         return;
@@ -124,6 +180,8 @@ void install(const World& world) {
     st.pendingScan = -1;
     st.breakNoted = false;
     st.walking = false;
+    st.named = false;
+    platform::namesSetRoom(world.aliasRoom);
     for (Slot& s : st.slots) s = Slot{};
 }
 
@@ -257,13 +315,14 @@ int walkStart(const char* pattern) {
 
 bool walkNext(char* name, std::size_t capacity) {
     if (!st.walking) return false;
+    nameFiles();
     while (st.walkPos < st.world.files.size()) {
         std::size_t i = st.walkPos++;
-        const fake::File& f = st.world.files[i];
-        if (st.deleted[i] || f.directory || f.hidden) continue;
-        if (!isBare(f.name) || !isDosName(f.name.c_str())) continue;
-        if (!matchDosPattern(st.walkPattern.c_str(), f.name.c_str())) continue;
-        upperName(f.name.c_str(), name, capacity);
+        if (!nameable(i)) continue;
+        char dos[platform::dosNameCapacity];
+        if (!dosNameOf(st.world.files[i].name.c_str(), false, dos)) continue;
+        if (!matchDosPattern(st.walkPattern.c_str(), dos)) continue;
+        upperName(dos, name, capacity);
         return true;
     }
     return false;
@@ -271,7 +330,7 @@ bool walkNext(char* name, std::size_t capacity) {
 
 void walkEnd() { st.walking = false; }
 
-bool walkSkippedNames() { return st.world.skippedNames; }
+bool walkSkippedNames() { return st.world.skippedNames || namesSkipped(); }
 
 int fileArgument(const char* name, char* out, std::size_t capacity) {
     long i = findFile(name);

@@ -1,8 +1,9 @@
 // The deterministic fake behind platform.h, for scenario tests: an in-memory directory with
 // stamps, scripted keys, a scripted decoder keyed by its first argument, a fixed clock, and
 // a transcript of the console with intensity changes. Where the platforms differ it follows
-// the rules of the POSIX or of the Windows backend, as the world chooses. Test code: it may use
-// the library.
+// the rules of the POSIX or of the Windows backend, as the world chooses. Its files are named as
+// on Linux (any length, case kept) and listed under DOS names by the backends' common rules
+// (platform/common/name_view.h). Test code: it may use the library.
 #pragma once
 
 #include <csetjmp>
@@ -22,7 +23,7 @@ struct DateTime {
 platform::Moment momentOf(const DateTime& t);
 
 struct File {
-    std::string name;                     // bare name in the current directory, or a full path
+    std::string name;                     // real bare name in the current directory, or a full path
     std::string content;
     DateTime stamp{2026, 12, 22, 9, 0, 0, 0};
     bool directory = false;
@@ -67,6 +68,7 @@ struct World {
     int failErrno = 28;
     bool decoderInPath = true;            // the decoder in PATH's first directory (/usr/bin/7plus)
     bool skippedNames = false;            // the walk reports names passed over for want of room
+    std::size_t aliasRoom = 0;            // room for aliased files; 0: the full room
 };
 
 struct Outcome {

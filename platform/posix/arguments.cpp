@@ -12,6 +12,7 @@ namespace platform {
 int fileArgument(const char* name, char* out, std::size_t capacity) {
     char spelling[posix::nameCapacity];
     const char* real = posix::resolveName(name, spelling);
+    if (real == nullptr) real = name;
     const bool guard = real[0] == '-';
     const std::size_t length = std::strlen(real);
     if ((guard ? 2 : 0) + length + 1 > capacity) return ENAMETOOLONG;

@@ -1,6 +1,8 @@
 // Reading a directory in batches with getdents64 into a fixed buffer, so that walking and
-// scanning allocate nothing however big the directory is. Linux only; no heap, no messages.
+// scanning allocate nothing however big the directory is, and a directory that fits in the
+// buffer is read once for several passes. Linux only; no heap, no messages.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -27,6 +29,11 @@ struct KernelEntry {
 
 unsigned long changes = 0;
 
+// The least room worth a read: a batch smaller than this starts the buffer afresh. And the most
+// one read asks for: larger reads cost ext4 more per entry, not less.
+constexpr std::size_t minimumBatch = 32768;
+constexpr std::size_t largestRead = std::size_t{256} << 10;
+
 }  // namespace
 
 unsigned long directoryChanges() { return changes; }
@@ -35,6 +42,8 @@ void noteDirectoryChange() { changes++; }
 int dirOpen(DirReader* reader, const char* path) {
     reader->length = 0;
     reader->pos = 0;
+    reader->whole = true;
+    reader->ended = false;
     do {
         reader->fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (reader->fd < 0 && errno == EINTR);
@@ -45,15 +54,27 @@ bool dirNext(DirReader* reader, DirEntry* entry, int* err) {
     *err = 0;
     if (reader->fd < 0) return false;
     if (reader->pos >= reader->length) {
-        long got = syscall(SYS_getdents64, reader->fd, reader->batch, sizeof reader->batch);
+        if (reader->ended) return false;
+        // Added to what the buffer holds while there is room for a good batch; else read afresh.
+        std::size_t at = reader->length;
+        if (at + minimumBatch > reader->capacity) {
+            at = 0;
+            reader->whole = false;
+        }
+        std::size_t room = std::min(reader->capacity - at, largestRead);
+        long got = syscall(SYS_getdents64, reader->fd, reader->batch + at, room);
         if (got < 0) {
             *err = errno;
             return false;
         }
-        if (got == 0) return false;
-        reader->length = static_cast<std::size_t>(got);
-        reader->pos = 0;
+        if (got == 0) {
+            reader->ended = true;
+            return false;
+        }
+        reader->length = at + static_cast<std::size_t>(got);
+        reader->pos = at;
         reader->batchMark = changes;
+        reader->batches++;
     }
     const unsigned char* at = reader->batch + reader->pos;
     unsigned short reclen = 0;
@@ -66,8 +87,11 @@ bool dirNext(DirReader* reader, DirEntry* entry, int* err) {
 }
 
 int dirRewind(DirReader* reader) {
-    reader->length = 0;
     reader->pos = 0;
+    if (reader->whole && reader->ended) return 0;
+    reader->length = 0;
+    reader->whole = true;
+    reader->ended = false;
     return lseek(reader->fd, 0, SEEK_SET) < 0 ? errno : 0;
 }
 

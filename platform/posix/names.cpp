@@ -1,6 +1,7 @@
-// Names on POSIX: the separators, the current directory, and finding a bare name regardless of
-// case, for looking at and deleting files. Paths with '/' are used exactly as given.
-// No heap, no exceptions, no messages: results and error numbers only.
+// Names on POSIX: the separators, the current directory, and finding the file a bare name stands
+// for, for looking at and deleting files: a listed (DOS) name is the one file listed under it
+// (platform/common/name_view.h), any other bare name is found regardless of case. Paths with '/'
+// are used exactly as given. No heap, no exceptions, no messages: results and error numbers only.
 
 #include <cerrno>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/common/dos_name.h"
+#include "platform/common/name_view.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 
@@ -65,7 +68,8 @@ struct ScanMemory {
     struct timespec ctime;
 };
 ScanMemory scanned;
-posix::DirReader scanDir{-1, {}, 0, 0, 0};
+unsigned char scanBatch[32768];
+posix::DirReader scanDir = posix::dirReader(scanBatch, sizeof scanBatch);
 
 bool sameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -77,9 +81,11 @@ bool knownAbsent(const struct stat& dir, const char* name) {
            sameTime(scanned.mtime, dir.st_mtim) && sameTime(scanned.ctime, dir.st_ctim) && !posix::filterHas(scanned.bits, filterBits, posix::foldedNameHash(name));
 }
 
-// The case-insensitive match of name in the current directory that comes first in byte order,
-// so the answer does not hang on the directory's own order. False when there is none.
-bool scanForSpelling(const char* name, char* out) {
+// A case-insensitive match of name in the current directory. With listed null: the match that
+// comes first in byte order, so the answer does not hang on the directory's own order. With
+// listed (an upper-case DOS name): the regular file listed under it, else an entry of another
+// kind (a directory, say) so that its kind can be told. False when there is none.
+bool scanForSpelling(const char* name, const char* listed, char* out) {
     struct stat before {};
     bool known = stat(".", &before) == 0;
     if (known && knownAbsent(before, name)) return false;
@@ -91,15 +97,25 @@ bool scanForSpelling(const char* name, char* out) {
     scanned.valid = false;
     if (quiet) std::memset(scanned.bits, 0, sizeof scanned.bits);
     bool found = false;
+    bool holder = false;
     posix::DirEntry entry{};
     int err = 0;
     while (posix::dirNext(&scanDir, &entry, &err)) {
         if (quiet) posix::filterAdd(scanned.bits, filterBits, posix::foldedNameHash(entry.name));
-        if (!sameIgnoringCase(entry.name, name)) continue;
-        if (!found || std::strcmp(entry.name, out) < 0) {
-            std::strcpy(out, entry.name);
-            found = true;
+        if (holder || !sameIgnoringCase(entry.name, name)) continue;
+        if (listed != nullptr) {
+            struct stat st {};
+            if (stat(entry.name, &st) == 0 && S_ISREG(st.st_mode)) {
+                if (!holdsName(entry.name, listed)) continue;
+                holder = true;
+            } else if (found) {
+                continue;
+            }
+        } else if (found && std::strcmp(entry.name, out) >= 0) {
+            continue;
         }
+        std::strcpy(out, entry.name);
+        found = true;
     }
     posix::dirClose(&scanDir);
     // A scan cut short by a read error proves nothing about the names it did not reach.
@@ -116,6 +132,50 @@ bool scanForSpelling(const char* name, char* out) {
     return found;
 }
 
+bool hasLowerCase(const char* name) {
+    for (; *name != '\0'; name++) {
+        if (*name >= 'a' && *name <= 'z') return true;
+    }
+    return false;
+}
+
+// What a spelling names: 2 a regular file (through a link too), 1 an entry of another kind
+// (a dangling link counts: it can be deleted), 0 nothing.
+int spellingKind(const char* spelling) {
+    struct stat st {};
+    if (fstatat(AT_FDCWD, spelling, &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+    if (S_ISLNK(st.st_mode) && stat(spelling, &st) != 0) return 1;
+    return S_ISREG(st.st_mode) ? 2 : 1;
+}
+
+// The file listed under the 8.3 name (upper, its upper-case form): an alias's file, else the
+// regular file that holds the name, tried in upper case, in lower case, then by a scan. An entry
+// of another kind in one of these spellings when no regular file holds it. Null for none.
+const char* listedFile(const char* name, const char* upper, char* out) {
+    if (const char* real = aliasedName(upper)) {
+        std::strcpy(out, real);
+        return out;
+    }
+    if (hasLowerCase(name) && spellingKind(name) == 2) return name;
+    const char* other = nullptr;
+    char lower[dosNameCapacity];
+    foldedCopy(upper, lower, false);
+    const char* const spellings[2] = {upper, lower};
+    for (const char* spelling : spellings) {
+        int kind = spellingKind(spelling);
+        if (kind == 2 && holdsName(spelling, upper)) {
+            std::strcpy(out, spelling);
+            return out;
+        }
+        if (kind == 1 && other == nullptr) other = spelling;
+    }
+    // A mixed spelling is found only by a scan, which also finds an entry of another kind.
+    if (scanForSpelling(name, upper, out)) return out;
+    if (other == nullptr) return nullptr;
+    std::strcpy(out, other);
+    return out;
+}
+
 }  // namespace
 
 namespace posix {
@@ -123,22 +183,20 @@ namespace posix {
 const char* resolveName(const char* name, char* out) {
     std::size_t length = std::strlen(name);
     if (length == 0 || length >= nameCapacity || std::strchr(name, '/') != nullptr) return name;
-    // The walk's entry is found under the spelling the walk listed it by, which is the one a
-    // look-up finds first: no look at all while nothing has changed since it was listed.
-    bool fresh = false;
-    const char* current = walkCurrentSpelling(name, &fresh);
-    if (current != nullptr && fresh) {
-        std::strcpy(out, current);
-        return out;
+    if (isDosName(name)) {
+        char upper[dosNameCapacity];
+        upperName(name, upper, sizeof upper);
+        // The walk's entry, under the name the walk delivered it by: no look at all.
+        if (const char* current = walkCurrentReal(upper)) {
+            std::strcpy(out, current);
+            return out;
+        }
+        if (namesOfCurrentDirectory()) return listedFile(name, upper, out);
     }
     if (nameExistsAt(AT_FDCWD, name)) return name;
     if (foldedCopy(name, out, false) && nameExistsAt(AT_FDCWD, out)) return out;
     if (foldedCopy(name, out, true) && nameExistsAt(AT_FDCWD, out)) return out;
-    if (current != nullptr && nameExistsAt(AT_FDCWD, current)) {
-        std::strcpy(out, current);
-        return out;
-    }
-    return scanForSpelling(name, out) ? out : name;
+    return scanForSpelling(name, nullptr, out) ? out : name;
 }
 
 }  // namespace posix
@@ -173,13 +231,14 @@ FileInfo fileInfo(const char* path) {
     char spelling[posix::nameCapacity];
     const char* real = posix::resolveName(path, spelling);
     struct stat st {};
-    if (stat(real, &st) != 0) return FileInfo{kindNone, false};
+    if (real == nullptr || stat(real, &st) != 0) return FileInfo{kindNone, false};
     return infoOf(real, st);
 }
 
 int fileDelete(const char* name) {
     char spelling[posix::nameCapacity];
     const char* real = posix::resolveName(name, spelling);
+    if (real == nullptr) return ENOENT;
     // As rm has it: a file this user may not write is protected (for root only an immutable one,
     // which the test reports with EPERM). A symbolic link itself is never tested.
     struct stat st {};

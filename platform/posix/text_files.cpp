@@ -57,6 +57,7 @@ int textOpen(const char* name, TextFile* file) {
     if (free == slotCount) return EMFILE;
     char spelling[posix::nameCapacity];
     const char* real = posix::resolveName(name, spelling);
+    if (real == nullptr) return ENOENT;
     int fd = -1;
     do {
         fd = open(real, O_RDONLY | O_CLOEXEC);

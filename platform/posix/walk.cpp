@@ -1,19 +1,24 @@
-// The directory walk on POSIX: one walk at a time over one directory, delivering regular files
-// with valid 8.3 names in upper case, in the directory's own order. A first pass over the
-// directory notes, in fixed-size Bloom filters, which upper-case names stand for more than one
-// entry, so that only those few cost a look for their other spellings; an entry read after the
-// latest change this program made is taken as the directory typed it, without a look.
-// Flat memory (no tables of names), no heap, no exceptions, no messages.
+// The directory walk on POSIX, and the DOS names of the walked directory (name_view.h): the
+// directory is read for them once per run, when the first walk or look-up meets it, and the names
+// hold for the rest of the run. A walk delivers every regular, non-hidden entry under its DOS
+// name, in the directory's own order. Entries read before a change this program made (a deletion,
+// a program run) may be gone since; the kernel tells which names changed in the directory
+// (inotify), so only those cost a look. Without inotify every such entry is looked at.
+// Fixed storage, no heap, no exceptions, no messages.
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/common/dos_name.h"
+#include "platform/common/name_view.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 
@@ -21,84 +26,128 @@ namespace platform {
 
 namespace {
 
-// Room for the walk's directory part, its wildcard, and an 8.3 name.
+// Room for the walk's directory part and its wildcard.
 constexpr std::size_t dirCapacity = 4096;
 constexpr std::size_t wildcardCapacity = 64;
-constexpr std::size_t dosNameCapacity = 13;  // "ABCDEFGH.IJK" and its zero
 
-// The open walk (fd -1 when none), its directory as given and its DOS wildcard.
-posix::DirReader walkDir{-1, {}, 0, 0, 0};
+// The open walk (fd -1 when none), its directory as given and its DOS wildcard. Its buffer holds
+// a directory of some 40,000 entries whole, so that the passes that make the names and the walk
+// after them read it once. The buffer is provided whole at the first reading, so the memory a
+// run takes does not grow with the directory.
+constexpr std::size_t walkBatchBytes = std::size_t{2} << 20;
+unsigned char walkBatch[walkBatchBytes];
+bool memoryProvided = false;
+posix::DirReader walkDir = posix::dirReader(walkBatch, sizeof walkBatch);
 char walkDirPath[dirCapacity];
 char wildcard[wildcardCapacity];
 // The walk's directory is the current one, so its bare names are the logic's bare names.
 bool walkInCurrent = false;
 
-// The latest delivered entry, so looking it up needs no scan.
+// The latest delivered entry, so looking it up needs no look at the directory.
 bool haveCurrent = false;
-char currentUpper[dosNameCapacity];
+char currentDos[dosNameCapacity];
 char currentReal[posix::nameCapacity];
-unsigned long currentMark = 0;  // directoryChanges() when it was delivered
 
-// Upper-case names seen once and seen more than once in the first pass. False positives only
-// cost a look; a name that is in no filter certainly stands for one entry.
-constexpr std::size_t seenBits = std::size_t{1} << 21;
-constexpr std::size_t twiceBits = std::size_t{1} << 19;
-unsigned char seenOnce[seenBits / 8];
-unsigned char seenTwice[twiceBits / 8];
-// directoryChanges() at the first pass: a change since may have added a second spelling.
-unsigned long passMark = 0;
+// The directory the DOS names are of, and its inotify watch (-1: none, every stale entry is
+// looked at).
+struct NamedDirectory {
+    bool valid;
+    dev_t dev;
+    ino_t ino;
+    int watch;
+};
+NamedDirectory named{false, 0, 0, -1};
+// A reader for the current directory when a look-up, not a walk, is the first to meet it.
+unsigned char lookupBatch[32768];
+posix::DirReader lookupDir = posix::dirReader(lookupBatch, sizeof lookupBatch);
+// The current directory's change time at the latest look-up.
+struct timespec lookupChange {};
 
-// The first pass: which upper-case names more than one entry of the directory stands for.
-int notePossibleDuplicates() {
-    std::memset(seenOnce, 0, sizeof seenOnce);
-    std::memset(seenTwice, 0, sizeof seenTwice);
-    passMark = posix::directoryChanges();
-    posix::DirEntry entry{};
-    int err = 0;
-    while (posix::dirNext(&walkDir, &entry, &err)) {
-        if (entry.name[0] == '.' || !isDosName(entry.name)) continue;
-        unsigned long long h = posix::foldedNameHash(entry.name);
-        if (posix::filterAdd(seenOnce, seenBits, h)) posix::filterAdd(seenTwice, twiceBits, h);
-    }
-    return err != 0 ? err : posix::dirRewind(&walkDir);
+// The kernel's reports of changes in the named directory.
+int notifyFd = -1;
+bool notifyTried = false;
+unsigned long drainedMark = 0;  // directoryChanges() when the reports were last read
+bool madeSinceNaming = false;   // a name has appeared in the directory since it was read
+constexpr std::uint32_t watchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                        IN_DELETE_SELF | IN_ONLYDIR;
+
+// Names changed since the walk read its current batch of entries: a Bloom filter (a false
+// "maybe" costs one look), or everything when reports were lost.
+constexpr std::size_t touchedBits = std::size_t{1} << 16;
+unsigned char touched[touchedBits / 8];
+bool touchedAny = false;
+bool touchedAll = false;
+unsigned long batchSeen = 0;  // walkDir.batches when touched was last cleared
+
+void clearTouched() {
+    if (touchedAny) std::memset(touched, 0, sizeof touched);
+    touchedAny = false;
+    touchedAll = false;
 }
 
-// The same entry, reached by two names (or twice by one on a case-blind file system).
+int notifier() {
+    if (!notifyTried) {
+        notifyTried = true;
+        notifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    }
+    return notifyFd;
+}
+
+// Reads every report the kernel holds: changed names go into touched; the named directory
+// itself deleted makes the names void, so the next walk reads the directory afresh.
+void drainReports() {
+    drainedMark = posix::directoryChanges();
+    if (notifyFd < 0) return;
+    alignas(struct inotify_event) char buffer[4096];
+    for (;;) {
+        ssize_t got = read(notifyFd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+            if ((event->mask & IN_Q_OVERFLOW) != 0) {
+                touchedAll = true;
+                madeSinceNaming = true;
+            } else if (event->wd != named.watch) {
+                continue;
+            } else if ((event->mask & (IN_IGNORED | IN_DELETE_SELF)) != 0) {
+                named.valid = false;
+                touchedAll = true;
+            } else if (event->len > 0) {
+                posix::filterAdd(touched, touchedBits, posix::foldedNameHash(event->name));
+                touchedAny = true;
+                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) != 0) madeSinceNaming = true;
+            }
+        }
+    }
+}
+
+// Has the system provide memory whole (zero, as it is still), in one call where it can; else
+// touches it page by page.
+void provideWhole(void* start, std::size_t bytes) {
+    const auto pageBytes = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(start) & ~(pageBytes - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(start) + bytes;
+#ifdef MADV_POPULATE_WRITE
+    if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0) return;
+#endif
+    std::memset(start, 0, bytes);
+}
+
+// The same entry, reached by two names.
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// True when spelling names a regular file (through a link too); entry gets the entry itself.
-bool regularAt(int dirFd, const char* spelling, struct stat* entry) {
-    if (fstatat(dirFd, spelling, entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (S_ISREG(entry->st_mode)) return true;
-    if (!S_ISLNK(entry->st_mode)) return false;
+// True when spelling names a regular file (through a link too).
+bool regularAt(int dirFd, const char* spelling) {
+    struct stat entry {};
+    if (fstatat(dirFd, spelling, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISREG(entry.st_mode)) return true;
+    if (!S_ISLNK(entry.st_mode)) return false;
     struct stat target {};
     return fstatat(dirFd, spelling, &target, 0) == 0 && S_ISREG(target.st_mode);
-}
-
-// An entry other than real's own (not the same one found again on a case-blind file system).
-bool existsElsewhere(int dirFd, const char* spelling, const struct stat& real) {
-    struct stat other {};
-    return fstatat(dirFd, spelling, &other, AT_SYMLINK_NOFOLLOW) == 0 && !sameFile(other, real);
-}
-
-// Listed once per name, in the order a bare name is found: an all-upper name always; any other
-// spelling only when neither its all-upper nor its all-lower spelling is another entry (of any
-// kind: a directory FOO.COR hides a file foo.cor, as opening would). Two looks at most, no scan.
-// Left over: two mixed spellings without either beside them, or hard links, are both listed.
-bool listedUnderOtherSpelling(int dirFd, const char* real, const char* upper,
-                              const struct stat& entry) {
-    if (std::strcmp(real, upper) == 0) return false;
-    if (existsElsewhere(dirFd, upper, entry)) return true;
-    char lower[dosNameCapacity];
-    std::size_t i = 0;
-    for (; upper[i] != '\0'; i++) {
-        char c = upper[i];
-        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    lower[i] = '\0';
-    return std::strcmp(real, lower) != 0 && existsElsewhere(dirFd, lower, entry);
 }
 
 // The entry's type where the directory tells it, so directories and the like cost no look.
@@ -106,32 +155,80 @@ bool mayBeRegular(const posix::DirEntry& entry) {
     return entry.type == DT_REG || entry.type == DT_LNK || entry.type == DT_UNKNOWN;
 }
 
-// A regular file to deliver: taken as typed when read since the program's latest change,
-// else looked at, so an entry deleted meanwhile or a link leading nowhere is left out.
-bool deliverable(int dirFd, const posix::DirEntry& entry, struct stat* own, bool* looked) {
-    *looked = !(entry.fresh && entry.type == DT_REG);
-    return !*looked || regularAt(dirFd, entry.name, own);
+// An entry that can be named: regular, not hidden. Entries of another type than a plain file
+// are looked at.
+bool nameable(const posix::DirReader& reader, const posix::DirEntry& entry) {
+    if (entry.name[0] == '.' || !mayBeRegular(entry)) return false;
+    return entry.type == DT_REG || regularAt(reader.fd, entry.name);
+}
+
+// One pass over the directory, handing every nameable entry to note; ends rewound.
+int notePass(posix::DirReader* reader, void (*note)(const char*)) {
+    posix::DirEntry entry{};
+    int err = 0;
+    while (posix::dirNext(reader, &entry, &err)) {
+        if (nameable(*reader, entry)) note(entry.name);
+    }
+    return err != 0 ? err : posix::dirRewind(reader);
+}
+
+// Makes the DOS names those of the directory open in reader (path names it), reading it when
+// they are of another directory or of none. The watch is set before the reading, so that no
+// change after it goes unreported. 0, or the error number of the reading (then no names hold).
+int nameDirectory(posix::DirReader* reader, const char* path) {
+    struct stat dir {};
+    if (fstat(reader->fd, &dir) != 0) return errno;
+    if (notifier() >= 0) drainReports();
+    int watch = notifyFd >= 0 ? inotify_add_watch(notifyFd, path, watchedEvents) : -1;
+    if (named.valid && named.dev == dir.st_dev && named.ino == dir.st_ino && named.watch == watch) return 0;
+    if (named.watch >= 0 && named.watch != watch) inotify_rm_watch(notifyFd, named.watch);
+    named = NamedDirectory{false, dir.st_dev, dir.st_ino, watch};
+    if (!memoryProvided) {
+        memoryProvided = true;
+        provideWhole(walkBatch, sizeof walkBatch);
+        std::size_t bytes = 0;
+        void* table = namesWholeMemory(&bytes);
+        provideWhole(table, bytes);
+    }
+    namesReset();
+    int err = notePass(reader, namesNote);
+    if (err == 0 && namesWantSecondPass()) err = notePass(reader, namesNoteAgain);
+    if (err != 0) return err;
+    namesSettle();
+    named.valid = true;
+    madeSinceNaming = false;
+    return 0;
 }
 
 }  // namespace
 
 namespace posix {
 
-const char* walkCurrentSpelling(const char* name, bool* fresh) {
-    *fresh = false;
-    if (!haveCurrent || std::strlen(name) >= dosNameCapacity) return nullptr;
-    char upper[dosNameCapacity];
-    upperName(name, upper, sizeof upper);
-    if (std::strcmp(upper, currentUpper) != 0) return nullptr;
-    *fresh = currentMark == posix::directoryChanges();
+const char* walkCurrentReal(const char* upper) {
+    if (!haveCurrent || !walkInCurrent || std::strcmp(upper, currentDos) != 0) return nullptr;
     return currentReal;
+}
+
+bool namesOfCurrentDirectory() {
+    struct stat current {};
+    if (stat(".", &current) != 0) return false;
+    // Reports say whether the named directory has gone; while the current directory's change
+    // time stands still, nothing can have been reported.
+    bool moved = current.st_ctim.tv_sec != lookupChange.tv_sec || current.st_ctim.tv_nsec != lookupChange.tv_nsec;
+    lookupChange = current.st_ctim;
+    if (moved && notifier() >= 0) drainReports();
+    if (named.valid && named.dev == current.st_dev && named.ino == current.st_ino) return true;
+    if (walkDir.fd >= 0 && !walkInCurrent) return false;
+    if (dirOpen(&lookupDir, ".") != 0) return false;
+    int err = nameDirectory(&lookupDir, ".");
+    dirClose(&lookupDir);
+    return err == 0;
 }
 
 }  // namespace posix
 
 int walkStart(const char* pattern) {
     walkEnd();
-    haveCurrent = false;
     const char* slash = std::strrchr(pattern, '/');
     const char* wild = slash != nullptr ? slash + 1 : pattern;
     std::size_t dirLength = static_cast<std::size_t>(wild - pattern);
@@ -154,34 +251,44 @@ int walkStart(const char* pattern) {
         walkInCurrent = fstat(walkDir.fd, &walked) == 0 && stat(".", &current) == 0 &&
                         sameFile(walked, current);
     }
-    err = notePossibleDuplicates();
-    if (err != 0) walkEnd();
-    return err;
+    err = nameDirectory(&walkDir, walkDirPath);
+    if (err != 0) {
+        walkEnd();
+        return err;
+    }
+    batchSeen = walkDir.batches;
+    clearTouched();
+    return 0;
 }
 
 bool walkNext(char* name, std::size_t capacity) {
+    if (walkDir.fd < 0) return false;
+    if (notifyFd >= 0 && drainedMark != posix::directoryChanges()) drainReports();
     posix::DirEntry entry{};
     int err = 0;
     while (posix::dirNext(&walkDir, &entry, &err)) {
-        const char* real = entry.name;
-        if (real[0] == '.' || !isDosName(real)) continue;
-        char upper[dosNameCapacity];
-        upperName(real, upper, sizeof upper);
-        if (!matchDosPattern(wildcard, upper) || !mayBeRegular(entry)) continue;
-        struct stat own {};
-        bool looked = false;
-        if (!deliverable(walkDir.fd, entry, &own, &looked)) continue;
-        bool maybeTwice = std::strcmp(real, upper) != 0 &&
-                          (passMark != posix::directoryChanges() || posix::filterHas(seenTwice, twiceBits, posix::foldedNameHash(upper)));
-        if (maybeTwice) {
-            if (!looked && !regularAt(walkDir.fd, real, &own)) continue;
-            if (listedUnderOtherSpelling(walkDir.fd, real, upper, own)) continue;
+        // Reports read before this batch are of changes it already shows. Those read now may be
+        // of changes after it: they count, for names made by others too.
+        if (walkDir.batches != batchSeen) {
+            batchSeen = walkDir.batches;
+            clearTouched();
+            drainReports();
         }
-        upperName(upper, name, capacity);
-        std::strcpy(currentUpper, upper);
+        const char* real = entry.name;
+        if (real[0] == '.' || !mayBeRegular(entry)) continue;
+        bool look = entry.type != DT_REG;
+        if (!entry.fresh && !look) {
+            look = named.watch < 0 || touchedAll ||
+                   (touchedAny && posix::filterHas(touched, touchedBits, posix::foldedNameHash(real)));
+        }
+        if (look && !regularAt(walkDir.fd, real)) continue;
+        char dos[dosNameCapacity];
+        bool known = named.watch >= 0 && !madeSinceNaming;
+        if (!dosNameOf(real, known, dos) || !matchDosPattern(wildcard, dos)) continue;
+        upperName(dos, name, capacity);
+        std::strcpy(currentDos, dos);
         std::strcpy(currentReal, real);
-        currentMark = posix::directoryChanges();
-        haveCurrent = walkInCurrent;
+        haveCurrent = true;
         return true;
     }
     return false;
@@ -192,6 +299,6 @@ void walkEnd() {
     haveCurrent = false;
 }
 
-bool walkSkippedNames() { return false; }
+bool walkSkippedNames() { return namesSkipped(); }
 
 }  // namespace platform

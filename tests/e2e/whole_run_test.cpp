@@ -43,8 +43,8 @@ const FileSpec kMail = text("mail.txt", "From DL1XYZ\nSubject: Logbuch\n\nHallo,
 // Beside the mail: files a scan never offers, and an old set it must not decode.
 const std::vector<FileSpec> kMailDir = {
     kMail, text("archiv.zip", "PK"), text("logbook.err", errorReportText("LOGBOOK.DAT")),
-    text("alt.p01", partText("LOGBOOK.DAT", 1, 3)), text("langer-name.txt", "Hallo\n")};
-const std::vector<std::string> kMailDirNames = {"alt.p01", "archiv.zip", "langer-name.txt",
+    text("alt.p01", partText("LOGBOOK.DAT", 1, 3)), text(".langer-name.txt", "Hallo\n")};
+const std::vector<std::string> kMailDirNames = {".langer-name.txt", "alt.p01", "archiv.zip",
                                                 "logbook.err", "mail.txt"};
 
 // The extraction writes the three parts that the mail holds.
@@ -146,12 +146,12 @@ const WholeRun kRuns[] = {
                     text("logbook.pas", "program logbook;\n"),
                     text("other.cor", " go_text. OTHER.COR\n7PLUS correction: OTHER.DAT 100 001 [0]\n"),
                     text("bar.p02", partText("LOGBOOK.DAT", 2, 3)), text("logbook.txt", "Notiz\n"),
-                    text("logbook-alt.p01", partText("LOGBOOK.DAT", 1, 3))},
+                    text("logbook-alt.p02", partText("LOGBOOK.DAT", 2, 3))},
      "logbook.cor exit 0\n" + kDecodeLogbook, "",
      kCorrected + kDecoded + wrote("logbook.dat") +
          msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"LOGBOOK"}, {}),
      0, {"logbook.cor", "logbook.p01"},
-     {"bar.p02", "logbook-alt.p01", "logbook.dat", "logbook.err", "logbook.pas", "logbook.txt",
+     {"bar.p02", "logbook-alt.p02", "logbook.dat", "logbook.err", "logbook.pas", "logbook.txt",
       "other.cor"}},
     {"k_keeps_the_sources_of_a_failed_decode", {"/k"}, kDamaged, "logbook.p01 exit 11\n", "",
      kCorrected + kDecoded + ended(11) + msg("Decodierung von LOGBOOK.Pxx nicht erfolgreich.") +

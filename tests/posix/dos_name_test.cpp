@@ -1,4 +1,5 @@
-// The 8.3 name rules the walk filters by: which names are valid, and how DOS wildcards match.
+// The DOS name rules every backend shares: which names are valid 8.3 names, how DOS wildcards
+// match, and the pieces an alias is made of.
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,80 @@ TEST(DosName, UpperCase) {
         std::memset(out, '#', sizeof out);
         platform::upperName(c.name, out, c.capacity);
         EXPECT_EQ(std::string(out), c.upper) << c.name;
+    }
+}
+
+// The pieces of an alias: a prefix of the real base, the extension as listed, and the two joined
+// with the number.
+struct AliasCase {
+    const char* name;
+    const char* prefix;
+    const char* extension;
+};
+
+const AliasCase aliasCases[] = {
+    {"LogBook_2024.p01", "LOGBOO", "P01"},
+    {"mail.text", "MAIL", "TE~"},
+    {"foo.7plx", "FOO", "7P~"},
+    {"x.corrupt", "X", "CO~"},
+    {"DL1ABC-Nachricht-0001.txt", "DL1ABC", "TXT"},
+    {"A.B.C", "AB", "C"},              // the last extension; dots of the base left out
+    {"SP ACE.COR", "SPACE", "COR"},    // a blank left out
+    {"a+b=c.t;t", "A_B_C", "T_~"},     // a sign DOS has no place for: "_", and the extension
+                                       // is shortened, so it never stands as it is
+    {"\xc3\xa4rger.txt", "_RGER", "TXT"},  // a UTF-8 character is one "_"
+    {"x.p 01", "X", "P0~"},           // a blank in the extension: never ".P01"
+    {"x.7p l", "X", "7P~"},
+    {"x.\xc3\xa4", "X", "_~"},
+    {"FOO.", "FOO", ""},              // nothing after the last dot: no extension
+    {"NOEXT", "NOEXT", ""},
+    {"   .txt", "_", "TXT"},           // nothing usable left of the base
+};
+
+TEST(DosName, AliasPieces) {
+    for (const auto& c : aliasCases) {
+        char prefix[platform::aliasPrefixCapacity];
+        char extension[platform::dosExtensionCapacity];
+        platform::aliasPrefix(c.name, prefix);
+        platform::aliasExtension(c.name, extension);
+        EXPECT_STREQ(prefix, c.prefix) << c.name;
+        EXPECT_STREQ(extension, c.extension) << c.name;
+    }
+}
+
+struct BaseCase {
+    const char* prefix;
+    std::uint32_t number;
+    bool fits;
+    const char* base;
+};
+
+const BaseCase baseCases[] = {
+    {"LOGBOO", 1, true, "LOGBOO~1"},
+    {"LOGBOO", 9, true, "LOGBOO~9"},
+    {"LOGBOO", 10, true, "LOGBO~10"},
+    {"LOGBOO", 65536, true, "LO~65536"},
+    {"X", 12, true, "X~12"},
+    {"X", 1234567, true, "~1234567"},
+    {"X", 12345678, false, ""},
+};
+
+TEST(DosName, AliasBase) {
+    for (const auto& c : baseCases) {
+        char base[platform::dosBaseCapacity] = "";
+        EXPECT_EQ(platform::aliasBase(c.prefix, c.number, base), c.fits) << c.prefix << " " << c.number;
+        if (c.fits) EXPECT_STREQ(base, c.base) << c.prefix << " " << c.number;
+    }
+}
+
+// Which of two spellings of one name comes first in byte order: the smaller case pattern.
+TEST(DosName, CasePatternFollowsByteOrder) {
+    const char* const spellings[] = {"LOG.P01", "LOG.p01", "LOg.P01", "Log.P01", "lOG.P01", "log.p01"};
+    for (const char* a : spellings) {
+        for (const char* b : spellings) {
+            EXPECT_EQ(platform::casePattern(a, 7) < platform::casePattern(b, 7), std::strcmp(a, b) < 0)
+                << a << " " << b;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
-// Finding bare names regardless of case, looking at paths and deleting files, on real
-// directories; and the names this platform gives its directories and its decoder.
+// Finding the file a bare name stands for (a listed name, an alias, a spelling in any case),
+// looking at paths and deleting files, on real directories; and the names this platform gives
+// its directories and its decoder.
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,13 @@ struct ResolveCase {
 };
 
 const ResolveCase resolveCases[] = {
-    {"exact spelling first", {"Foo.Txt", "foo.txt", "FOO.TXT"}, "Foo.Txt", "Foo.Txt"},
-    {"then all lower", {"Foo.Txt", "foo.txt", "FOO.TXT"}, "fOO.tXT", "foo.txt"},
-    {"then all upper", {"Foo.Txt", "FOO.TXT"}, "foo.TXT", "FOO.TXT"},
-    {"then the first match in byte order", {"fOO.tXT", "FoO.txt", "foO.TXT"}, "FOO.TXT", "FoO.txt"},
+    {"an existing spelling as it is", {"Foo.Txt", "foo.txt", "FOO.TXT"}, "Foo.Txt", "Foo.Txt"},
+    {"else the file listed under the name", {"Foo.Txt", "foo.txt", "FOO.TXT"}, "fOO.tXT", "FOO.TXT"},
+    {"all upper is listed first", {"Foo.Txt", "FOO.TXT"}, "foo.TXT", "FOO.TXT"},
+    {"then the first in byte order", {"fOO.tXT", "FoO.txt", "foO.TXT"}, "FOO.TXT", "FoO.txt"},
     {"lower-case question, upper-case file", {"FOO.P01"}, "foo.p01", "FOO.P01"},
+    {"an alias in any case", {"Foo.Txt", "foo.txt", "FOO.TXT"}, "foo~2.txt", "foo.txt"},
+    {"a name given to another file names nothing", {"foo.p01", "FOO.P02"}, "FOO.P01", "error 2"},
     {"long names too", {"Long File Name.text"}, "LONG FILE NAME.TEXT", "Long File Name.text"},
     {"no spelling exists", {"foo.txt"}, "bar.txt", "error 2"},
     {"a path is used exactly", {"foo.txt"}, "./FOO.TXT", "error 2"},
@@ -82,9 +85,11 @@ TEST(Names, DeleteFindsTheRealSpelling) {
         std::vector<std::string> left;  // sorted
     };
     const DeleteCase deleteCases[] = {
-        {{"foo.p01", "FOO.P02"}, "FOO.P01", 0, {"FOO.P02"}},
-        {{"Foo.P01", "FOO.P02"}, "FOO.P01", 0, {"FOO.P02"}},
-        {{"foo.p01", "FOO.P01"}, "Foo.p01", 0, {"FOO.P01"}},
+        {{"foo.p01", "FOO.P02"}, "FOO.P01", ENOENT, {"FOO.P02", "foo.p01"}},
+        {{"foo.p01", "FOO.P02"}, "FOO~1.P01", 0, {"FOO.P02"}},
+        {{"Foo.P01", "foo.P02"}, "FOO.P01", 0, {"foo.P02"}},
+        {{"foo.p01", "FOO.P01"}, "Foo.p01", 0, {"foo.p01"}},
+        {{"foo.p01", "FOO.P01"}, "foo.p01", 0, {"FOO.P01"}},
         {{"foo.p01"}, "BAR.P01", ENOENT, {"foo.p01"}},
         {{"foo.p01"}, "./FOO.P01", ENOENT, {"foo.p01"}},
     };

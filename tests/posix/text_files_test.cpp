@@ -121,10 +121,13 @@ TEST(TextFiles, ReadErrorComesBack) {
     TempDir dir;
     writeFile(dir.at("f.txt"), "x\n");
     InDirectory in(dir.path());
+    // A first open, so that whatever the backend keeps open for finding names is open already.
+    platform::TextFile file{};
+    ASSERT_EQ(platform::textOpen("f.txt", &file), 0);
+    ASSERT_EQ(platform::textClose(&file), 0);
     int lowestFree = open("/dev/null", O_RDONLY);
     ASSERT_GE(lowestFree, 0);
     close(lowestFree);
-    platform::TextFile file{};
     ASSERT_EQ(platform::textOpen("f.txt", &file), 0);
     int fd = open(".", O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);

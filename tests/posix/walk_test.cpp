@@ -1,5 +1,6 @@
-// The directory walk on real directories: which entries are listed, case duplicates listed once,
-// correctness while files are deleted and created, and its cost on a big directory.
+// The directory walk on real directories: which entries are listed under which DOS name, names
+// that differ only in case, correctness while files are deleted and created, and its cost on a
+// big directory.
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,24 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/common/dos_name.h"
+#include "platform/common/name_view.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
 namespace {
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 using zwirb_test::InDirectory;
 using zwirb_test::TempDir;
@@ -30,30 +40,47 @@ enum class Kind { file, dir, linkTo, fifo };
 struct Entry {
     const char* name;
     Kind kind;
+    const char* listed;       // the DOS name it is listed under, "" for none
     const char* target = "";  // for links
 };
 
 // One directory with every kind of name and entry; each file holds its own real name.
 const Entry entries[] = {
-    {"FOO.TXT", Kind::file},        {"bar.cor", Kind::file},
-    {"Mixed.Cor", Kind::file},      {"NOEXT", Kind::file},
-    {"A.B", Kind::file},            {"ABCDEFGH.IJK", Kind::file},
-    {"ABCDEFGHI.TXT", Kind::file},  {"FOO.ABCD", Kind::file},
-    {"A.B.C", Kind::file},          {"FOO.", Kind::file},
-    {".HIDDEN", Kind::file},        {".HID.COR", Kind::file},
-    {"SP ACE.COR", Kind::file},     {"\xc3\xa4.COR", Kind::file},
-    {"LINKF.COR", Kind::linkTo, "bar.cor"},
-    {"LINKD.COR", Kind::linkTo, "SUBDIR"},
-    {"DANGLE.COR", Kind::linkTo, "nowhere"},
-    {"SUBDIR", Kind::dir},          {"SUB.COR", Kind::dir},
-    {"FIFO.COR", Kind::fifo},
-    {"DUP1.COR", Kind::file},       {"dup1.cor", Kind::file},
-    {"dup2.cor", Kind::file},       {"Dup2.Cor", Kind::file},
-    {"Dup3.cor", Kind::file},       {"DUP3.COR", Kind::file},
-    {"dup3.cor", Kind::file},
-    {"DIR4.COR", Kind::dir},        {"dir4.cor", Kind::file},
-    {"lnk5.cor", Kind::linkTo, "LNK5.COR"},
-    {"LNK5.COR", Kind::file},
+    {"FOO.TXT", Kind::file, "FOO.TXT"},
+    {"bar.cor", Kind::file, "BAR.COR"},
+    {"Mixed.Cor", Kind::file, "MIXED.COR"},
+    {"NOEXT", Kind::file, "NOEXT"},
+    {"A.B", Kind::file, "A.B"},
+    {"ABCDEFGH.IJK", Kind::file, "ABCDEFGH.IJK"},
+    // Names DOS has no place for: aliases, the files of one real base under one alias base.
+    {"ABCDEFGHI.TXT", Kind::file, "ABCDEF~1.TXT"},
+    {"FOO.ABCD", Kind::file, "FOO~1.AB~"},
+    {"FOO.", Kind::file, "FOO~1"},
+    {"A.B.C", Kind::file, "AB~1.C"},
+    {"SP ACE.COR", Kind::file, "SPACE~1.COR"},
+    {"\xc3\xa4.COR", Kind::file, "_~1.COR"},
+    {".HIDDEN", Kind::file, ""},
+    {".HID.COR", Kind::file, ""},
+    {"LINKF.COR", Kind::linkTo, "LINKF.COR", "bar.cor"},
+    {"LINKD.COR", Kind::linkTo, "", "SUBDIR"},
+    {"DANGLE.COR", Kind::linkTo, "", "nowhere"},
+    {"SUBDIR", Kind::dir, ""},
+    {"SUB.COR", Kind::dir, ""},
+    {"FIFO.COR", Kind::fifo, ""},
+    // Spellings of one name: the first in byte order keeps it, the others get aliases.
+    {"DUP1.COR", Kind::file, "DUP1.COR"},
+    {"dup1.cor", Kind::file, "DUP1~1.COR"},
+    {"dup2.cor", Kind::file, "DUP2~1.COR"},
+    {"Dup2.Cor", Kind::file, "DUP2.COR"},
+    {"Dup3.cor", Kind::file, "DUP3~1.COR"},
+    {"DUP3.COR", Kind::file, "DUP3.COR"},
+    {"dup3.cor", Kind::file, "DUP3~2.COR"},
+    // A directory takes no name from the file beside it.
+    {"DIR4.COR", Kind::dir, ""},
+    {"dir4.cor", Kind::file, "DIR4.COR"},
+    // Two names of one file are two entries.
+    {"lnk5.cor", Kind::linkTo, "LNK5~1.COR", "LNK5.COR"},
+    {"LNK5.COR", Kind::file, "LNK5.COR"},
 };
 
 void makeEntries(const TempDir& dir) {
@@ -80,18 +107,17 @@ std::string firstLine(const std::string& name) {
     return err == 0 ? std::string(line, length) : "error " + std::to_string(err);
 }
 
-// The first line of the file a delivered name must open: its own real name, or for a link the
-// name of the file it leads to.
-std::string expectedFirstLine(const std::string& delivered) {
-    char upper[256];
+// The first line of the file a listed name must open: the real name of the entry listed under
+// it, or for a link the name of the file it leads to.
+std::string expectedFirstLine(const std::string& listed) {
     for (const auto& e : entries) {
-        platform::upperName(e.name, upper, sizeof upper);
-        if (e.kind == Kind::linkTo && delivered == upper) return e.target;
+        if (listed == e.listed) return e.kind == Kind::linkTo ? e.target : e.name;
     }
-    return delivered;
+    return "not listed: " + listed;
 }
 
-// Every name the walk delivers, in its order. Each must resolve the moment it is delivered.
+// Every name the walk delivers, in its order. Each must open its own file the moment it is
+// delivered.
 std::vector<std::string> walkAll(const std::string& pattern, int* startErr,
                                  bool checkCurrent = true) {
     std::vector<std::string> names;
@@ -99,14 +125,7 @@ std::vector<std::string> walkAll(const std::string& pattern, int* startErr,
     char name[13];
     while (platform::walkNext(name, sizeof name)) {
         names.push_back(name);
-        if (checkCurrent) {
-            char opened[256];
-            char expected[256];
-            std::string real = firstLine(name);
-            platform::upperName(real.c_str(), opened, sizeof opened);
-            platform::upperName(expectedFirstLine(name).c_str(), expected, sizeof expected);
-            EXPECT_STREQ(opened, expected) << "delivered " << name << " opened " << real;
-        }
+        if (checkCurrent) EXPECT_EQ(firstLine(name), expectedFirstLine(name)) << "delivered " << name;
     }
     platform::walkEnd();
     return names;
@@ -122,21 +141,22 @@ struct PatternCase {
     std::vector<std::string> names;  // sorted
 };
 
-// dir4.cor is hidden by the directory DIR4.COR, which opening DIR4.COR would find first.
-const std::vector<std::string> allCor = {"BAR.COR",   "DUP1.COR", "DUP2.COR", "DUP3.COR",
-                                         "LINKF.COR", "LNK5.COR", "MIXED.COR"};
+const std::vector<std::string> allCor = {
+    "BAR.COR",  "DIR4.COR",   "DUP1.COR", "DUP1~1.COR", "DUP2.COR",   "DUP2~1.COR",
+    "DUP3.COR", "DUP3~1.COR", "DUP3~2.COR", "LINKF.COR", "LNK5.COR",  "LNK5~1.COR",
+    "MIXED.COR", "SPACE~1.COR", "_~1.COR"};
 
 const PatternCase patternCases[] = {
-    {"*.*", {"A.B", "ABCDEFGH.IJK", "BAR.COR", "DUP1.COR", "DUP2.COR", "DUP3.COR",
-             "FOO.TXT", "LINKF.COR", "LNK5.COR", "MIXED.COR", "NOEXT"}},
+    {"*.*", sorted(allCor + std::vector<std::string>{"A.B", "AB~1.C", "ABCDEF~1.TXT", "ABCDEFGH.IJK",
+                                                      "FOO.TXT", "FOO~1", "FOO~1.AB~", "NOEXT"})},
     {"*.COR", allCor},
     {"*.cor", allCor},
     {"DUP?.COR", {"DUP1.COR", "DUP2.COR", "DUP3.COR"}},
-    {"*", {"NOEXT"}},
+    {"*", {"FOO~1", "NOEXT"}},
     {"NOPE.*", {}},
 };
 
-TEST(Walk, ListsRegularDosNamesOnceInUpperCase) {
+TEST(Walk, ListsEveryRegularFileOnceUnderItsDosName) {
     TempDir dir;
     makeEntries(dir);
     InDirectory in(dir.path());
@@ -144,11 +164,147 @@ TEST(Walk, ListsRegularDosNamesOnceInUpperCase) {
         int err = -1;
         EXPECT_EQ(sorted(walkAll(c.pattern, &err)), c.names) << c.pattern;
         EXPECT_EQ(err, 0) << c.pattern;
-        // Later, outside the walk, every delivered name still finds a file.
-        for (const auto& name : c.names) {
-            EXPECT_EQ(platform::fileInfo(name.c_str()).kind, platform::kindFile) << name;
+        // Later, outside the walk, every delivered name still opens its own file.
+        for (const auto& name : c.names) EXPECT_EQ(firstLine(name), expectedFirstLine(name)) << name;
+    }
+}
+
+// The file systems a directory may lie on: the disk's and tmpfs, which list in other orders.
+struct FileSystem {
+    const char* what;
+    const char* root;
+};
+const FileSystem fileSystems[] = {{"disk", "/tmp"}, {"tmpfs", "/dev/shm"}};
+
+// Temporary directories are made under root while it lives.
+class TempRoot {
+public:
+    explicit TempRoot(const char* root) {
+        const char* was = std::getenv("TMPDIR");
+        hadBefore_ = was != nullptr;
+        if (hadBefore_) before_ = was;
+        setenv("TMPDIR", root, 1);
+    }
+    ~TempRoot() {
+        if (hadBefore_) {
+            setenv("TMPDIR", before_.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
         }
     }
+    TempRoot(const TempRoot&) = delete;
+    TempRoot& operator=(const TempRoot&) = delete;
+
+private:
+    bool hadBefore_ = false;
+    std::string before_;
+};
+
+// Every name a walk over "*.*" delivers, with the first line of the file it opens.
+std::map<std::string, std::string> listing() {
+    std::map<std::string, std::string> opened;
+    EXPECT_EQ(platform::walkStart("*.*"), 0);
+    char name[13];
+    while (platform::walkNext(name, sizeof name)) {
+        EXPECT_EQ(opened.count(name), 0u) << "twice: " << name;
+        opened[name] = firstLine(name);
+    }
+    platform::walkEnd();
+    return opened;
+}
+
+// Names given once hold for the whole run: deleting the file that holds a name never hands the
+// name to another spelling, and files made meanwhile take names no file has had.
+TEST(Walk, NamesHoldWhileFilesComeAndGo) {
+    for (const auto& fs : fileSystems) {
+        if (!std::filesystem::is_directory(fs.root)) continue;
+        TempRoot root(fs.root);
+        TempDir dir;
+        for (const char* f : {"LOG.P01", "LOG.p02", "log.p01", "log.p02", "LogBook_2024.p01",
+                              "LogBook_2025.p01", "mail.text"}) {
+            writeFile(dir.at(f), std::string(f) + "\n");
+        }
+        InDirectory in(dir.path());
+        const std::map<std::string, std::string> first = {
+            {"LOG.P01", "LOG.P01"},           {"LOG.P02", "LOG.p02"},
+            {"LOG~1.P01", "log.p01"},         {"LOG~1.P02", "log.p02"},
+            {"LOGBOO~1.P01", "LogBook_2024.p01"}, {"LOGBOO~2.P01", "LogBook_2025.p01"},
+            {"MAIL~1.TE~", "mail.text"}};
+        EXPECT_EQ(listing(), first) << fs.what;
+
+        // During the run: the file holding LOG.P01 goes, through the program and through a
+        // program it runs; other spellings and names come.
+        ASSERT_EQ(platform::fileDelete("LOG.P01"), 0) << fs.what;
+        const char* argv[] = {"/bin/rm", "LogBook_2025.p01", nullptr};
+        platform::ProgramResult result{};
+        ASSERT_EQ(platform::runProgram("/bin/rm", argv, &result), 0);
+        for (const char* f : {"Log.P01", "LogBook_2023.p01", "LogBook_2024.p02", "NEW.TXT"}) {
+            writeFile(f, std::string(f) + "\n");
+        }
+        const std::map<std::string, std::string> second = {
+            {"LOG.P02", "LOG.p02"},           {"LOG~1.P01", "log.p01"},
+            {"LOG~1.P02", "log.p02"},         {"LOG~2.P01", "Log.P01"},
+            {"LOGBOO~1.P01", "LogBook_2024.p01"}, {"LOGBOO~1.P02", "LogBook_2024.p02"},
+            {"LOGBOO~3.P01", "LogBook_2023.p01"}, {"MAIL~1.TE~", "mail.text"},
+            {"NEW.TXT", "NEW.TXT"}};
+        EXPECT_EQ(listing(), second) << fs.what;
+        // The names of the files that went name nothing.
+        EXPECT_EQ(platform::fileInfo("LOG.P01").kind, platform::kindNone) << fs.what;
+        EXPECT_EQ(firstLine("LOGBOO~2.P01"), "error 2") << fs.what;
+    }
+}
+
+// Files made between walks by another program, in directories of each kind: they take names no
+// file has had, though nothing of this program told of them.
+TEST(Walk, FilesMadeByOthersTakeNewNames) {
+    struct MadeCase {
+        const char* what;
+        std::vector<const char*> before;
+        std::vector<const char*> made;
+        std::map<std::string, std::string> second;  // listed name, the file it opens
+    };
+    const MadeCase cases[] = {
+        {"a spelling of a name given", {"foo.p01", "bar.txt"}, {"FOO.P01"},
+         {{"BAR.TXT", "bar.txt"}, {"FOO.P01", "foo.p01"}, {"FOO~1.P01", "FOO.P01"}}},
+        {"beside spellings of one name", {"foo.p01", "Bar.txt", "bar.txt"}, {"Foo.p01"},
+         {{"BAR.TXT", "Bar.txt"}, {"BAR~1.TXT", "bar.txt"}, {"FOO.P01", "foo.p01"}, {"FOO~1.P01", "Foo.p01"}}},
+        {"a long name beside aliases", {"Long-Name-2.txt"}, {"Long-Name-1.txt"},
+         {{"LONG-N~1.TXT", "Long-Name-2.txt"}, {"LONG-N~2.TXT", "Long-Name-1.txt"}}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (const char* f : c.before) writeFile(dir.at(f), std::string(f) + "\n");
+        InDirectory in(dir.path());
+        EXPECT_EQ(listing().size(), c.before.size()) << c.what;
+        for (const char* f : c.made) writeFile(dir.at(f), std::string(f) + "\n");
+        EXPECT_EQ(listing(), c.second) << c.what;
+    }
+}
+
+// Past the room for aliases the walk passes over the files that need one, and says so; a fresh
+// directory starts with full room again.
+TEST(Walk, PastTheRoomFilesArePassedOver) {
+    platform::namesSetRoom(2);
+    TempDir dir;
+    for (const char* f : {"Long-Name-1.txt", "Long-Name-2.txt", "Long-Name-3.txt", "SHORT.TXT"}) {
+        writeFile(dir.at(f), std::string(f) + "\n");
+    }
+    {
+        InDirectory in(dir.path());
+        std::map<std::string, std::string> listed = listing();
+        platform::namesSetRoom(0);
+        EXPECT_EQ(listed.size(), 3u);
+        EXPECT_EQ(listed["SHORT.TXT"], "SHORT.TXT");
+        for (const auto& [dos, line] : listed) {
+            if (dos != "SHORT.TXT") EXPECT_EQ(line.rfind("Long-Name-", 0), 0u) << dos << " opened " << line;
+        }
+        EXPECT_TRUE(platform::walkSkippedNames());
+    }
+    TempDir other;
+    writeFile(other.at("Long-Name-4.txt"), "x\n");
+    InDirectory in(other.path());
+    EXPECT_EQ(listing().size(), 1u);
+    EXPECT_FALSE(platform::walkSkippedNames());
 }
 
 TEST(Walk, DirectoryPartOfThePattern) {

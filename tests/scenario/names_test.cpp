@@ -1,0 +1,70 @@
+// Runs over a fake directory of Linux names, listed by the same rules as on a real one: long
+// names offered and decoded under their aliases, names that differ only in case as sets of
+// their own, and the message when the room for aliases is used up.
+
+#include <gtest/gtest.h>
+
+#include "tests/scenario/harness.h"
+
+using namespace scenario;
+
+namespace {
+
+// A file the decoder writes: stamped with the clock, so newer than everything older.
+fake::File written(fake::File f) {
+    f.stamp.year = 0;
+    return f;
+}
+
+const std::string tooMany = msg("Zu viele Files mit langem Namen, weitere werden übergangen !");
+const std::string cleanUp = msg("Erfolgreich decodierte Quellfiles werden gelöscht.");
+
+const RunCase nameCases[] = {
+    {"LongNamesOfferedAndDecoded", {"/g"}, {plainFile("DL1ABC-Nachricht-0001.txt"), plainFile("notes.text")}, {},
+     {outcome("DL1ABC-Nachricht-0001.txt", 0,
+              {written(partFile("LogBook_2024.p01", "LOGBOOK.BIN")), written(partFile("LogBook_2024.p02", "LOGBOOK.BIN"))})},
+     msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + msg("Extrahieren von 7Plus-Files aus NOTES~1.TE~") +
+         decoding("LOGBOO~1") + report("LOGBOO~1", "") + "{R}",
+     0, {"DL1ABC-Nachricht-0001.txt -x", "notes.text -x", "LogBook_2024.p01"}},
+    {"CaseTwinsAreTwoSets", {"/k"},
+     {partFile("LOG.P01", "LOG.BIN"), partFile("LOG.p02", "LOG.BIN"), partFile("log.p01", "LOG.TXT"),
+      partFile("log.p02", "LOG.TXT")},
+     {}, {outcome("log.p01", 11)},
+     decoding("LOG") + decoding("LOG~1") + msg("Decodierung von LOG~1.Pxx nicht erfolgreich.") + cleanUp +
+         report("LOG", "LOG~1") + "{R}",
+     0, {"LOG.P01", "log.p01"}, {"log.p01", "log.p02"}},
+    {"ShortenedExtensionIsNoPart", {}, {partFile("logbook.p01x", "LOGBOOK.BIN"), partFile("logbook.7plus", "LOGBOOK.BIN")},
+     {}, {}, nothingFound + "{R}", 0, {}},
+};
+
+class Names : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(Names, OutputStatusCallsAndFilesLeft) { checkRun(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Names, ::testing::ValuesIn(nameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Past the room for aliases, whether the platform says so or the rule finds it: one message,
+// at the first walk, and the run goes on with the files that are listed.
+TEST(NamesPastTheRoom, MessageOnceAndTheRunGoesOn) {
+    struct RoomCase {
+        const char* what;
+        bool platformSays;
+        std::size_t room;
+    };
+    const RoomCase cases[] = {{"the platform says so", true, 0}, {"the room of one alias", false, 1}};
+    for (const auto& c : cases) {
+        fake::World w;
+        w.files = {plainFile("Long-Name-1.txt"), plainFile("Long-Name-2.txt"), p01("FOO"),
+                   correctionFile("FOO.COR", "FOO.BIN")};
+        w.skippedNames = c.platformSays;
+        w.aliasRoom = c.room;
+        fake::Outcome o = run(w);
+        EXPECT_EQ(afterBanner(o), tooMany + msg("Korrektur von FOO.Pxx mit FOO.COR") + decoding("FOO") +
+                                      report("FOO", "") + "{R}")
+            << c.what;
+        EXPECT_EQ(o.status, 0) << c.what;
+    }
+}
+
+}  // namespace
