@@ -82,6 +82,14 @@ const SafetyRun kSafetyRuns[] = {
          ended(11) + msg("Decodierung von PROG.Pxx nicht erfolgreich.") + decoding("PROG") +
          coder("prog.7pl") + kCleanup + report({"PROG"}, {"PROG"}),
      0, {"prog.cor", "prog.p01", "prog.7pl"}, {"prog.cor", "prog.p01", "prog.p02"}, true},
+    // Spellings that differ only in case are two sets, each deleted only as its own source.
+    {"case_twins_each_with_its_own_entry", {"/k"},
+     {part("FOO.P01", "FOO.BIN", 1, 2), part("FOO.P02", "FOO.BIN", 2, 2), part("foo.p01", "FOO.DAT", 1, 2),
+      part("foo.p02", "FOO.DAT", 2, 2)},
+     "FOO.P01 exit 11\nfoo.p01 write foo.dat data\n",
+     decoding("FOO") + coder("FOO.P01") + ended(11) + msg("Decodierung von FOO.Pxx nicht erfolgreich.") +
+         decoding("FOO~1") + coder("foo.p01") + wrote("foo.dat") + kCleanup + report({"FOO~1"}, {"FOO"}),
+     0, {"FOO.P01", "foo.p01"}, {"FOO.P01", "FOO.P02", "foo.dat"}, true},
     // The decoded file quotes a part of its own set: it is the result, never a source.
     {"decoded_mail_quoting_a_part_stays", {"/k"},
      {part("log.p01", "LOG.PKT", 1, 2), part("log.p02", "LOG.PKT", 2, 2)},
