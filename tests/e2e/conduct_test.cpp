@@ -19,9 +19,6 @@
 namespace e2e {
 namespace {
 
-std::string msg(const std::string& text) { return "\n" + text + "\n"; }
-std::string coder(const std::string& args) { return "7plus stand-in: " + args + "\n"; }
-std::string wrote(const std::string& name) { return "  written: " + name + "\n"; }
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;

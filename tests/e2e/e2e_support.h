@@ -44,6 +44,14 @@ std::vector<FileSpec> partSet(const std::string& base, const std::string& origin
 std::string standinWrites(const std::string& key, const std::string& dest,
                           const std::string& content);
 
+// Output of a piped run as the expectations write it: a highlighted message (a line end before
+// it, none of the escape codes), the stand-in's own lines, and the announcement of a decode.
+inline std::string msg(const std::string& text) { return "\n" + text + "\n"; }
+inline std::string coder(const std::string& args) { return "7plus stand-in: " + args + "\n"; }
+inline std::string wrote(const std::string& name) { return "  written: " + name + "\n"; }
+inline std::string ended(int code) { return "  exit " + std::to_string(code) + "\n"; }
+inline std::string decoding(const std::string& base) { return msg("Decodieren von " + base + ".Pxx"); }
+
 // A temporary root holding work/ (the run's current directory) and aux/ (the stand-in's script
 // and log, and odd decoder files), removed again at the end of the case.
 class Sandbox {

@@ -19,11 +19,6 @@
 namespace e2e {
 namespace {
 
-std::string msg(const std::string& text) { return "\n" + text + "\n"; }
-std::string coder(const std::string& args) { return "7plus stand-in: " + args + "\n"; }
-std::string wrote(const std::string& name) { return "  written: " + name + "\n"; }
-std::string ended(int code) { return "  exit " + std::to_string(code) + "\n"; }
-std::string decoding(const std::string& base) { return msg("Decodieren von " + base + ".Pxx"); }
 const std::string kCleanUp = msg("Erfolgreich decodierte Quellfiles werden gelöscht.");
 const std::string kTooMany = msg("Zu viele Files mit langem Namen, weitere werden übergangen !");
 

@@ -22,22 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string msg(const std::string& text) { return "\n" + text + "\n"; }
-std::string coder(const std::string& args) { return "7plus stand-in: " + args + "\n"; }
-std::string wrote(const std::string& name) { return "  written: " + name + "\n"; }
-std::string ended(int code) { return "  exit " + std::to_string(code) + "\n"; }
-std::string decoding(const std::string& base) { return msg("Decodieren von " + base + ".Pxx"); }
 const std::string kCleanup = msg("Erfolgreich decodierte Quellfiles werden gelöscht.");
 
-// Part number n of a set of `of` parts carrying the original's name, as the Unix coder writes it.
+// A part or correction file of the given name, with the header lines the Unix coder writes.
 FileSpec part(const std::string& name, const std::string& original, int n = 1, int of = 1) {
-    char header[96];
-    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0030000 0840 021 (7PLUS v2.2)\n",
-                  n, of, original.c_str());
-    return text(name, std::string(header) + "0a1b2c3d4e5f\n");
+    return text(name, partText(original, n, of, 30000));
 }
 FileSpec correction(const std::string& name, const std::string& target) {
-    return text(name, " go_text. " + name + "\n7PLUS correction: " + target + " 30000 021 [x]\n");
+    return text(name, correctionText(target, 30000, 2));
 }
 
 struct SafetyRun {

@@ -13,10 +13,6 @@
 namespace e2e {
 namespace {
 
-std::string msg(const std::string& text) { return "\n" + text + "\n"; }
-std::string coder(const std::string& args) { return "7plus stand-in: " + args + "\n"; }
-std::string wrote(const std::string& name) { return "  written: " + name + "\n"; }
-std::string ended(int code) { return "  exit " + std::to_string(code) + "\n"; }
 
 const std::string kNothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n";
 const std::string kAbortQuestion = "\n\nZwirbelhut abbrechen [J/N] ?\a";
