@@ -67,8 +67,9 @@ int wideIn(const char* dir, const char* tail) {
 HANDLE openDirectory(const char* dir, Identity* identity, int* err) {
     *err = wideIn(dir, ".");
     if (*err != 0) return INVALID_HANDLE_VALUE;
-    HANDLE handle = CreateFileW(widePathScratch, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(widePathScratch, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         *err = static_cast<int>(GetLastError());
         return handle;
@@ -76,6 +77,11 @@ HANDLE openDirectory(const char* dir, Identity* identity, int* err) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle, &info)) {
         *err = static_cast<int>(GetLastError());
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        *err = ERROR_DIRECTORY;
         CloseHandle(handle);
         return INVALID_HANDLE_VALUE;
     }
@@ -237,8 +243,7 @@ bool listedName(const char* real, const char* wildcard, char* dos) {
     // A file that was there at the reading needs no look at its spellings; a file made since
     // may need one. Which of the two it is matters only when it is listed: then the system is
     // asked whether any file has been made.
-    const bool dosName = isDosName(real);
-    const bool known = dosName && noneMadeByProgram();
+    const bool known = isDosName(real) && noneMadeByProgram();
     if (!platform::dosNameOf(real, known, dos) || !matchDosPattern(wildcard, dos)) return false;
     if (!known || noneMadeAtAll()) return true;
     return platform::dosNameOf(real, false, dos) && matchDosPattern(wildcard, dos);
