@@ -104,6 +104,7 @@ struct Names {
     std::size_t byteCount;
     std::size_t suspectCount;
     std::size_t room;                       // aliased files allowed, at most aliasRoom
+    bool foldBases;                         // spellings of one base are one base (namesFoldBases)
     bool several;                           // a spelling slot has met several patterns
     bool suspectsFull;                      // a suspect key found no room
     bool skipped;                           // a file went unlisted for want of room
@@ -378,11 +379,17 @@ void foldName(const char* real, char* folded, std::size_t* length, std::size_t* 
     *base = realBaseLength(folded);
 }
 
+// True when the file's base is a key of its own: always, unless spellings of one base are one
+// base, where only a name without extension (its base is its whole name) has it.
+bool baseKeyed(std::size_t base, std::size_t length) { return !names.foldBases || base == length; }
+
 bool keepsDosName(const char* real, bool record) {
     char folded[dosNameCapacity];
     std::size_t length = 0, base = 0;
     foldName(real, folded, &length, &base);
-    if (!firstSpelling(baseKey, folded, base, base, casePattern(real, base), record)) return false;
+    if (baseKeyed(base, length) && !firstSpelling(baseKey, folded, base, base, casePattern(real, base), record)) {
+        return false;
+    }
     return base == length || firstSpelling(nameKey, folded, length, base, casePattern(real, length), record);
 }
 
@@ -394,7 +401,8 @@ bool readFileKeepsDosName(const char* real) {
     char folded[dosNameCapacity];
     std::size_t length = 0, base = 0;
     foldName(real, folded, &length, &base);
-    if (!maySuspect(baseKey, folded, base) && (base == length || !maySuspect(nameKey, folded, length))) {
+    if ((!baseKeyed(base, length) || !maySuspect(baseKey, folded, base)) &&
+        (base == length || !maySuspect(nameKey, folded, length))) {
         return true;
     }
     return keepsDosName(real, false);
@@ -557,7 +565,7 @@ void namesNote(const char* real) {
     char folded[dosNameCapacity];
     std::size_t length = 0, base = 0;
     foldName(real, folded, &length, &base);
-    noteSpelling(baseKey, folded, base, base, casePattern(real, base));
+    if (baseKeyed(base, length)) noteSpelling(baseKey, folded, base, base, casePattern(real, base));
     if (base < length) noteSpelling(nameKey, folded, length, base, casePattern(real, length));
     if (std::memchr(folded, '~', base) != nullptr) tildeAdd(folded, base);
 }
@@ -572,7 +580,7 @@ void namesNoteAgain(const char* real) {
     bool suspect = false;
     const char kinds[2] = {baseKey, nameKey};
     const std::size_t lengths[2] = {base, length};
-    for (int k = 0; k < (base < length ? 2 : 1); k++) {
+    for (int k = baseKeyed(base, length) ? 0 : 1; k < (base < length ? 2 : 1); k++) {
         if (!slotHasSeveral(kinds[k], folded, lengths[k], base)) continue;
         suspect = true;
         Suspect* s = findSuspect(kinds[k], folded, lengths[k], true);
@@ -730,6 +738,8 @@ void* namesWholeMemory(std::size_t* bytes) {
     *bytes = sizeof names.spellings;
     return names.spellings;
 }
+
+void namesFoldBases(bool fold) { names.foldBases = fold; }
 
 void namesSetRoom(std::size_t files) { names.room = files == 0 || files > aliasRoom ? aliasRoom : files; }
 

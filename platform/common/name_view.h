@@ -7,7 +7,8 @@
 // The rules (dos_name.h has the pieces):
 // - A valid 8.3 name keeps its upper-case form, unless another spelling of it comes first: of
 //   the spellings of one base (case aside) the first in byte order keeps it (an all upper-case
-//   spelling is always first), and of two spellings of one whole name likewise.
+//   spelling is always first), and of two spellings of one whole name likewise. Where the file
+//   system ignores case, only the spellings of one whole name count (namesFoldBases).
 // - Every other file gets an alias: BASE~N.EXT, BASE up to six characters of its base, N
 //   counted per BASE over the real bases in byte order (never a number that would make an
 //   8.3 name of the directory or another alias), EXT as aliasExtension gives it. All aliased
@@ -33,6 +34,12 @@ namespace platform {
 
 // The aliased files the table has room for.
 constexpr std::size_t aliasRoom = 65536;
+
+// For a file system that ignores case: spellings of one base that differ only in case are one
+// base, so a valid 8.3 name keeps its upper-case form unless another spelling of the whole name
+// comes first (which such a file system shows only where another system made both). Off unless
+// asked for; kept across resets, and set before the first note.
+void namesFoldBases(bool fold);
 
 // Forgets every name given: the start of a new run, or of another directory.
 void namesReset();

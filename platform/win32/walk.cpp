@@ -1,7 +1,8 @@
 // The directory walk on Windows: one walk at a time over one directory, listed with "*" by
 // FindFirstFileExW and each entry's DOS name (see dos_view.cpp) matched against the walk's
 // wildcard, never the system's own matching (which also matches the volume's short names).
-// Regular files only: no directories, devices, hidden or system files. Entries come in the
+// Every regular file is delivered once, under the DOS name it has for the whole run; no
+// directories, devices, hidden or system files. Entries come in the
 // directory's own order, and the walk goes on while files are deleted or created: the system
 // may hand out entries read ahead, so once this program has changed a directory (deleted a file,
 // run the decoder) each later entry is looked at again before it is delivered. No heap, no
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "platform/common/dos_name.h"
+#include "platform/common/name_view.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 
@@ -29,9 +31,6 @@ char walkDir[pathCapacity];
 wchar_t wideAll[win32::wideCapacity];
 char entryName[win32::nameCapacity];
 
-constexpr DWORD passedOver = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_HIDDEN |
-                             FILE_ATTRIBUTE_SYSTEM;
-
 unsigned long changes = 0;
 unsigned long changesAtStart = 0;  // when the walk's listing was begun
 std::size_t walkDirLength = 0;
@@ -46,7 +45,7 @@ bool stillListed(const char* real) {
     std::memcpy(entryPath + walkDirLength, real, length + 1);
     if (win32::widePath(entryPath, wideEntry, win32::wideCapacity) != 0) return false;
     const DWORD attributes = GetFileAttributesW(wideEntry);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & passedOver) == 0;
+    return attributes != INVALID_FILE_ATTRIBUTES && win32::listedKind(attributes);
 }
 
 }  // namespace
@@ -82,7 +81,9 @@ int walkStart(const char* pattern) {
     if (search == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
         // An empty directory is no error: it has nothing to list.
-        return code == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(code);
+        if (code == ERROR_FILE_NOT_FOUND) return 0;
+        win32::dosViewEnd();
+        return static_cast<int>(code);
     }
     firstPending = true;
     return 0;
@@ -95,10 +96,10 @@ bool walkNext(char* name, std::size_t capacity) {
             return false;
         }
         firstPending = false;
-        if ((entry.dwFileAttributes & passedOver) != 0) continue;
+        if (!win32::listedKind(entry.dwFileAttributes)) continue;
         if (win32::toUtf8(entry.cFileName, entryName, sizeof entryName) != 0) continue;
-        char dos[win32::dosNameCapacity];
-        if (!win32::dosNameOf(entryName, dos) || !matchDosPattern(wildcard, dos)) continue;
+        char dos[dosNameCapacity];
+        if (!win32::listedName(entryName, wildcard, dos)) continue;
         if (changes != changesAtStart && !stillListed(entryName)) continue;
         upperName(dos, name, capacity);
         return true;
@@ -110,8 +111,9 @@ void walkEnd() {
     if (search != INVALID_HANDLE_VALUE) FindClose(search);
     search = INVALID_HANDLE_VALUE;
     firstPending = false;
+    win32::dosViewEnd();
 }
 
-bool walkSkippedNames() { return false; }
+bool walkSkippedNames() { return namesSkipped(); }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "platform/common/dos_name.h"
 #include "platform/platform.h"
 
 namespace platform::win32 {
@@ -17,8 +18,6 @@ constexpr std::size_t utf8Capacity = 3 * wideCapacity;
 
 // Longest bare real name this backend looks up or remembers (NTFS: 255 units), zero included.
 constexpr std::size_t nameCapacity = 1024;
-// A DOS name: "ABCDEFGH.IJK" and its zero.
-constexpr std::size_t dosNameCapacity = 13;
 
 // ---- Text (text.cpp) ----
 
@@ -66,18 +65,28 @@ void noteDirectoryChange();
 void consoleGiveBack();
 
 // ---- The DOS view of names (dos_view.cpp) ----
-// The one place that decides under which DOS name a real file of the current directory is
-// listed, and which real file a DOS name stands for. The walk, every look-up and the
-// decoder's argument go through these, never through the volume's own short names.
+// The one place that decides under which DOS name a real file is listed and which real file a
+// DOS name stands for, by the rules shared with every backend (platform/common/name_view.h).
+// The walk, every look-up and the decoder's argument go through these, never through the
+// volume's own short names.
 
-// Called when a walk over dir (UTF-8, as the walk names it) starts, before its first dosNameOf.
-// 0 or an error code.
+// True for the attributes of a file that is listed: not a directory, device, hidden or system
+// file.
+bool listedKind(unsigned long attributes);
+// A walk over dir starts ("" the current directory, "A:" a drive's current one, else a path that
+// ends in a separator): the names become those of dir, which is read for them when they are of
+// another directory or of none. 0 or an error code (then no walk is open).
 int dosViewBegin(const char* dir);
-// The DOS name under which the real file name (bare, UTF-8) is listed, into dos
-// (dosNameCapacity bytes); false when it is not listed.
-bool dosNameOf(const char* real, char* dos);
+// The walk has ended.
+void dosViewEnd();
+// The DOS name of a listed file of the walk's directory (real: its bare name, UTF-8) into dos
+// (dosNameCapacity bytes) when it matches the DOS wildcard, giving one to a file met for the
+// first time. False when it does not match, or is not listed for want of room for its name.
+bool listedName(const char* real, const char* wildcard, char* dos);
 // The real name (bare, UTF-8, into real of nameCapacity bytes) of the file of the current
-// directory listed as dos, found regardless of case; false when no file is listed as dos.
+// directory listed as dos, found regardless of case; also a directory or hidden file whose own
+// name dos is, so that its kind can be told. False when dos stands for no file. While a walk of
+// another directory is open, only a file whose own name dos is.
 bool realNameOf(const char* dos, char* real);
 
 // The spelling under which a name is opened: a bare name in DOS form comes back as the real

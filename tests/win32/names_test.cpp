@@ -1,6 +1,7 @@
-// Names on real directories: bare DOS names found regardless of case and turned into the real
-// name, the volume's short names never reaching a file, deletion and its refusals, what a path
-// is, the current directory, the environment, long paths, and the names of this platform.
+// Names on real directories: bare DOS names (the program's aliases of long names too) found
+// regardless of case and turned into the real name, the volume's short names never reaching a
+// file, deletion and its refusals, what a path is, the current directory, the environment, long
+// paths, and the names of this platform.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,17 @@ const ResolveCase resolveCases[] = {
     {"listed name, mixed-case file", {"Foo.P01"}, "FOO.P01", "Foo.P01", "Foo.P01"},
     {"lower-case question", {"FOO.P01"}, "foo.p01", "FOO.P01", "FOO.P01"},
     {"a long name is used as given", {"my mail.txt"}, "MY MAIL.TXT", "my mail.txt", "MY MAIL.TXT"},
+    {"an alias is its long-named file", {"LogBook_2024.p01"}, "LOGBOO~1.P01", "LogBook_2024.p01", "LogBook_2024.p01"},
+    {"an alias in lower case", {"LogBook_2024.p01"}, "logboo~1.p01", "LogBook_2024.p01", "LogBook_2024.p01"},
+    {"the alias of the second base", {"LogBook_2025.p01", "LogBook_2024.p01"}, "LOGBOO~2.P01", "LogBook_2025.p01",
+     "LogBook_2025.p01"},
+    {"an alias no file has", {"LogBook_2024.p01"}, "LOGBOO~2.P01", "error 2", "LOGBOO~2.P01"},
+    {"a real name that looks like an alias", {"LOGBOO~1.TXT", "LogBook_2024.p01"}, "LOGBOO~1.TXT", "LOGBOO~1.TXT",
+     "LOGBOO~1.TXT"},
+    {"beside it, the alias takes the next number", {"LOGBOO~1.TXT", "LogBook_2024.p01"}, "LOGBOO~2.P01",
+     "LogBook_2024.p01", "LogBook_2024.p01"},
+    {"a long extension is shortened", {"mail.text"}, "MAIL~1.TE~", "mail.text", "mail.text"},
+    {"bases that differ only in case are one base", {"Foo.P01", "foo.cor"}, "FOO.COR", "foo.cor", "foo.cor"},
     {"a path is used as given", {"foo.p01"}, ".\\FOO.P01", "foo.p01", ".\\FOO.P01"},
     {"no such file", {"foo.p01"}, "BAR.P01", "error 2", "BAR.P01"},
     {"a name read as an option", {"-dash.p01"}, "-DASH.P01", "-dash.p01", ".\\-dash.p01"},
@@ -80,6 +92,7 @@ TEST(Names, ShortNamesOfTheVolumeReachNoFile) {
     EXPECT_EQ(platform::fileDelete(shortName.c_str()), ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(win_test::exists(dir.at("LogBook_2024.p01")));
     EXPECT_EQ(openedAs("LogBook_2024.p01"), "long");
+    EXPECT_EQ(openedAs("LOGBOO~1.P01"), "long");
 }
 
 TEST(Names, DeleteFindsTheRealNameAndRefusesProtectedFiles) {
@@ -96,6 +109,8 @@ TEST(Names, DeleteFindsTheRealNameAndRefusesProtectedFiles) {
         {"write-protected", {"foo.p01"}, "foo.p01", "FOO.P01", ERROR_ACCESS_DENIED, {"foo.p01"}},
         {"missing", {"foo.p01"}, "", "BAR.P01", ERROR_FILE_NOT_FOUND, {"foo.p01"}},
         {"by path", {"foo.p01", "bar.p01"}, "", ".\\BAR.P01", 0, {"foo.p01"}},
+        {"by alias", {"LogBook_2024.p01", "LogBook_2024.p02"}, "", "LOGBOO~1.P02", 0, {"LogBook_2024.p01"}},
+        {"by a spelling of a base", {"Foo.P01", "foo.cor"}, "", "FOO.COR", 0, {"Foo.P01"}},
     };
     for (const auto& c : cases) {
         TempDir dir;

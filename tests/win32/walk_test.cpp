@@ -1,13 +1,16 @@
-// The directory walk on real directories: which entries are listed under which DOS name, the
-// wildcard matched against the DOS name and never through the volume's short names, the walk's
-// directory as given, and a walk that goes on while files are deleted.
+// The directory walk on real directories: which entries are listed under which DOS name (the
+// program's own aliases for long names), the wildcard matched against the DOS name and never
+// through the volume's short names, names that hold while files come and go, the bound of the
+// aliases, the walk's directory as given, and a walk that goes on while files are deleted.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/common/name_view.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -80,18 +83,142 @@ TEST(Walk, ListsDosNamesMatchedByTheProgramItself) {
     EXPECT_FALSE(platform::walkSkippedNames());
 }
 
-// Names outside 8.3 are matched by their DOS view alone: here they have none, and so are not
-// listed, even where the volume's short name (Wine's "X~AB12.COR" for x.corrupt) would match.
-TEST(Walk, NamesOutside83ByTheirDosView) {
-    TempDir dir;
-    for (const char* name : {"x.corrupt", "LogBook_2024.p01", "my mail.txt", "Grüße.7pl", "foo.p01"}) {
-        make(dir, {name, plain});
+// The first line of a text file found by the backend, or "error N".
+std::string firstLine(const std::string& name) {
+    platform::TextFile file{};
+    int err = platform::textOpen(name.c_str(), &file);
+    if (err != 0) return "error " + std::to_string(err);
+    char line[256];
+    std::size_t length = 0;
+    err = platform::textReadLine(&file, line, sizeof line, &length);
+    platform::textClose(&file);
+    return err == 0 ? std::string(line, length) : "error " + std::to_string(err);
+}
+
+// Every name a walk over pattern delivers, with the first line of the file it opens the moment
+// it is delivered (each file holds its own real name).
+std::map<std::string, std::string> listing(const std::string& pattern = "*.*") {
+    std::map<std::string, std::string> opened;
+    EXPECT_EQ(platform::walkStart(pattern.c_str()), 0);
+    char name[16];
+    while (platform::walkNext(name, sizeof name)) {
+        EXPECT_EQ(opened.count(name), 0u) << "twice: " << name;
+        opened[name] = firstLine(name);
     }
+    platform::walkEnd();
+    return opened;
+}
+
+void makeNamed(const TempDir& dir, const std::vector<const char*>& names) {
+    for (const char* name : names) win_test::writeFile(dir.at(name), std::string(name) + "\r\n");
+}
+
+// Names outside 8.3 are listed under the program's own aliases, matched by them alone and never
+// through the volume's short names (Wine's "X~AB12.COR" for x.corrupt would match *.COR); the
+// files of one real base share an alias base, so a set stays a set. Names that differ only in
+// the case of their base are of one base, as Windows and the decoder take them.
+const std::vector<const char*> longNamed = {
+    "LogBook_2024.p01", "LogBook_2024.p02", "LogBook_2025.p01", "x.corrupt", "my mail.txt",
+    "Grüße.7pl",        "mail.text",        "foo.7plx",         "Foo.P01",   "FOO.p02",
+    "foo.cor",          "README",           "LOGBOO~1.TXT",
+};
+
+struct ListingCase {
+    const char* wildcard;
+    std::map<std::string, std::string> listed;  // DOS name, the real name of the file it opens
+};
+
+const ListingCase listingCases[] = {
+    {"*.*",
+     {{"LOGBOO~2.P01", "LogBook_2024.p01"}, {"LOGBOO~2.P02", "LogBook_2024.p02"},
+      {"LOGBOO~3.P01", "LogBook_2025.p01"}, {"X~1.CO~", "x.corrupt"},
+      {"MYMAIL~1.TXT", "my mail.txt"},      {"GR__E~1.7PL", "Grüße.7pl"},
+      {"MAIL~1.TE~", "mail.text"},          {"FOO~1.7P~", "foo.7plx"},
+      {"FOO.P01", "Foo.P01"},               {"FOO.P02", "FOO.p02"},
+      {"FOO.COR", "foo.cor"},               {"README", "README"},
+      {"LOGBOO~1.TXT", "LOGBOO~1.TXT"}}},
+    {"*.COR", {{"FOO.COR", "foo.cor"}}},
+    {"*.P01", {{"FOO.P01", "Foo.P01"}, {"LOGBOO~2.P01", "LogBook_2024.p01"}, {"LOGBOO~3.P01", "LogBook_2025.p01"}}},
+    {"LOGBOO~2.P0?", {{"LOGBOO~2.P01", "LogBook_2024.p01"}, {"LOGBOO~2.P02", "LogBook_2024.p02"}}},
+    {"*.7PL", {{"GR__E~1.7PL", "Grüße.7pl"}}},
+};
+
+TEST(Walk, EveryFileOnceUnderItsDosName) {
+    TempDir dir;
+    makeNamed(dir, longNamed);
     InDirectory in(dir.path());
-    EXPECT_EQ(walk("*.COR"), std::vector<std::string>{});
-    EXPECT_EQ(walk("*.P01"), std::vector<std::string>{"FOO.P01"});
-    EXPECT_EQ(walk("*.7PL"), std::vector<std::string>{});
-    EXPECT_EQ(walk("*.*"), std::vector<std::string>{"FOO.P01"});
+    for (const auto& c : listingCases) {
+        EXPECT_EQ(listing(c.wildcard), c.listed) << c.wildcard;
+        EXPECT_EQ(listing(dir.path() + "\\" + c.wildcard), c.listed) << c.wildcard << ", with the directory";
+    }
+    // Later, outside a walk, each name still opens its own file.
+    for (const auto& [dos, real] : listingCases[0].listed) EXPECT_EQ(firstLine(dos), real) << dos;
+    EXPECT_FALSE(platform::walkSkippedNames());
+}
+
+// Names given once hold for the whole run, whatever is deleted or made meanwhile: a file made
+// since the reading, by another program or by one the program runs, takes a name no file has
+// had, even where its own 8.3 name is an alias given already; the name of a file that went
+// names nothing.
+TEST(Walk, NamesHoldWhileFilesComeAndGo) {
+    TempDir files;
+    const std::string script = files.at("script.txt");
+    win_test::writeFile(script, "run write LogBook_2023.p01 LogBook_2023.p01\\n\n");
+    SetEnvironmentVariableW(L"ZWIRB_STANDIN_SCRIPT", wide(script).c_str());
+    SetEnvironmentVariableW(L"ZWIRB_STANDIN_LOG", nullptr);
+    TempDir dir;
+    makeNamed(dir, {"LogBook_2024.p01", "LogBook_2025.p01", "foo.p01"});
+    InDirectory in(dir.path());
+    const std::map<std::string, std::string> first = {
+        {"LOGBOO~1.P01", "LogBook_2024.p01"}, {"LOGBOO~2.P01", "LogBook_2025.p01"}, {"FOO.P01", "foo.p01"}};
+    EXPECT_EQ(listing(), first);
+
+    // Made by another program, under the name an alias has.
+    makeNamed(dir, {"LOGBOO~1.P01", "new.txt"});
+    std::map<std::string, std::string> second = first;
+    second["LOGBOO~3.P01"] = "LOGBOO~1.P01";
+    second["NEW.TXT"] = "new.txt";
+    EXPECT_EQ(listing(), second);
+
+    // Made by a program the program runs; deleted by the program.
+    const std::string decoder = win_test::besideTest("standin-bin\\7PLUS.EXE");
+    const char* argv[] = {decoder.c_str(), "run", nullptr};
+    platform::ProgramResult result{};
+    ASSERT_EQ(platform::runProgram(decoder.c_str(), argv, &result), 0);
+    ASSERT_EQ(platform::fileDelete("LOGBOO~2.P01"), 0);
+    std::map<std::string, std::string> third = second;
+    third.erase("LOGBOO~2.P01");
+    third["LOGBOO~4.P01"] = "LogBook_2023.p01";
+    EXPECT_EQ(listing(), third);
+    EXPECT_EQ(platform::fileInfo("LOGBOO~2.P01").kind, platform::kindNone);
+    EXPECT_FALSE(win_test::exists(dir.at("LogBook_2025.p01")));
+    SetEnvironmentVariableW(L"ZWIRB_STANDIN_SCRIPT", nullptr);
+}
+
+// Past the room for aliases the walk passes over the files that need one, and says so; a fresh
+// directory starts with full room again.
+TEST(Walk, PastTheRoomFilesArePassedOver) {
+    platform::namesSetRoom(2);
+    TempDir dir;
+    makeNamed(dir, {"Long-Name-1.txt", "Long-Name-2.txt", "Long-Name-3.txt", "SHORT.TXT"});
+    {
+        InDirectory in(dir.path());
+        std::map<std::string, std::string> listed = listing();
+        platform::namesSetRoom(0);
+        EXPECT_EQ(listed.size(), 3u);
+        EXPECT_EQ(listed["SHORT.TXT"], "SHORT.TXT");
+        for (const auto& [dos, line] : listed) {
+            if (dos != "SHORT.TXT") {
+                EXPECT_EQ(line.rfind("Long-Name-", 0), 0u) << dos << " opened " << line;
+            }
+        }
+        EXPECT_TRUE(platform::walkSkippedNames());
+    }
+    TempDir other;
+    makeNamed(other, {"Long-Name-4.txt"});
+    InDirectory in(other.path());
+    EXPECT_EQ(listing().size(), 1u);
+    EXPECT_FALSE(platform::walkSkippedNames());
 }
 
 // The walk's directory is the one its pattern names, whatever the current one is.

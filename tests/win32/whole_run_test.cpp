@@ -1,8 +1,9 @@
 // Whole runs of the built zwirb.exe under Wine, with the Windows stand-in 7PLUS.EXE alone on
 // PATH: one table of directories, command lines, decoder scripts and keys (a redirected input),
 // each checked for the exact output after the banner (every line end CR LF), the exit status,
-// the decoder's calls and the files left. Off a console no attribute changes, so the expected
-// texts hold none.
+// the decoder's calls and the files left. Long names appear under the program's aliases while
+// the decoder gets the real names; the runs past the bound of the aliases use a build with room
+// for two. Off a console no attribute changes, so the expected texts hold none.
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,13 @@ namespace {
 using win_test::TempDir;
 
 const std::string zwirb = win_test::besideTest(ZWIRB_EXE_RELATIVE);
+const std::string zwirbSmallRoom = win_test::besideTest("zwirb_small_room.exe");
 const std::string standinDir = win_test::besideTest("standin-bin");
 
 std::string msg(const std::string& text) { return "\n" + text + "\n"; }
 std::string coder(const std::string& args) { return "7plus stand-in: " + args + "\n"; }
 std::string ended(const std::string& code) { return "  exit " + code + "\n"; }
+std::string wrote(const std::string& name) { return "  written: " + name + "\n"; }
 std::string decoding(const std::string& base) { return msg("Decodieren von " + base + ".Pxx"); }
 std::string repeat(const std::string& s, int n) {
     std::string out;
@@ -38,6 +41,8 @@ std::string report(const std::vector<std::string>& decoded, const std::vector<st
     return "\nZwirbelhut-Statistik:\n" + repeat("═", 21) + "\nErfolgreich decodiert:\n" + list(decoded) +
            "\nNicht decodierbare Files:\n" + list(failed) + "\n";
 }
+const std::string cleanUp = msg("Erfolgreich decodierte Quellfiles werden gelöscht.");
+const std::string tooMany = msg("Zu viele Files mit langem Namen, weitere werden übergangen !");
 const std::string abortQuestion = "\n\nZwirbelhut abbrechen [J/N] ?\a";
 const std::string nothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n";
 
@@ -46,10 +51,23 @@ struct FileSpec {
     std::string content;
     bool readOnly = false;
 };
-FileSpec part(const std::string& name, const std::string& original) {
-    char header[80];
-    std::snprintf(header, sizeof header, " go_7+. 001 of 001 %-12s 0006000 (7PLUS v2.25)\r\n", original.c_str());
-    return {name, std::string(header) + "code line\r\n"};
+// A part of a set as 7PLUS writes it: its header line, then a code line.
+std::string partText(const std::string& original, int number = 1, int count = 1) {
+    char header[96];
+    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0006000 (7PLUS v2.25)\r\n", number, count,
+                  original.c_str());
+    return std::string(header) + "code line\r\n";
+}
+FileSpec part(const std::string& name, const std::string& original, int number = 1, int count = 1) {
+    return {name, partText(original, number, count)};
+}
+// The same, as a line of the stand-in's script writes it ("\n" for each line end).
+std::string scriptedPart(const std::string& original, int number, int count) {
+    std::string out;
+    for (char c : partText(original, number, count)) {
+        if (c != '\r') out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    return out;
 }
 FileSpec correction(const std::string& name, const std::string& target) {
     return {name, " go_text. " + name + "\r\n7PLUS correction: " + target + " 6000 021 [x]\r\n"};
@@ -72,7 +90,17 @@ struct WholeRun {
     std::vector<std::string> left;       // files in the directory afterwards
     bool decoderHere = false;            // 7PLUS.EXE in the current directory, PATH empty
     std::string err = "";                // expected standard error
+    bool smallRoom = false;              // the program with room for two aliased files only
 };
+
+const std::string mail = "From DL1XYZ\r\nSubject: Logbuch\r\n\r\n";
+const std::string extractLogBook =
+    "DL1ABC-Nachricht-0001.txt write LogBook_2024.p01 " + scriptedPart("LOGBOOK.BIN", 1, 2) +
+    "\nDL1ABC-Nachricht-0001.txt write LogBook_2024.p02 " + scriptedPart("LOGBOOK.BIN", 2, 2) +
+    "\nLogBook_2024.p01 write logbook.bin 73\n";
+const std::vector<FileSpec> longNamedSet = {part("LogBook_2024.p01", "LOGBOOK.BIN", 1, 2),
+                                            part("LogBook_2024.p02", "LOGBOOK.BIN", 2, 2),
+                                            text("Notizen zum Logbuch")};
 
 const std::vector<FileSpec> mixedSet = {part("Foo.P01", "FOO.BIN"), part("Foo.P02", "FOO.BIN"),
                                         correction("foo.cor", "FOO.BIN")};
@@ -103,6 +131,28 @@ const WholeRun runs[] = {
      0, {"{work}\\mail.txt|-x"}, {"mail.txt"}},
     {"a_name_like_an_option_gets_dot_backslash", {}, {part("-dash.p01", "DASH.BIN")}, "", "",
      decoding("-DASH") + coder(".\\-dash.p01") + report({"-DASH"}, {}), 0, {".\\-dash.p01"}, {"-dash.p01"}},
+    {"a_long_named_set_decoded_and_deleted_under_its_alias", {"/k"}, longNamedSet, "", "",
+     decoding("LOGBOO~1") + coder("LogBook_2024.p01") + cleanUp + report({"LOGBOO~1"}, {}), 0,
+     {"LogBook_2024.p01"}, {"Notizen zum Logbuch"}},
+    {"a_long_named_mail_offered_by_g", {"/g"}, {text("DL1ABC-Nachricht-0001.txt", mail)}, extractLogBook, "",
+     msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + coder("DL1ABC-Nachricht-0001.txt -x") +
+         wrote("LogBook_2024.p01") + wrote("LogBook_2024.p02") + decoding("LOGBOO~1") + coder("LogBook_2024.p01") +
+         wrote("logbook.bin") + report({"LOGBOO~1"}, {}),
+     0, {"DL1ABC-Nachricht-0001.txt|-x", "LogBook_2024.p01"},
+     {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
+    {"a_long_named_mail_offered_by_s", {"/s"}, {text("DL1ABC-Nachricht-0001.txt", mail)}, extractLogBook, "j",
+     "\nDL1ABC~1.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") +
+         coder("DL1ABC-Nachricht-0001.txt -x") + wrote("LogBook_2024.p01") + wrote("LogBook_2024.p02") +
+         decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") + report({"LOGBOO~1"}, {}),
+     0, {"DL1ABC-Nachricht-0001.txt|-x", "LogBook_2024.p01"},
+     {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
+    // Past the room for aliases the files that need one are passed over, said once; the set with
+    // an 8.3 name is decoded and only its own files are deleted.
+    {"past_the_room_for_aliases", {"/k"},
+     {text("Langer-Name-1.txt"), text("Langer-Name-2.txt"), text("Langer-Name-3.txt"),
+      part("LOG.P01", "LOG.BIN", 1, 2), part("log.p02", "LOG.BIN", 2, 2)},
+     "", "", tooMany + decoding("LOG") + coder("LOG.P01") + cleanUp + report({"LOG"}, {}), 0, {"LOG.P01"},
+     {"Langer-Name-1.txt", "Langer-Name-2.txt", "Langer-Name-3.txt"}, false, "", true},
     {"no_correction_through_a_short_name", {}, {correction("x.corrupt", "FOO.BIN"), part("foo.p01", "FOO.BIN")},
      "", "", decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), 0, {"foo.p01"}, {"foo.p01", "x.corrupt"}},
     {"decoder_in_the_current_directory", {}, {part("foo.p01", "FOO.BIN")}, "", "",
@@ -225,7 +275,8 @@ TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
                                       {"ZWIRB_STANDIN_LOG", root.at("calls.log")},
                                       {"ZWIRB_STANDIN_SCRIPT", root.at("script.txt")}};
 
-    const win_test::Captured result = win_test::runCaptured(zwirb, commandLine, c.input, env, work);
+    const win_test::Captured result =
+        win_test::runCaptured(c.smallRoom ? zwirbSmallRoom : zwirb, commandLine, c.input, env, work);
     ASSERT_FALSE(result.timedOut) << result.out;
     const std::string out = withoutCr(result.out);
     std::size_t rest = 0;
