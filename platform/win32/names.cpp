@@ -1,7 +1,8 @@
 // Names on Windows: the separators, the current directory, and looking at and deleting files,
-// a bare DOS name turned into the real file it stands for first. Paths with a directory part
-// are used as given (the system finds them regardless of case). No heap, no exceptions, no
-// messages: results and Win32 error codes only.
+// a bare DOS name (the program's alias of a long name too) turned into the real file it stands
+// for first (dos_view.cpp). Paths with a directory part are used as given (the system finds
+// them regardless of case). No heap, no exceptions, no messages: results and Win32 error codes
+// only.
 
 #include <windows.h>
 
