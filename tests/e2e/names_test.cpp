@@ -15,6 +15,7 @@
 #include <map>
 
 #include "e2e_support.h"
+#include "tests/posix/file_systems.h"
 
 namespace e2e {
 namespace {
@@ -37,36 +38,9 @@ std::string scriptedPart(int number, int count, const std::string& original) {
     return out;
 }
 
-// The file systems a mailbox may lie on: the disk's and tmpfs.
-struct FileSystem {
-    const char* what;
-    const char* root;
-};
-const FileSystem kFileSystems[] = {{"disk", "/tmp"}, {"tmpfs", "/dev/shm"}};
-
-// Sandboxes are made under root while it lives.
-class SandboxRoot {
-public:
-    explicit SandboxRoot(const char* root) {
-        const char* was = std::getenv("TMPDIR");
-        hadBefore_ = was != nullptr;
-        if (hadBefore_) before_ = was;
-        setenv("TMPDIR", root, 1);
-    }
-    ~SandboxRoot() {
-        if (hadBefore_) {
-            setenv("TMPDIR", before_.c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-    }
-    SandboxRoot(const SandboxRoot&) = delete;
-    SandboxRoot& operator=(const SandboxRoot&) = delete;
-
-private:
-    bool hadBefore_ = false;
-    std::string before_;
-};
+using zwirb_test::FileSystem;
+using zwirb_test::TempRoot;
+using zwirb_test::fileSystems;
 
 // A piece of the expected output that comes where the directory lists its file.
 struct Placed {
@@ -206,9 +180,9 @@ class NamesRunTest : public ::testing::TestWithParam<NamesRun> {};
 
 TEST_P(NamesRunTest, OutputCallsAndFilesLeft) {
     const NamesRun& c = GetParam();
-    for (const FileSystem& fs : kFileSystems) {
+    for (const FileSystem& fs : fileSystems) {
         if (!std::filesystem::is_directory(fs.root)) continue;
-        SandboxRoot root(fs.root);
+        TempRoot root(fs.root);
         Sandbox box;
         for (const FileSpec& file : c.files) box.put(file);
         const std::vector<std::string> order = listedOrder(box, c);
@@ -252,9 +226,9 @@ TEST(Aliases, SameOnEveryRunOverTheSameDirectory) {
     const std::map<std::string, std::string> aliases = {
         {"LogBook_2024.p01", "LOGBOO~1"}, {"LogBook_2025.p01", "LOGBOO~2"}, {"Logbuch-Mai.7pl", "LOGBUC~1"},
         {"LOG.P01", "LOG"}, {"log.p01", "LOG~1"}};
-    for (const FileSystem& fs : kFileSystems) {
+    for (const FileSystem& fs : fileSystems) {
         if (!std::filesystem::is_directory(fs.root)) continue;
-        SandboxRoot root(fs.root);
+        TempRoot root(fs.root);
         std::string firstOutput;
         for (bool reversed : {false, true}) {
             Sandbox box;
@@ -299,9 +273,9 @@ void putLongNames(const Sandbox& box, int first, int last) {
 // The table holds 65,536 aliased files. One more: the run says so once and goes on; the set
 // with an 8.3 name is decoded and only its own files are deleted.
 TEST(Aliases, PastTheBound) {
-    for (const FileSystem& fs : kFileSystems) {
+    for (const FileSystem& fs : fileSystems) {
         if (!std::filesystem::is_directory(fs.root)) continue;
-        SandboxRoot root(fs.root);
+        TempRoot root(fs.root);
         Sandbox box;
         putLongNames(box, 1, 65536);
         box.put(text("LOG.P01", part(1, 2, "LOG.BIN")));

@@ -22,6 +22,7 @@
 #include "platform/common/dos_name.h"
 #include "platform/common/name_view.h"
 #include "platform/platform.h"
+#include "file_systems.h"
 #include "test_support.h"
 
 namespace {
@@ -169,36 +170,9 @@ TEST(Walk, ListsEveryRegularFileOnceUnderItsDosName) {
     }
 }
 
-// The file systems a directory may lie on: the disk's and tmpfs, which list in other orders.
-struct FileSystem {
-    const char* what;
-    const char* root;
-};
-const FileSystem fileSystems[] = {{"disk", "/tmp"}, {"tmpfs", "/dev/shm"}};
-
-// Temporary directories are made under root while it lives.
-class TempRoot {
-public:
-    explicit TempRoot(const char* root) {
-        const char* was = std::getenv("TMPDIR");
-        hadBefore_ = was != nullptr;
-        if (hadBefore_) before_ = was;
-        setenv("TMPDIR", root, 1);
-    }
-    ~TempRoot() {
-        if (hadBefore_) {
-            setenv("TMPDIR", before_.c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-    }
-    TempRoot(const TempRoot&) = delete;
-    TempRoot& operator=(const TempRoot&) = delete;
-
-private:
-    bool hadBefore_ = false;
-    std::string before_;
-};
+using zwirb_test::FileSystem;
+using zwirb_test::TempRoot;
+using zwirb_test::fileSystems;
 
 // Every name a walk over "*.*" delivers, with the first line of the file it opens.
 std::map<std::string, std::string> listing() {
