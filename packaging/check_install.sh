@@ -26,6 +26,11 @@ installed=(bin/zwirb "$en_page" "$de_page"
 for file in "${installed[@]}"; do
   [ -f "$prefix/$file" ] || bad "$file is not installed"
 done
+copyright=$prefix/share/doc/zwirbelhut/copyright
+if [ -f "$copyright" ]; then
+  grep -qx 'License: Expat' "$copyright" || bad "the copyright file names no Expat (MIT) licence"
+  grep -q 'Permission is hereby granted' "$copyright" || bad "the copyright file lacks the licence's text"
+fi
 strays=$(find "$prefix" \( -name '7plus' -o -name '*standin*' -o -name '*_tests' \) -print)
 [ -z "$strays" ] || bad "test files installed: $strays"
 
