@@ -16,7 +16,8 @@ enum Language : int { notChosen, german, english };
 Language language = notChosen;
 
 Language chooseLanguage() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    static const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char* name : names) {
         const char* value = envValue(name);
         if (value == nullptr || value[0] == '\0') continue;
         return localeIsEnglish(value) ? english : german;

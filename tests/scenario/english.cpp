@@ -68,7 +68,8 @@ const std::vector<Form>& forms() {
                 pattern += escape(german.substr(from, at - from)) + "(.*)";
                 literal += at - from;
             }
-            pattern += escape(german.substr(from)) + "(\a*)";
+            // Bells follow some messages, and the break key's "^C" may follow a question.
+            pattern += escape(german.substr(from)) + "(\a*(?:\\^C)?)";
             literal += german.size() - from;
             list.push_back(Form{std::regex(pattern), english, literal});
         }
@@ -97,7 +98,7 @@ std::string segmentInEnglish(const std::string& segment, bool* matched) {
         out += best->english.substr(from, at - from) + bestParts[part++].str();
     }
     out += best->english.substr(from);
-    return out + bestParts[bestParts.size() - 1].str();  // the bells after the message
+    return out + bestParts[bestParts.size() - 1].str();  // the bells and "^C" after the message
 }
 
 std::size_t columns(const std::string& s) {
