@@ -9,6 +9,7 @@
 #include "run/console.h"
 #include "run/end.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ OutcomeCode runDecoder(const char* fileName, bool extract) {
     int argc = 0;
     argv[argc++] = path.c_str();
     if (platform::fileArgument(fileName, fileWord, sizeof fileWord) != 0) {
-        showMessage("Fehler beim Aufruf von 7PLUS");
+        showMessage(tr("Fehler beim Aufruf von 7PLUS"));
         endProgram(1);
     }
     argv[argc++] = fileWord;
@@ -86,7 +87,7 @@ OutcomeCode runDecoder(const char* fileName, bool extract) {
     if (err != 0) fatalError(err, "runDecoder");
     platform::ProgramResult result{};
     if (platform::runProgram(path.c_str(), argv, &result) != 0) {
-        showMessage("Fehler beim Aufruf von 7PLUS");
+        showMessage(tr("Fehler beim Aufruf von 7PLUS"));
         endProgram(1);
     }
     return static_cast<OutcomeCode>(result.kind * 256 + (result.exitCode & 0xFF));

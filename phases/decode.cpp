@@ -8,6 +8,7 @@
 #include "run/confirm.h"
 #include "run/console.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 #include "select/stamp.h"
 
 namespace {
@@ -18,19 +19,19 @@ void decodeOne() {
     bool ageTest = (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly) && !f.decodeAll;
     if (ageTest && !isFileNewer(n.name.c_str(), againstCutoff)) return;
     Text subject = compose(n.baseName, ".Pxx");
-    if (f.confirmEach && !confirmAction(subject, "decodieren")) return;
+    if (f.confirmEach && !confirmAction(subject, fill(tr("%s decodieren [J/N/Esc] ?"), subject))) return;
     // A full log ends the run only at a file that would really be decoded.
-    if (runState.decodeCount >= maxLogEntries) reportOutcome("", "", outcomeFileLimit);
+    if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
 
     f.workDone = true;
-    showMessage(compose("Decodieren von ", subject));
+    showMessage(fill(tr("Decodieren von %s"), subject));
     appendDecodeEntry(n.baseName.c_str(), n.extension.equals(".7PL"));
     runState.lastResult = runDecoder(n.name.c_str(), false);
     if (runState.lastResult == outcomeDone) {
         setNewestStatus(Decoded);
         return;
     }
-    reportOutcome("Decodieren", subject, runState.lastResult);
+    reportOutcome(decoding, subject, runState.lastResult);
     setNewestStatus(runState.lastResult == outcomeAborted ? Aborted : Undecodable);
 }
 
