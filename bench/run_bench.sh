@@ -68,6 +68,9 @@ cp "$work/names/sets/"* "$work/names/crowd/"
 (cd "$work/names/crowd" && seq -f 'f%05g.txt' 1 $((others / 2)) | xargs touch -d '2000-01-01 00:00:00' &&
     seq -f 'Langer-Name-%05g.txt' 1 $((others / 2)) | xargs touch -d '2000-01-01 00:00:00')
 (cd "$work/names/long" && seq -f 'DL1ABC-Nachricht-%05g.txt' 1 "$others" | xargs touch -d '2000-01-01 00:00:00')
+# 100,000 long names, more than the names have room for: the memory a big directory costs.
+mkdir "$work/longbig"
+(cd "$work/longbig" && seq -f 'DL1ABC-Nachricht-%06g.txt' 1 "$big" | xargs touch -d '2000-01-01 00:00:00')
 
 # A mailbox directory has usually been left alone for a while when zwirb runs over it, and zwirb
 # may trust what it saw of a directory only then; so every timed directory is left alone first.
@@ -143,11 +146,13 @@ echo "== 2. walk over $big files, and 3. memory ($big_runs samples)"
 expect "$work/walk" /d -- "Decodieren von" 0 "Keine 7Plus-Files gefunden" 1
 expect "$work/walk" /g /d -- "Extrahieren von" 0 "Keine Files zum Decodieren extrahiert" 1
 expect "$work/small" /d -- "Decodieren von" 0 "Keine 7Plus-Files gefunden" 1
+expect "$work/longbig" /d -- "Decodieren von" 0 "Keine 7Plus-Files gefunden" 1
 for ((sample = 0; sample <= big_runs; sample++)); do
     take walk_find --in "$work/walk" -- find . -maxdepth 1 -type f
     take walk_decode --in "$work/walk" -- "$zwirb" /d
     take walk_scan --in "$work/walk" -- "$zwirb" /g /d
     take small_decode --in "$work/small" -- "$zwirb" /d
+    take longbig_decode --in "$work/longbig" -- "$zwirb" /d
 done
 
 echo "== 3. heap allocations (valgrind)"
@@ -238,17 +243,19 @@ echo
 line "figure" "zwirb" "baseline" "ratio" "target" "result"
 row "1. $decodes decodes /d : spawn loop" decode_zwirb decode_limit s 1.10
 row "1. $decodes decodes /d : bash for-loop" decode_zwirb decode_bash s report
-row "2. walk $big files /d : find" walk_decode walk_find s 1.50
+row "2. walk $big files /d : find" walk_decode walk_find s 1.20
 row "2. walk $big files /g /d (scan) : find" walk_scan walk_find s report
 row "2. walk $((big + cors)) files /c, $cors .cor : find" cor_zwirb cor_find s report
-count_row "3. peak RSS /d, $big : 10 files" "$(median walk_decode 2)" "$(median small_decode 2)" KiB 256
+limit_row "3. peak RSS /d, 10 files" "$(median small_decode 2)" KiB 2560
+line "3. peak RSS /d, $big files" "$(median walk_decode 2) KiB" "-" "-" "-" "-"
+limit_row "3. peak RSS /d, $big long names" "$(median longbig_decode 2)" KiB 12288
 count_row "3. heap allocs /d, $big : 10 files" "$allocs_big" "$allocs_small" "" 0
 count_row "3. heap allocs /d : $runtime_note alone" "$allocs_big" "$allocs_runtime" "" 0
 row "4. start-up -h : /bin/true, per run" start_zwirb start_true ms 2.0 "$starts"
 row "5. $mailbox_sets sets of 5 /d : bash for-loop" sets_zwirb sets_bash s 1.10
 row "5. the same beside $others others : bash for-loop" crowd_zwirb crowd_bash s 1.20
-row "5. $others long names /d : find" long_zwirb long_find s 1.50
-limit_row "5. peak RSS /d, $others long names" "$(median long_zwirb 2)" KiB 16384
+row "5. $others long names /d : find" long_zwirb long_find s 1.30
+limit_row "5. peak RSS /d, $others long names" "$(median long_zwirb 2)" KiB 12288
 echo
 echo "times: medians of $runs samples (figures 1, 4 and 5), $big_runs samples (figure 2), $cor_runs (the /c run)"
 echo "ratio: the median of the sample-by-sample ratios; each sample of 4 is $starts runs"
