@@ -2,7 +2,7 @@
 // non-hidden file is listed once, under a name that names it and nothing else until the run ends,
 // whatever is deleted or created meanwhile; names go by real base name, so the parts of a set
 // stay one set. Fixed storage, no heap, no OS calls: the backend reads the directory and hands
-// the real names in. Of the files that keep their 8.3 form nothing is stored but a few bits.
+// the real names in, in any order; the names do not hang on it.
 //
 // The rules (dos_name.h has the pieces):
 // - A valid 8.3 name keeps its upper-case form, unless another spelling of it comes first: of
@@ -17,12 +17,13 @@
 // - A file first met after the directory was read gets a name no file has been given in this
 //   run; a name once given is never given to another file.
 // - The table holds a bounded number of aliased files; a file that needs an alias past that is
-//   not listed, and namesSkipped() says so.
+//   not listed, and namesSkipped() says so. Of the files of the reading that need one, those
+//   first in the order above are listed. (The table holds some 130,000 names in all; a file
+//   past that is not listed either.)
 //
 // Building the view of a directory, then using it for the rest of the run:
 //   namesReset();
 //   every regular, non-hidden file:          namesNote(real);
-//   if namesWantSecondPass(), every again:   namesNoteAgain(real);
 //   namesSettle();
 //   each entry of every walk:                dosNameOf(real, known, dos)
 //   looking a listed name up:                aliasedName(dos), holdsName(real, dos)
@@ -43,14 +44,9 @@ void namesFoldBases(bool fold);
 
 // Forgets every name given: the start of a new run, or of another directory.
 void namesReset();
-// The first pass: one regular, non-hidden file of the directory (a bare real name).
+// One regular, non-hidden file of the directory (a bare real name).
 void namesNote(const char* real);
-// True when spellings that differ only in case may be in the directory, so that a second pass
-// must tell which of them comes first.
-bool namesWantSecondPass();
-// The second pass: the same files again, in any order.
-void namesNoteAgain(const char* real);
-// Numbers the aliases. After it, the names below hold for the rest of the run.
+// Gives the names of the files noted. After it, the names below hold for the rest of the run.
 void namesSettle();
 
 // The DOS name of a regular, non-hidden file of the directory (dosNameCapacity bytes), giving
@@ -65,11 +61,6 @@ const char* aliasedName(const char* name);
 bool holdsName(const char* real, const char* dos);
 // True once a file has gone unlisted for want of room in this run.
 bool namesSkipped();
-
-// The part of the table that every reading uses in full: a backend that can have the system
-// provide memory at once does so before the first reset (faulting it in page by page costs
-// more). Memory not used since it was provided needs no clearing.
-void* namesWholeMemory(std::size_t* bytes);
 
 // Tests only: room for fewer aliased files (0 gives back the full room). Kept across resets.
 void namesSetRoom(std::size_t files);

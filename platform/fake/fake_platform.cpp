@@ -70,11 +70,6 @@ void nameFiles() {
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
         if (nameable(i)) platform::namesNote(st.world.files[i].name.c_str());
     }
-    if (platform::namesWantSecondPass()) {
-        for (std::size_t i = 0; i < st.world.files.size(); i++) {
-            if (nameable(i)) platform::namesNoteAgain(st.world.files[i].name.c_str());
-        }
-    }
     platform::namesSettle();
 }
 

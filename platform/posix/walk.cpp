@@ -13,7 +13,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,12 +30,10 @@ constexpr std::size_t dirCapacity = 4096;
 constexpr std::size_t wildcardCapacity = 64;
 
 // The open walk (fd -1 when none), its directory as given and its DOS wildcard. Its buffer holds
-// a directory of some 40,000 entries whole, so that the passes that make the names and the walk
-// after them read it once. The buffer is provided whole at the first reading, so the memory a
-// run takes does not grow with the directory.
+// a directory of some 40,000 entries whole, so that the reading that makes the names and the
+// walk after it read it once.
 constexpr std::size_t walkBatchBytes = std::size_t{2} << 20;
 unsigned char walkBatch[walkBatchBytes];
-bool memoryProvided = false;
 posix::DirReader walkDir = posix::dirReader(walkBatch, sizeof walkBatch);
 char walkDirPath[dirCapacity];
 char wildcard[wildcardCapacity];
@@ -123,18 +120,6 @@ void drainReports() {
     }
 }
 
-// Has the system provide memory whole (zero, as it is still), in one call where it can; else
-// touches it page by page.
-void provideWhole(void* start, std::size_t bytes) {
-    const auto pageBytes = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto from = reinterpret_cast<std::uintptr_t>(start) & ~(pageBytes - 1);
-    const auto to = reinterpret_cast<std::uintptr_t>(start) + bytes;
-#ifdef MADV_POPULATE_WRITE
-    if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0) return;
-#endif
-    std::memset(start, 0, bytes);
-}
-
 // The same entry, reached by two names.
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -183,16 +168,8 @@ int nameDirectory(posix::DirReader* reader, const char* path) {
     if (named.valid && named.dev == dir.st_dev && named.ino == dir.st_ino && named.watch == watch) return 0;
     if (named.watch >= 0 && named.watch != watch) inotify_rm_watch(notifyFd, named.watch);
     named = NamedDirectory{false, dir.st_dev, dir.st_ino, watch};
-    if (!memoryProvided) {
-        memoryProvided = true;
-        provideWhole(walkBatch, sizeof walkBatch);
-        std::size_t bytes = 0;
-        void* table = namesWholeMemory(&bytes);
-        provideWhole(table, bytes);
-    }
     namesReset();
     int err = notePass(reader, namesNote);
-    if (err == 0 && namesWantSecondPass()) err = notePass(reader, namesNoteAgain);
     if (err != 0) return err;
     namesSettle();
     named.valid = true;

@@ -156,7 +156,6 @@ int readNames(const char* dir, HANDLE handle, const Identity& identity) {
     namesFoldBases(true);
     namesReset();
     if (err == 0) err = notePass(dir, namesNote);
-    if (err == 0 && namesWantSecondPass()) err = notePass(dir, namesNoteAgain);
     if (err != 0) {
         forgetDirectory();
         return err;

@@ -19,13 +19,10 @@
 
 namespace {
 
-// Reads a directory into the table as a backend does: both passes in the order given.
+// Reads a directory into the table as a backend does: in the order given.
 void readDirectory(const std::vector<std::string>& names) {
     platform::namesReset();
     for (const auto& n : names) platform::namesNote(n.c_str());
-    if (platform::namesWantSecondPass()) {
-        for (const auto& n : names) platform::namesNoteAgain(n.c_str());
-    }
     platform::namesSettle();
 }
 

@@ -15,14 +15,11 @@
 
 namespace {
 
-// Reads a directory into the table as the Windows backend does: both passes in the order given.
+// Reads a directory into the table as the Windows backend does: in the order given.
 void readDirectory(const std::vector<std::string>& names) {
     platform::namesFoldBases(true);
     platform::namesReset();
     for (const auto& n : names) platform::namesNote(n.c_str());
-    if (platform::namesWantSecondPass()) {
-        for (const auto& n : names) platform::namesNoteAgain(n.c_str());
-    }
     platform::namesSettle();
 }
 
