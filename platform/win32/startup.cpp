@@ -7,7 +7,7 @@
 //   CTRL_C_EVENT, CTRL_BREAK_EVENT   the break key: noted, and the key wait woken; while the
 //                                    decoder runs and for half a second after, passed over here
 //                                    (the decoder, on the same console, gets it with its default
-//                                    handling)
+//                                    handling) and only noted as having reached the decoder
 //   CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
 //                                    the attribute found at start is given back, then the
 //                                    system's default handling ends the program
@@ -36,6 +36,8 @@ std::size_t wordCount = 0;
 // Never cleared: a break ends the run, so it stays pending for every later question.
 std::atomic<bool> breakFlag{false};
 std::atomic<bool> childRunning{false};
+// The break key reached this program while the latest child ran (or just after its end).
+std::atomic<bool> childBreak{false};
 // The system calls each program's handler on a thread of its own, so the break key that ended
 // the decoder may reach this program only after the decoder's end was seen: for a moment after
 // it, the key is still the decoder's.
@@ -54,7 +56,10 @@ BOOL WINAPI onControlEvent(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
-            if (childRunning.load() || GetTickCount64() - childEndTick.load() < childGraceMs) return TRUE;
+            if (childRunning.load() || GetTickCount64() - childEndTick.load() < childGraceMs) {
+                childBreak.store(true);
+                return TRUE;
+            }
             breakFlag.store(true);
             if (breakSignal != nullptr) SetEvent(breakSignal);
             if (waitingForByte.load() && mainThread != nullptr) CancelSynchronousIo(mainThread);
@@ -89,6 +94,7 @@ void* breakEvent() { return breakSignal; }
 // The child gets the error mode this program found at start; this program keeps its own.
 void childStarts() {
     SetErrorMode(startErrorMode);
+    childBreak.store(false);
     childRunning.store(true);
 }
 void childEnded() {
@@ -96,6 +102,7 @@ void childEnded() {
     childRunning.store(false);
     SetErrorMode(ownErrorMode);
 }
+bool childBroken() { return childBreak.load(); }
 void byteWaitStarts() { waitingForByte.store(true); }
 void byteWaitEnded() { waitingForByte.store(false); }
 
