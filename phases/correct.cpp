@@ -37,6 +37,7 @@ bool correctOne(const Path& dir) {
     bool taken = true;
     if ((f.sourceGiven || f.recentOnly) && !f.decodeAll) taken = isFileNewer(part.c_str(), againstCutoff);
     if (!taken) return true;
+    if (!decoderTakes(n.name.c_str(), false, n.name.c_str())) return true;
     f.workDone = true;
     if (f.confirmEach) {
         taken = confirmAction(compose(partBase, ".Pxx"), compose("mit ", n.name, " korrigieren"));

@@ -18,6 +18,8 @@ void decodeOne() {
     bool ageTest = (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly) && !f.decodeAll;
     if (ageTest && !isFileNewer(n.name.c_str(), againstCutoff)) return;
     Text subject = compose(n.baseName, ".Pxx");
+    const bool wholeSet = n.extension.equals(".P01");
+    if (!decoderTakes(n.name.c_str(), wholeSet, subject.c_str())) return;
     if (f.confirmEach && !confirmAction(subject, "decodieren")) return;
     // A full log ends the run only at a file that would really be decoded.
     if (runState.decodeCount >= maxLogEntries) reportOutcome("", "", outcomeFileLimit);
@@ -25,7 +27,7 @@ void decodeOne() {
     f.workDone = true;
     showMessage(compose("Decodieren von ", subject));
     appendDecodeEntry(n.baseName.c_str(), n.extension.equals(".7PL"));
-    runState.lastResult = runDecoder(n.name.c_str(), false);
+    runState.lastResult = runDecoder(n.name.c_str(), false, wholeSet);
     if (runState.lastResult == outcomeDone) {
         setNewestStatus(Decoded);
         return;

@@ -45,6 +45,7 @@ bool isTheDecoder(const BoundedString<12>& name) {
 }  // namespace
 
 void extractFromSource(const Path& fileName) {
+    if (!decoderTakes(fileName.c_str(), false, fileName.c_str())) return;
     showMessage(compose("Extrahieren von 7Plus-Files aus ", fileName));
     runState.lastResult = runDecoder(fileName.c_str(), true);
     if (runState.lastResult != outcomeDone) reportOutcome("Extrahieren", fileName, runState.lastResult);
