@@ -91,6 +91,7 @@ struct WholeRun {
     bool decoderHere = false;            // 7PLUS.EXE in the current directory, PATH empty
     std::string err = "";                // expected standard error
     bool smallRoom = false;              // the program with room for two aliased files only
+    std::string shortOf = "";            // the file whose short name on the volume is {short}
 };
 
 const std::string mail = "From DL1XYZ\r\nSubject: Logbuch\r\n\r\n";
@@ -153,6 +154,17 @@ const WholeRun runs[] = {
       part("LOG.P01", "LOG.BIN", 1, 2), part("log.p02", "LOG.BIN", 2, 2)},
      "", "", tooMany + decoding("LOG") + coder("LOG.P01") + cleanUp + report({"LOG"}, {}), 0, {"LOG.P01"},
      {"Langer-Name-1.txt", "Langer-Name-2.txt", "Langer-Name-3.txt"}, false, "", true},
+    // A name the ANSI code page cannot carry goes to 7PLUS.EXE as the volume's short name; a set
+    // whose parts' short names differ in their bases (Wine makes each up by a hash of the whole
+    // name) is passed over, said with the name as shown, and never deleted.
+    {"a_name_beyond_the_code_page_goes_by_its_short_name", {"Сообщение.txt"}, {text("Сообщение.txt")}, "", "",
+     msg("Extrahieren von 7Plus-Files aus Сообщение.txt") + coder("{short} -x") +
+         msg("Keine Files zum Decodieren extrahiert !"),
+     0, {"{short}|-x"}, {"Сообщение.txt"}, false, "", false, "Сообщение.txt"},
+    {"a_set_beyond_the_code_page_without_one_short_base", {"/k"},
+     {part("Отчёт.p01", "OTCHET.BIN", 1, 2), part("Отчёт.p02", "OTCHET.BIN", 2, 2)}, "", "",
+     msg("Name für 7PLUS nicht lesbar, übergangen: _____~1.Pxx") + nothingFound, 0, {},
+     {"Отчёт.p01", "Отчёт.p02"}},
     {"no_correction_through_a_short_name", {}, {correction("x.corrupt", "FOO.BIN"), part("foo.p01", "FOO.BIN")},
      "", "", decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), 0, {"foo.p01"}, {"foo.p01", "x.corrupt"}},
     {"decoder_in_the_current_directory", {}, {part("foo.p01", "FOO.BIN")}, "", "",
@@ -200,8 +212,20 @@ const WholeRun runs[] = {
      0, {}, {"foo.p01"}},
 };
 
+// The volume's short name of the file, or "" when it has none.
+std::string shortName(const std::string& path) {
+    wchar_t out[MAX_PATH];
+    const DWORD n = GetShortPathNameW(win_test::wide(path).c_str(), out, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return "";
+    const std::string name = win_test::utf8(out);
+    return name.substr(name.find_last_of('\\') + 1);
+}
+
+std::string shortText = "";  // what {short} stands for in the current case
+
 std::string fill(std::string text, const std::string& work) {
     for (std::size_t at; (at = text.find("{work}")) != std::string::npos;) text.replace(at, 6, work);
+    for (std::size_t at; (at = text.find("{short}")) != std::string::npos;) text.replace(at, 7, shortText);
     return text;
 }
 
@@ -264,6 +288,10 @@ TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
     for (const FileSpec& f : c.files) {
         win_test::writeFile(work + "\\" + f.name, f.content);
         if (f.readOnly) SetFileAttributesW(win_test::wide(work + "\\" + f.name).c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    shortText = c.shortOf.empty() ? "" : shortName(work + "\\" + c.shortOf);
+    if (!c.shortOf.empty()) {
+        ASSERT_FALSE(shortText.empty() || shortText == c.shortOf) << c.shortOf << " has no short name here";
     }
     if (c.decoderHere) {
         CopyFileW(win_test::wide(standinDir + "\\7PLUS.EXE").c_str(), win_test::wide(work + "\\7PLUS.EXE").c_str(), TRUE);
