@@ -9,6 +9,7 @@
 #include "run/console.h"
 #include "run/end.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ bool decoderTakes(const char* fileName, bool wholeSet, const char* shown) {
     if (platform::decoderArgument(fileName, wholeSet, fileWord, sizeof fileWord) != platform::nameNotTaken) {
         return true;
     }
-    showMessage(compose("Name für 7PLUS nicht lesbar, übergangen: ", shown));
+    showMessage(fill(tr("Name für 7PLUS nicht lesbar, übergangen: %s"), shown));
     return false;
 }
 
@@ -76,7 +77,7 @@ OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
     int argc = 0;
     argv[argc++] = path.c_str();
     if (platform::decoderArgument(fileName, wholeSet, fileWord, sizeof fileWord) != 0) {
-        showMessage("Fehler beim Aufruf von 7PLUS");
+        showMessage(tr("Fehler beim Aufruf von 7PLUS"));
         endProgram(1);
     }
     argv[argc++] = fileWord;
@@ -94,7 +95,7 @@ OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
     if (err != 0) fatalError(err, "runDecoder");
     platform::ProgramResult result{};
     if (platform::runProgram(path.c_str(), argv, &result) != 0) {
-        showMessage("Fehler beim Aufruf von 7PLUS");
+        showMessage(tr("Fehler beim Aufruf von 7PLUS"));
         endProgram(1);
     }
     return static_cast<OutcomeCode>(result.kind * 256 + (result.exitCode & 0xFF));

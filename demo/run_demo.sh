@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-demo}
 samples=$top/../shared/samples/7plus
 
-"$top/scripts/ensure_packages.sh" cmake g++ make libgtest-dev
+"$top/scripts/ensure_packages.sh" cmake g++ make gettext libgtest-dev
 echo "== Building zwirb and the test decoder in $build"
 cmake -S "$top" -B "$build" -DZWIRB_TESTS=ON >/dev/null
 build=$(cd "$build" && pwd)

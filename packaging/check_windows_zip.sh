@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks the Windows zip: `cpack -G ZIP` in the Windows build gives one folder holding zwirb.exe
-# and the manual as text, German (ZWIRB.TXT) and English (ZWIRB-EN.TXT), each UTF-8 with a
-# byte-order mark and CR LF line ends, with the Windows sections and nothing of Linux; and
-# nothing else.
+# Checks the Windows zip: `cpack -G ZIP` in the Windows build gives one folder holding zwirb.exe,
+# the manual as text, German (ZWIRB.TXT) and English (ZWIRB-EN.TXT), each UTF-8 with a
+# byte-order mark and CR LF line ends, with the Windows sections and nothing of Linux, and the
+# MIT licence with CR LF line ends; and nothing else.
 # Usage: check_windows_zip.sh BUILD_DIR. Exit 0 when all holds, 1 on a fault.
 set -euo pipefail
 build=${1:?usage: check_windows_zip.sh BUILD_DIR}
@@ -21,7 +21,7 @@ else
     (cd "$tmp/out" && cmake -E tar xf "$zip")
     top=$(basename "$zip" .zip)
     got=$(cd "$tmp/out" && find . -type f | sort | tr '\n' ' ')
-    [ "$got" = "./$top/ZWIRB-EN.TXT ./$top/ZWIRB.TXT ./$top/zwirb.exe " ] || bad "the zip holds: $got"
+    [ "$got" = "./$top/LICENSE.TXT ./$top/ZWIRB-EN.TXT ./$top/ZWIRB.TXT ./$top/zwirb.exe " ] || bad "the zip holds: $got"
     check_text() {
         local manual=$1 words=$2
         shift 2
@@ -44,6 +44,13 @@ else
     }
     check_text "$tmp/out/$top/ZWIRB.TXT" "für" NAME AUFRUF BESCHREIBUNG OPTIONEN BEENDIGUNGSSTATUS WINDOWS-BESONDERHEITEN
     check_text "$tmp/out/$top/ZWIRB-EN.TXT" "the" NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" "WINDOWS SPECIFICS"
+    licence=$tmp/out/$top/LICENSE.TXT
+    if [ -f "$licence" ]; then
+        grep -q "^MIT License"$'\r'"\$" "$licence" || bad "LICENSE.TXT is not the MIT licence"
+        grep -q "The Zwirbelhut developers" "$licence" || bad "LICENSE.TXT names no copyright holder"
+        [ "$(grep -c $'[^\r]$' "$licence" || true)" = 0 ] || bad "LICENSE.TXT has lines without CR LF"
+        cmp -s <(tr -d '\r' <"$licence") "$(dirname "$0")/../LICENSE" || bad "LICENSE.TXT is not the project's LICENSE"
+    fi
     cmp -s "$tmp/out/$top/zwirb.exe" "$build/zwirb.exe" || bad "zwirb.exe in the zip is not the built one"
 fi
 exit $fail

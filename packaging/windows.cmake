@@ -1,7 +1,7 @@
 # The Windows zip: `cpack -G ZIP` in a Windows build gives zwirbelhut-VERSION-win64.zip with
-# zwirb.exe and the manual as text, German (ZWIRB.TXT) and English (ZWIRB-EN.TXT), each made
-# from its page's common and Windows text by groff, UTF-8 with a byte-order mark and CR LF, in
-# one folder. Included by the top CMakeLists for a Windows build.
+# zwirb.exe, the manual as text, German (ZWIRB.TXT) and English (ZWIRB-EN.TXT), each made from
+# its page's common and Windows text by groff, UTF-8 with a byte-order mark and CR LF, and the
+# licence (LICENSE.TXT, CR LF), in one folder. Included by the top CMakeLists for a Windows build.
 
 find_program(ZWIRB_GROFF groff REQUIRED)
 set(ZWIRB_MANUAL_TEXTS "")
@@ -21,6 +21,14 @@ foreach(pair "zwirb.1;ZWIRB.TXT" "zwirb.en.1;ZWIRB-EN.TXT")
 endforeach()
 add_custom_target(zwirb_manual_text ALL DEPENDS ${ZWIRB_MANUAL_TEXTS})
 install(FILES ${ZWIRB_MANUAL_TEXTS} DESTINATION .)
+
+# The licence with the line ends of Windows, so Notepad of Windows 7 shows it whole.
+set(ZWIRB_LICENCE_TEXT ${CMAKE_BINARY_DIR}/LICENSE.TXT)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE ZWIRB_LICENCE)
+string(REPLACE "\n" "\r\n" ZWIRB_LICENCE "${ZWIRB_LICENCE}")
+file(WRITE ${ZWIRB_LICENCE_TEXT} "${ZWIRB_LICENCE}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+install(FILES ${ZWIRB_LICENCE_TEXT} DESTINATION .)
 
 set(CPACK_PACKAGE_NAME zwirbelhut)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -11,6 +11,7 @@
 #include "run/console.h"
 #include "run/end.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 #include "select/header.h"
 
 namespace {
@@ -82,7 +83,7 @@ bool isSourceToDelete(const ListingName& n, const Path& dir) {
 }  // namespace
 
 void cleanupPhase(const Path& dir) {
-    showMessage("Erfolgreich decodierte Quellfiles werden gelöscht.");
+    showMessage(tr("Erfolgreich decodierte Quellfiles werden gelöscht."));
     if (!walkBegin(dir, "*.*")) return;
     while (walkNextEntry()) {
         const ListingName& n = runState.listing;

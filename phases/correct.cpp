@@ -7,6 +7,7 @@
 #include "run/confirm.h"
 #include "run/console.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 #include "select/header.h"
 #include "select/stamp.h"
 
@@ -40,7 +41,8 @@ bool correctOne(const Path& dir) {
     if (!decoderTakes(n.name.c_str(), false, n.name.c_str())) return true;
     f.workDone = true;
     if (f.confirmEach) {
-        taken = confirmAction(compose(partBase, ".Pxx"), compose("mit ", n.name, " korrigieren"));
+        const Text subject = compose(partBase, ".Pxx");
+        taken = confirmAction(subject, fill(tr("%s mit %s korrigieren [J/N/Esc] ?"), subject, n.name));
     }
     if (f.leavePhase) {
         f.leavePhase = false;
@@ -49,19 +51,19 @@ bool correctOne(const Path& dir) {
     if (!taken) return true;
     // One more correction would overflow the log: the limit ends the run here, and only a
     // run that still has work to do.
-    if (runState.correctionSlot > maxLogEntries) reportOutcome("", "", outcomeFileLimit);
+    if (runState.correctionSlot > maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
 
-    showMessage(compose("Korrektur von ", partBase, ".Pxx mit ", n.name));
+    showMessage(fill(tr("Korrektur von %s.Pxx mit %s"), partBase, n.name));
     runState.lastResult = runDecoder(n.name.c_str(), false);
     if (runState.lastResult == outcomeDone) {
         runState.correctionLog[runState.correctionSlot] = target;
         runState.correctionSlot++;
     } else if (hasOwnMessage(runState.lastResult)) {
-        reportOutcome("Korrigieren", n.baseName, runState.lastResult);
+        reportOutcome(correcting, n.baseName, runState.lastResult);
     } else {
         // Every other failure (a refused correction, a code without a message of its own)
         // must not pass in silence: the set would stay undecodable without a word.
-        showMessage(compose("Fehler beim Korrigieren von ", partBase, " mit ", n.name));
+        showMessage(fill(tr("Fehler beim Korrigieren von %s mit %s"), partBase, n.name));
     }
     return true;
 }

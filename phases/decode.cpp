@@ -8,6 +8,7 @@
 #include "run/confirm.h"
 #include "run/console.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 #include "select/stamp.h"
 
 namespace {
@@ -20,19 +21,19 @@ void decodeOne() {
     Text subject = compose(n.baseName, ".Pxx");
     const bool wholeSet = n.extension.equals(".P01");
     if (!decoderTakes(n.name.c_str(), wholeSet, subject.c_str())) return;
-    if (f.confirmEach && !confirmAction(subject, "decodieren")) return;
+    if (f.confirmEach && !confirmAction(subject, fill(tr("%s decodieren [J/N/Esc] ?"), subject))) return;
     // A full log ends the run only at a file that would really be decoded.
-    if (runState.decodeCount >= maxLogEntries) reportOutcome("", "", outcomeFileLimit);
+    if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
 
     f.workDone = true;
-    showMessage(compose("Decodieren von ", subject));
+    showMessage(fill(tr("Decodieren von %s"), subject));
     appendDecodeEntry(n.baseName.c_str(), n.extension.equals(".7PL"));
     runState.lastResult = runDecoder(n.name.c_str(), false, wholeSet);
     if (runState.lastResult == outcomeDone) {
         setNewestStatus(Decoded);
         return;
     }
-    reportOutcome("Decodieren", subject, runState.lastResult);
+    reportOutcome(decoding, subject, runState.lastResult);
     setNewestStatus(runState.lastResult == outcomeAborted ? Aborted : Undecodable);
 }
 

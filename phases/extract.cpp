@@ -7,6 +7,7 @@
 #include "run/confirm.h"
 #include "run/console.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 #include "select/stamp.h"
 
 namespace {
@@ -46,9 +47,9 @@ bool isTheDecoder(const BoundedString<12>& name) {
 
 void extractFromSource(const Path& fileName) {
     if (!decoderTakes(fileName.c_str(), false, fileName.c_str())) return;
-    showMessage(compose("Extrahieren von 7Plus-Files aus ", fileName));
+    showMessage(fill(tr("Extrahieren von 7Plus-Files aus %s"), fileName));
     runState.lastResult = runDecoder(fileName.c_str(), true);
-    if (runState.lastResult != outcomeDone) reportOutcome("Extrahieren", fileName, runState.lastResult);
+    if (runState.lastResult != outcomeDone) reportOutcome(extracting, fileName, runState.lastResult);
 }
 
 void scanPhase(const Path& dir) {
@@ -63,7 +64,7 @@ void scanPhase(const Path& dir) {
         if (isTheDecoder(n.name)) continue;
         bool ok = true;
         if (f.recentOnly) ok = isFileNewer(n.name.c_str(), againstCutoff);
-        if (ok && !f.autoExtract) ok = confirmAction(n.name, "extrahieren");
+        if (ok && !f.autoExtract) ok = confirmAction(n.name, fill(tr("%s extrahieren [J/N/Esc] ?"), n.name));
         if (f.leavePhase) {
             f.leavePhase = false;
             break;

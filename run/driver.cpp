@@ -13,6 +13,7 @@
 #include "run/console.h"
 #include "run/end.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 #include "select/stamp.h"
 
 namespace {
@@ -42,14 +43,14 @@ void closingMessage() {
     const RunFlags& f = runState.flags;
     const bool extracting = f.sourceGiven || f.autoExtract || f.scanExtract;
     if (extracting && f.recentOnly) {
-        showMessage("Keine entprechenden Files vorhanden !");
+        showMessage(tr("Keine entprechenden Files vorhanden !"));
     } else if (extracting) {
-        showMessage("Keine Files zum Decodieren extrahiert !");
+        showMessage(tr("Keine Files zum Decodieren extrahiert !"));
     } else if (f.recentOnly) {
-        writeLine("Keine neu extrahierten 7Plus-Files vorhanden !");
+        writeLine(tr("Keine neu extrahierten 7Plus-Files vorhanden !"));
     } else {
-        writeLine(compose("Keine 7Plus-Files gefunden !", bell).c_str());
-        writeLine(compose("Hilfe mit ", platform::commandName(), " -h").c_str());
+        writeLine(compose(tr("Keine 7Plus-Files gefunden !"), bell).c_str());
+        writeLine(fill(tr("Hilfe mit %s -h"), platform::commandName()).c_str());
     }
 }
 
@@ -67,7 +68,7 @@ void runMain() {
     RunFlags& f = runState.flags;
     if (f.sourceGiven || f.recentOnly) takeStartStamp();
     if (runState.lastResult != 0) {
-        writeLine(compose("7Plus-Decoder ", platform::decoderFileName(), " nicht vorhanden !", bell).c_str());
+        writeLine(compose(fill(tr("7Plus-Decoder %s nicht vorhanden !"), platform::decoderFileName()), bell).c_str());
     } else {
         if (f.scanExtract || f.autoExtract) scanPhase(runState.workDir);
         if (f.sourceGiven) extractFromSource(runState.sourceFile);

@@ -14,7 +14,7 @@ fi
 dir=${1:-$top/build-windows}
 
 # The packages, installed as root and waiting for another apt-get to finish first.
-need=(cmake make g++-mingw-w64-x86-64-posix wine64)
+need=(cmake make gettext g++-mingw-w64-x86-64-posix wine64)
 missing=()
 for pkg in "${need[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "run/console.h"
 #include "run/end.h"
+#include "run/translate.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ Text readHeaderName(const Text& fileName, const char* marker, std::size_t marker
     Text result;
     platform::TextFile file{};
     if (platform::textOpen(fileName.c_str(), &file) != 0) {
-        showMessage(compose("Fehler beim Öffnen von ", fileName));
+        showMessage(fill(tr("Fehler beim Öffnen von %s"), fileName));
         return result;
     }
     const std::size_t markerLength = std::strlen(marker);
