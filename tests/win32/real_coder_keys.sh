@@ -40,7 +40,7 @@ wait_for() {
 }
 
 cat >"$root/run.sh" <<RUN
-cd "$root/work" && WINEPATH='$(winepath -w "$root/bin" 2>/dev/null)' wine "$zwirb" /k
+cd "$root/work" && LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= WINEPATH='$(winepath -w "$root/bin" 2>/dev/null)' wine "$zwirb" /k
 echo "status=\$?" >"$root/status"
 RUN
 tmux -L "$socket" new-session -d -s "$session" -x 100 -y 50 "bash $root/run.sh; sleep 600"

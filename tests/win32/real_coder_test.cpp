@@ -446,7 +446,12 @@ protected:
         const int failuresBefore = failures();
         std::string line = "zwirb";
         for (const std::string& arg : step.args) line += " " + asWord(arg);
-        const win_test::Captured result = win_test::runCaptured(zwirb, line, "", {{"PATH", bin}}, work, 120000);
+        // The program's own language, German, whatever the user's.
+        const win_test::EnvChanges env = {{"PATH", bin},
+                                          {"LC_ALL", std::nullopt},
+                                          {"LC_MESSAGES", std::nullopt},
+                                          {"LANG", std::string("de_DE.UTF-8")}};
+        const win_test::Captured result = win_test::runCaptured(zwirb, line, "", env, work, 120000);
         ASSERT_FALSE(result.timedOut) << result.out;
         const std::string out = withoutCr(result.out);
         EXPECT_NE(out.find("Zwirbelhut - Version"), std::string::npos) << out;
