@@ -23,7 +23,7 @@ void takeStartStamp() {
 bool isFileNewer(const char* name, StampChoice choice) {
     platform::TextFile file{};
     if (platform::textOpen(name, &file) != 0) {
-        showMessage(compose("Fehler beim Öffnen von ", name));
+        showMessage(compose("Fehler beim Öffnen von ", shownName(name)));
         return false;
     }
     PackedStamp stamp = 0;
