@@ -183,9 +183,9 @@ void watchDecodedFile(const PartHeader& first, DecodedWatch* watch) {
     add(shortName);
     add(lowerName);
     // The coder's NAME$N when the name is taken: a stem with "$" and a digit, then an extension.
-    const Text* stems[3] = {&first.longName, &shortName, &lowerName};
-    const Text* exts[3] = {&lowerName, &first.longName, &shortName};
-    for (int s = 0; s < 3; s++) {
+    const Text* stems[4] = {&first.longName, &first.longName, &shortName, &lowerName};
+    const Text* exts[4] = {&lowerName, &first.longName, &shortName, &lowerName};
+    for (int s = 0; s < 4; s++) {
         if (stems[s]->empty()) continue;
         const char* stemDot = std::strrchr(stems[s]->c_str(), '.');
         const std::size_t stemLength = stemDot != nullptr ? static_cast<std::size_t>(stemDot - stems[s]->c_str())

@@ -38,7 +38,7 @@ void giveSourcesFrom(std::uint32_t mark, std::uint16_t owner);
 // The names the original may be written under (its short name as the header has it and in
 // lower case, its long name, the coder's NAME$N forms) and what each named before the run.
 struct DecodedWatch {
-    static constexpr int capacity = 32;
+    static constexpr int capacity = 48;
     int count;
     Text names[capacity];
     platform::FileIdentity before[capacity];

@@ -483,6 +483,10 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
             if (f.stamp.year == 0) f.stamp = st.world.clock;
             addFile(f);
         }
+        for (const std::string& gone : run.removes) {
+            long i = exactFile(gone);
+            if (i >= 0) st.deleted[static_cast<std::size_t>(i)] = true;
+        }
         code = run.code;
     }
     // Like the real coder, a decode that ends with 0 has written the original (unless the row

@@ -42,6 +42,7 @@ struct DecoderRun {
     std::string arg;                      // the decoder's first argument
     int code = 0;                         // termination kind × 256 + exit code
     std::vector<File> writes;             // files written first; a year of 0 means the clock
+    std::vector<std::string> removes;     // files deleted then, as another program would
     int startError = 0;                   // the start fails with this error number
     bool writesOriginal = true;           // a 0 end of a part's decode without writes of its own
                                           // writes the original its header line names

@@ -50,6 +50,12 @@ int refillFromFd(void* source, unsigned char* buffer, std::size_t capacity, std:
             slot->given += static_cast<std::uint64_t>(done);
             return 0;
         }
+        // A file that would block (one of the kernel's, opened without blocking) has nothing
+        // more to give now: its text ends here.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            *got = 0;
+            return 0;
+        }
         if (errno != EINTR) return errno;
     }
 }
