@@ -12,7 +12,7 @@ big_runs=${BENCH_BIG_RUNS:-5}
 jobs=$(nproc 2>/dev/null || echo 2)
 unset BASH_ENV ENV
 
-"$top/scripts/ensure_packages.sh" cmake g++ make valgrind binutils findutils
+"$top/scripts/ensure_packages.sh" cmake g++ make gettext valgrind binutils findutils
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zwirb-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT

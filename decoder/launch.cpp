@@ -9,6 +9,7 @@
 #include "run/console.h"
 #include "run/end.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 
 namespace {
 
@@ -86,8 +87,8 @@ bool acceptDecoder(const Path& candidate) {
     if (!inCurrentDirectory(candidate) || trustedHere(candidate)) return true;
     if (!runState.decoderPassedOver) {
         runState.decoderPassedOver = true;
-        showMessage(compose(platform::decoderFileName(),
-                            " im aktuellen Verzeichnis wird übergangen, da es nicht Ihnen oder root gehört oder andere es ändern können."));
+        showMessage(fill(tr("%s im aktuellen Verzeichnis wird übergangen, da es nicht Ihnen oder root gehört oder andere es ändern können."),
+                         platform::decoderFileName()));
     }
     return false;
 }
@@ -110,7 +111,7 @@ OutcomeCode runDecoder(const char* fileName, bool extract) {
     int argc = 0;
     argv[argc++] = path.c_str();
     if (platform::fileArgument(fileName, fileWord, sizeof fileWord) != 0) {
-        showMessage("Fehler beim Aufruf von 7PLUS");
+        showMessage(tr("Fehler beim Aufruf von 7PLUS"));
         endProgram(1);
     }
     argv[argc++] = fileWord;
@@ -128,7 +129,7 @@ OutcomeCode runDecoder(const char* fileName, bool extract) {
     // may have changed it since.
     if (inCurrentDirectory(path) && !acceptDecoder(path)) {
         if (locateDecoder(runState.workDir)) {
-            showMessage("Fehler beim Aufruf von 7PLUS");
+            showMessage(tr("Fehler beim Aufruf von 7PLUS"));
             endProgram(1);
         }
         argv[0] = path.c_str();
@@ -137,7 +138,7 @@ OutcomeCode runDecoder(const char* fileName, bool extract) {
     if (err != 0) fatalError(err, "runDecoder");
     platform::ProgramResult result{};
     if (platform::runProgram(path.c_str(), argv, &result) != 0) {
-        showMessage("Fehler beim Aufruf von 7PLUS");
+        showMessage(tr("Fehler beim Aufruf von 7PLUS"));
         endProgram(1);
     }
     return static_cast<OutcomeCode>(result.kind * 256 + (result.exitCode & 0xFF));

@@ -4,9 +4,12 @@
 #include "decoder/contract.h"
 #include "run/bounded_string.h"
 
-// Shows the message for the code and returns, or ends the program (12, 100, J at the abort
-// question), or returns with leavePhase set (N at the abort question). Codes without a message
-// return silently.
+// The job an outcome belongs to; its messages name it ("Fehler beim Decodieren von ...").
+enum Job : int { noJob, extracting, correcting, decoding };
+
 // True for the codes that reportOutcome shows a message for or acts on.
 bool hasOwnMessage(OutcomeCode code);
-void reportOutcome(Text action, Text subject, OutcomeCode code);
+// Shows the message for the code and returns, or ends the program (12, 100, yes at the abort
+// question), or returns with leavePhase set (N at the abort question). Codes without a message
+// return silently.
+void reportOutcome(Job job, Text subject, OutcomeCode code);

@@ -2,15 +2,15 @@
 # A whole run of Zwirbelhut for newcomers: builds zwirb and the test decoder, lays out a fresh
 # mailbox directory in a temporary folder (a damaged set with its correction file, a single-part
 # file, and a set whose decoding fails), runs zwirb there with the test decoder first on PATH,
-# shows what is left, and cleans up. Usage: demo/run_demo.sh [BUILD_DIR]   (default: build)
+# shows what is left, and cleans up. Usage: demo/run_demo.sh [BUILD_DIR]   (default: build-demo)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=${1:-$top/build-demo}
 samples=$top/../shared/samples/7plus
 
-"$top/scripts/ensure_packages.sh" cmake g++ make libgtest-dev
+"$top/scripts/ensure_packages.sh" cmake g++ make gettext libgtest-dev
 echo "== Building zwirb and the test decoder in $build"
-cmake -S "$top" -B "$build" >/dev/null
+cmake -S "$top" -B "$build" -DZWIRB_TESTS=ON >/dev/null
 build=$(cd "$build" && pwd)
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target zwirb zwirb_standin >/dev/null
 

@@ -3,7 +3,7 @@
 # the English page share/man/man1/zwirb.1.gz, the German one share/man/de/man1/zwirb.1.gz (each
 # found by man for its language), copyright and changelog.gz in share/doc/zwirbelhut, and no test
 # decoder; both pages render without a warning and stay parallel (the same sections and
-# paragraphs, the same program texts quoted in the same order); `cpack -G DEB` builds the
+# paragraphs), and each quotes the program's texts as its catalog has them; `cpack -G DEB` builds the
 # package zwirbelhut with the same files, a stripped binary, the configured maintainer and the
 # changelog's version; and lintian, where installed, reports no error and no warning on it.
 # Usage: check_install.sh BUILD_DIR
@@ -20,12 +20,17 @@ prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log"
 en_page=share/man/man1/zwirb.1.gz
 de_page=share/man/de/man1/zwirb.1.gz
-installed=(bin/zwirb "$en_page" "$de_page"
+installed=(bin/zwirb share/locale/en/LC_MESSAGES/zwirbelhut.mo "$en_page" "$de_page"
            share/doc/zwirbelhut/copyright share/doc/zwirbelhut/changelog.gz)
 [ -x "$prefix/bin/zwirb" ] || bad "bin/zwirb is not installed as a program"
 for file in "${installed[@]}"; do
   [ -f "$prefix/$file" ] || bad "$file is not installed"
 done
+copyright=$prefix/share/doc/zwirbelhut/copyright
+if [ -f "$copyright" ]; then
+  grep -qx 'License: Expat' "$copyright" || bad "the copyright file names no Expat (MIT) licence"
+  grep -q 'Permission is hereby granted' "$copyright" || bad "the copyright file lacks the licence's text"
+fi
 strays=$(find "$prefix" \( -name '7plus' -o -name '*standin*' -o -name '*_tests' \) -print)
 [ -z "$strays" ] || bad "test files installed: $strays"
 
@@ -40,6 +45,16 @@ for file in "$en_page" "$de_page" share/doc/zwirbelhut/changelog.gz; do
   [ "${header[8]}" = 2 ] || bad "$file is not compressed with gzip -9"
 done
 
+# The installed program finds its catalog from where it lies (under a locale made here).
+mkdir -p "$tmp/locales"
+if localedef -i en_US -f UTF-8 "$tmp/locales/en_US.UTF-8" >/dev/null 2>&1; then
+  mkdir -p "$tmp/empty"
+  said=$(cd "$tmp/empty" && env -i PATH=/nonexistent LOCPATH="$tmp/locales" LANG=en_US.UTF-8 "$prefix/bin/zwirb" 2>&1 || true)
+  grep -q "7PLUS decoder 7plus not found!" <<<"$said" || bad "the installed zwirb does not speak English: $said"
+else
+  echo "note: localedef could not make en_US.UTF-8; the installed catalog was not tried"
+fi
+
 # The pages' structure: each section heading as the bare request, and every paragraph macro.
 structure() { grep -E '^\.(SH|SS|TP|IP|PP|P|LP|br)( |$)' | sed -E 's/^\.(SH|SS) .*/.\1/'; }
 # The program's own texts the page quotes, one a line, with the page's line breaks as blanks.
@@ -50,10 +65,38 @@ if [ -f "$prefix/$en_page" ] && [ -f "$prefix/$de_page" ]; then
     >"$tmp/structure.diff" ||
     bad "the pages' sections and paragraphs differ (< German, > English):
 $(cat "$tmp/structure.diff")"
-  diff <(zcat "$prefix/$de_page" | quoted '\(Bq' '\(lq') \
-       <(zcat "$prefix/$en_page" | quoted '\(lq' '\(rq') >"$tmp/quoted.diff" ||
-    bad "the pages quote different program texts (< German, > English):
-$(cat "$tmp/quoted.diff")"
+  # Each page quotes the program's texts in its language: the German page the messages of the
+  # code (po/zwirbelhut.pot), the English page their English (po/en.po). A "%s" of a message
+  # stands for any part (NAME, LOGBOOK.Pxx), a "..." of a page for any part of a message.
+  src=$(cd "$(dirname "$0")/.." && pwd)
+  forms() {  # the messages (msgid) or their translations (msgstr) of a catalog, one a line
+    if [ "$2" = msgid ]; then
+      msgexec -i "$1" sh -c '[ -n "$MSGEXEC_MSGID" ] && printf "%s\n" "$MSGEXEC_MSGID"; true'
+    else
+      msgexec -i "$1" sh -c '[ -n "$MSGEXEC_MSGID" ] && cat && echo; true'
+    fi
+    printf '%s\n' '^C' 'Runtime error NNN at %s.'  # written alike in every language
+  }
+  regex() { sed -e 's/[][\.^$*+?(){}|/]/\\&/g'; }
+  check_quotes() {
+    local page=$1 open=$2 close=$3 catalog=$4 field=$5 language=$6 text form found
+    forms "$catalog" "$field" >"$tmp/forms"
+    while IFS= read -r text; do
+      found=
+      while IFS= read -r form; do
+        # the form with its parts as wildcards matches the text, or the text with its "..."
+        # as wildcards matches the form
+        if printf '%s\n' "$text" | grep -qxE "$(printf '%s' "$form" | regex | sed 's/%s/.+/g')" ||
+           printf '%s\n' "$form" | grep -qxE "$(printf '%s' "$text" | regex | sed 's/\\\.\\\.\\\./.*/g')"; then
+          found=yes
+          break
+        fi
+      done <"$tmp/forms"
+      [ -n "$found" ] || bad "the $language page quotes a text that is no message of its catalog: $text"
+    done < <(zcat "$prefix/$page" | quoted "$open" "$close" | sed -e 's/\\~/ /g' -e 's/\\-/-/g')
+  }
+  check_quotes "$de_page" '\(Bq' '\(lq' "$src/po/zwirbelhut.pot" msgid German
+  check_quotes "$en_page" '\(lq' '\(rq' "$src/po/en.po" msgstr English
 fi
 
 if ! command -v man >/dev/null; then

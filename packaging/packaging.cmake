@@ -1,5 +1,6 @@
 # Installation beyond the program itself, and the Debian package. cmake --install puts in place
-# bin/zwirb, the English manual page (share/man/man1/zwirb.1.gz), the German one
+# bin/zwirb, the English catalog (share/locale/en/LC_MESSAGES/zwirbelhut.mo), the English
+# manual page (share/man/man1/zwirb.1.gz), the German one
 # (share/man/de/man1/zwirb.1.gz), and the copyright and changelog.gz under share/doc/zwirbelhut;
 # `cpack -G DEB` packs exactly that into the package zwirbelhut, never the test decoder.
 # Included by the top CMakeLists after the program's targets.
@@ -61,6 +62,7 @@ add_custom_target(zwirb_docs ALL DEPENDS
 
 install(FILES ${ZWIRB_DOC_DIR}/man/en/zwirb.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${ZWIRB_DOC_DIR}/man/de/zwirb.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
+install(FILES ${ZWIRB_CATALOG} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/en/LC_MESSAGES)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${ZWIRB_DOC_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -1,6 +1,6 @@
 # The Windows zip: `cpack -G ZIP` in a Windows build gives zwirbelhut-VERSION-win64.zip with
-# zwirb.exe and the German manual as text (ZWIRB.TXT, UTF-8 with CR LF, made from the manual
-# page by groff), in one folder. Included by the top CMakeLists for a Windows build.
+# zwirb.exe, the German manual as text (ZWIRB.TXT, UTF-8 with CR LF, made from the manual
+# page by groff) and the licence (LICENSE.TXT, CR LF), in one folder. Included by the top CMakeLists for a Windows build.
 
 find_program(ZWIRB_GROFF groff REQUIRED)
 set(ZWIRB_MANUAL_TEXT ${CMAKE_BINARY_DIR}/ZWIRB.TXT)
@@ -11,6 +11,14 @@ add_custom_command(OUTPUT ${ZWIRB_MANUAL_TEXT}
   COMMENT "The manual as text for Windows")
 add_custom_target(zwirb_manual_text ALL DEPENDS ${ZWIRB_MANUAL_TEXT})
 install(FILES ${ZWIRB_MANUAL_TEXT} DESTINATION .)
+
+# The licence with the line ends of Windows, so Notepad of Windows 7 shows it whole.
+set(ZWIRB_LICENCE_TEXT ${CMAKE_BINARY_DIR}/LICENSE.TXT)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE ZWIRB_LICENCE)
+string(REPLACE "\n" "\r\n" ZWIRB_LICENCE "${ZWIRB_LICENCE}")
+file(WRITE ${ZWIRB_LICENCE_TEXT} "${ZWIRB_LICENCE}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+install(FILES ${ZWIRB_LICENCE_TEXT} DESTINATION .)
 
 set(CPACK_PACKAGE_NAME zwirbelhut)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -7,8 +7,9 @@
 #include "phases/sources.h"
 #include "run/console.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 
 void cleanupPhase(const Path&) {
-    showMessage("Erfolgreich decodierte Quellfiles werden gelöscht.");
+    showMessage(tr("Erfolgreich decodierte Quellfiles werden gelöscht."));
     deleteNotedSources();
 }

@@ -9,6 +9,7 @@
 #include "run/confirm.h"
 #include "run/console.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 #include "select/header.h"
 #include "select/stamp.h"
 
@@ -44,7 +45,8 @@ bool correctOne(const Path& dir) {
     if (!taken) return true;
     f.workDone = true;
     if (f.confirmEach) {
-        taken = confirmAction(compose(shownBase, ".Pxx"), compose("mit ", n.name, " korrigieren"));
+        const Text subject = compose(shownBase, ".Pxx");
+        taken = confirmAction(subject, fill(tr("%s mit %s korrigieren [J/N/Esc] ?"), subject, n.name));
     }
     if (f.leavePhase) {
         f.leavePhase = false;
@@ -53,9 +55,9 @@ bool correctOne(const Path& dir) {
     if (!taken) return true;
     // One more correction would overflow the log: the limit ends the run here, and only a
     // run that still has work to do.
-    if (runState.correctionSlot > maxLogEntries) reportOutcome("", "", outcomeFileLimit);
+    if (runState.correctionSlot > maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
 
-    showMessage(compose("Korrektur von ", shownBase, ".Pxx mit ", n.name));
+    showMessage(fill(tr("Korrektur von %s.Pxx mit %s"), shownBase, n.name));
     // The coder reads the correction file and the set's parts; where the correction completes
     // the set, it writes the decoded file as a decode would.
     const std::uint32_t mark = notedSources();
@@ -81,11 +83,11 @@ bool correctOne(const Path& dir) {
         runState.correctionLog[runState.correctionSlot] = target;
         runState.correctionSlot++;
     } else if (hasOwnMessage(runState.lastResult)) {
-        reportOutcome("Korrigieren", n.baseName, runState.lastResult);
+        reportOutcome(correcting, n.baseName, runState.lastResult);
     } else {
         // Every other failure (a refused correction, a code without a message of its own)
         // must not pass in silence: the set would stay undecodable without a word.
-        showMessage(compose("Fehler beim Korrigieren von ", shownBase, " mit ", n.name));
+        showMessage(fill(tr("Fehler beim Korrigieren von %s mit %s"), shownBase, n.name));
     }
     return true;
 }

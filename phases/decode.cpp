@@ -9,6 +9,7 @@
 #include "run/confirm.h"
 #include "run/console.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 #include "select/header.h"
 #include "select/stamp.h"
 
@@ -24,12 +25,12 @@ void decodeOne() {
     bool ageTest = (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly) && !f.decodeAll;
     if (ageTest && !isFileNewer(n.name.c_str(), againstCutoff)) return;
     Text subject = compose(n.baseName, ".Pxx");
-    if (f.confirmEach && !confirmAction(subject, "decodieren")) return;
+    if (f.confirmEach && !confirmAction(subject, fill(tr("%s decodieren [J/N/Esc] ?"), subject))) return;
     // A full log ends the run only at a file that would really be decoded.
-    if (runState.decodeCount >= maxLogEntries) reportOutcome("", "", outcomeFileLimit);
+    if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
 
     f.workDone = true;
-    showMessage(compose("Decodieren von ", subject));
+    showMessage(fill(tr("Decodieren von %s"), subject));
     appendDecodeEntry(n.baseName.c_str(), singlePart);
     // What the coder will read is noted before it starts, and where the original will stand.
     const PartHeader first = readPartHeader(Text(n.name));
@@ -44,11 +45,11 @@ void decodeOne() {
             return;
         }
         // An end with 0 alone proves nothing: a coder stopped or crashed may say so too.
-        showMessage(compose("Decodierung von ", subject, " nicht erfolgreich: 7PLUS hat kein decodiertes File geschrieben."));
+        showMessage(fill(tr("Decodierung von %s nicht erfolgreich: 7PLUS hat kein decodiertes File geschrieben."), subject));
         setNewestStatus(Undecodable);
         return;
     }
-    reportOutcome("Decodieren", subject, runState.lastResult);
+    reportOutcome(decoding, subject, runState.lastResult);
     setNewestStatus(runState.lastResult == outcomeAborted ? Aborted : Undecodable);
 }
 

@@ -8,6 +8,7 @@
 #include "run/confirm.h"
 #include "run/console.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 #include "select/stamp.h"
 
 namespace {
@@ -42,9 +43,9 @@ bool isTheDecoder(const BoundedString<12>& name) {
 }  // namespace
 
 void extractFromSource(const Path& fileName) {
-    showMessage(compose("Extrahieren von 7Plus-Files aus ", shownName(fileName.c_str())));
+    showMessage(fill(tr("Extrahieren von 7Plus-Files aus %s"), shownName(fileName.c_str())));
     runState.lastResult = runDecoder(fileName.c_str(), true);
-    if (runState.lastResult != outcomeDone) reportOutcome("Extrahieren", shownName(fileName.c_str()), runState.lastResult);
+    if (runState.lastResult != outcomeDone) reportOutcome(extracting, shownName(fileName.c_str()), runState.lastResult);
 }
 
 void scanPhase(const Path& dir) {
@@ -59,7 +60,7 @@ void scanPhase(const Path& dir) {
         if (isTheDecoder(n.name)) continue;
         bool ok = true;
         if (f.recentOnly) ok = isFileNewer(n.name.c_str(), againstCutoff);
-        if (ok && !f.autoExtract) ok = confirmAction(n.name, "extrahieren");
+        if (ok && !f.autoExtract) ok = confirmAction(n.name, fill(tr("%s extrahieren [J/N/Esc] ?"), n.name));
         if (f.leavePhase) {
             f.leavePhase = false;
             break;

@@ -4,6 +4,7 @@
 
 #include "run/console.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 
 namespace {
 
@@ -19,13 +20,19 @@ void listEntries(DecodeStatus status) {
 
 void showStatistics() {
     setIntensity(false);
-    writeLine("\r\nZwirbelhut-Statistik:");
-    writeLine("═════════════════════");
-    writeLine("Erfolgreich decodiert:");
+    const char* heading = tr("Zwirbelhut-Statistik:");
+    lineEnd();
+    writeLine(heading);
+    // The rule under the heading is as wide as the heading.
+    Text rule;
+    for (std::size_t i = textColumns(heading); i > 0; i--) rule.append("═");
+    writeLine(rule.c_str());
+    writeLine(tr("Erfolgreich decodiert:"));
     setIntensity(true);
     listEntries(Decoded);
     setIntensity(false);
-    writeLine("\r\nNicht decodierbare Files:");
+    lineEnd();
+    writeLine(tr("Nicht decodierbare Files:"));
     setIntensity(true);
     listEntries(Undecodable);
     setIntensity(false);

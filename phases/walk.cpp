@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "run/console.h"
+#include "run/translate.h"
 
 void splitName(const char* name, ListingName* parts) {
     const char sep = platform::dirSeparator();
@@ -25,7 +26,7 @@ namespace {
 void tellSkippedNames() {
     if (runState.skippedNamesShown || !platform::walkSkippedNames()) return;
     runState.skippedNamesShown = true;
-    showMessage("Zu viele Files mit langem Namen, weitere werden übergangen !");
+    showMessage(tr("Zu viele Files mit langem Namen, weitere werden übergangen !"));
 }
 
 }  // namespace

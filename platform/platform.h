@@ -175,6 +175,18 @@ int textStamp(TextFile* file, Moment* lastWrite);   // last-write time; 0 or err
 // The step in which the file system holding dir keeps stamps: 2 s on FAT, otherwise 1 ns.
 Moment stampStep(const char* dir);
 
+// ---- Language -------------------------------------------------------------------------------
+// The program speaks German, its source language, or English where the user's language is
+// English: on POSIX as gettext decides from LC_ALL, LC_MESSAGES, LANG and LANGUAGE (an English
+// locale that is not generated on this machine gives German); on Windows from LC_ALL,
+// LC_MESSAGES or LANG where one is set, else from the user's UI language. Chosen once, by
+// platformInit on POSIX and at the first look-up on Windows; the fake follows the Windows rule
+// over the world's environment.
+
+// The text of a message in the user's language, looked up by its German text (never empty); the
+// German text itself where there is no entry for it. Never null; lives for the whole run.
+const char* translate(const char* message);
+
 // ---- Program start --------------------------------------------------------------------------
 
 struct ProgramResult {

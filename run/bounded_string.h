@@ -79,6 +79,14 @@ inline std::size_t pieceLength(char) { return 1; }
 template <std::size_t M>
 std::size_t pieceLength(const BoundedString<M>& text) { return text.length(); }
 
+// The columns a UTF-8 text takes on a console: one a character (the program's texts hold no
+// wide or combining characters).
+inline std::size_t textColumns(const char* text) {
+    std::size_t columns = 0;
+    for (const char* p = text; *p != '\0'; p++) columns += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    return columns;
+}
+
 using Text = BoundedString<255>;   // messages, lines read, composed texts
 using Path = BoundedString<4095>;  // directories, file names and the decoder's path: never cut
 

@@ -9,6 +9,7 @@
 #include "run/console.h"
 #include "run/end.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void judgeDashParameter(const Path& p) {
     char letter = upper(p.at(1));
     if (letter == 'H') helpAndEnd();
     if (letter == 'X') {
-        showMessage("Option -x wird ignoriert");
+        showMessage(tr("Option -x wird ignoriert"));
         return;
     }
     addDecoderOption(p);
@@ -63,7 +64,7 @@ void judgeSlashParameter(const Path& p) {
             case 'T': f.recentOnly = true; break;
             case 'H': helpAndEnd();
             default:
-                showMessage(compose("Ungültige Option !", bell));
+                showMessage(compose(tr("Ungültige Option !"), bell));
                 endProgram(6);
         }
     }
@@ -77,7 +78,7 @@ void takeSourceFile(const Path& p) {
 // A name longer than any path the program holds is refused before any work: a cut name would
 // name another file.
 [[noreturn]] void refuseLongName() {
-    showMessage(compose("Filename zu lang !", bell));
+    showMessage(compose(tr("Filename zu lang !"), bell));
     endProgram(6);
 }
 
@@ -110,12 +111,12 @@ void parseCommandLine() {
 
 namespace {
 
-// Writes a help line with the command's name as users type it in place of every "ZWIRB".
-void writeHelpLine(const char* line) {
+// Writes one help line with the command's name as users type it in place of every "ZWIRB".
+void writeHelpLine(const char* line, std::size_t length) {
     const char* name = platform::commandName();
     Text out;
-    for (const char* p = line; *p != '\0';) {
-        if (std::strncmp(p, "ZWIRB", 5) == 0) {
+    for (const char* p = line; p < line + length;) {
+        if (static_cast<std::size_t>(line + length - p) >= 5 && std::strncmp(p, "ZWIRB", 5) == 0) {
             out.append(name);
             p += 5;
         } else {
@@ -128,27 +129,34 @@ void writeHelpLine(const char* line) {
 }  // namespace
 
 void showHelp() {
-    static const char* const lines[] = {
-        "Aufruf: ZWIRB [[filename] | [/g|/s]] [/a] [/c|/d] [/k] [/m] [- 7PLUS-Optionen]",
-        "",
-        "ZWIRB               korrigiert und decodiert alle mit 7PLUS gewandelten",
-        "                      Files im aktuellen Verzeichnis.",
-        "ZWIRB filename      extrahiert alle 7PLUS-Files aus \"filename\"",
-        "                      und wandelt die extrahierten Files zurück.",
-        "",
-        "Optionen:",
-        "",
-        "/a   wendet Decoder beim Decodieren auf alle vorhandenen 7PLUS-Files an.",
-        "/g   Extrahieren und decodieren aller vorhandenen Files.",
-        "/s   Scannen nach Files zum Extrahieren (mit Nachfrage).",
-        "/c   Korrigieren aller 7PLUS-Files im aktuellen Verzeichnis (ohne decodieren).",
-        "/d   Decodieren aller 7PLUS-Files im aktuellen Verzeichnis (ohne Korrektur).",
-        "/k   Quellfiles werden nach erfolgreichem Decodieren gelöscht.",
-        "/m   manuelle Bestätigung von jedem 7Plus-Aufruf.",
-        "",
-        "ZWIRB [- Optionen]      Übergeben von Optionen an 7PLUS, z. B. ZWIRB -y",
-        "",
-        "Kombination von Optionen: z. B. ZWIRB /gakm -y  (bzw. ZWIRB /g /a /k /m -y)",
-    };
-    for (const char* line : lines) writeHelpLine(line);
+    // TRANSLATORS: ZWIRB stands for the command's name; keep the columns of the descriptions.
+    const char* help = tr(
+        "Aufruf: ZWIRB [[filename] | [/g|/s]] [/a] [/c|/d] [/k] [/m] [- 7PLUS-Optionen]\n"
+        "\n"
+        "ZWIRB               korrigiert und decodiert alle mit 7PLUS gewandelten\n"
+        "                      Files im aktuellen Verzeichnis.\n"
+        "ZWIRB filename      extrahiert alle 7PLUS-Files aus \"filename\"\n"
+        "                      und wandelt die extrahierten Files zurück.\n"
+        "\n"
+        "Optionen:\n"
+        "\n"
+        "/a   wendet Decoder beim Decodieren auf alle vorhandenen 7PLUS-Files an.\n"
+        "/g   Extrahieren und decodieren aller vorhandenen Files.\n"
+        "/s   Scannen nach Files zum Extrahieren (mit Nachfrage).\n"
+        "/c   Korrigieren aller 7PLUS-Files im aktuellen Verzeichnis (ohne decodieren).\n"
+        "/d   Decodieren aller 7PLUS-Files im aktuellen Verzeichnis (ohne Korrektur).\n"
+        "/k   Quellfiles werden nach erfolgreichem Decodieren gelöscht.\n"
+        "/m   manuelle Bestätigung von jedem 7Plus-Aufruf.\n"
+        "\n"
+        "ZWIRB [- Optionen]      Übergeben von Optionen an 7PLUS, z. B. ZWIRB -y\n"
+        "\n"
+        "Kombination von Optionen: z. B. ZWIRB /gakm -y  (bzw. ZWIRB /g /a /k /m -y)");
+    // One line for every line of the text, the last one included.
+    for (const char* line = help;;) {
+        const char* end = std::strchr(line, '\n');
+        std::size_t length = end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
+        writeHelpLine(line, length);
+        if (end == nullptr) break;
+        line = end + 1;
+    }
 }

@@ -4,20 +4,20 @@
 
 #include "decoder/outcome.h"
 #include "run/console.h"
+#include "run/translate.h"
 
-bool confirmAction(Text subject, Text action) {
-    Text question = compose(subject, " ", action, " [J/N/Esc] ?");
+bool confirmAction(Text subject, Text question) {
     for (;;) {
         showPrompt(question);
         int key = waitForKey();
         if (key == 'J' || key == 'Y') return true;
         if (key == 'N' || key == keyEnter) {
             lineEnd();
-            writeLine(compose("Ok, ", subject, " wird nicht bearbeitet.").c_str());
+            writeLine(fill(tr("Ok, %s wird nicht bearbeitet."), subject).c_str());
             return false;
         }
         if (key == keyEsc) {
-            reportOutcome("", "", outcomeUserStop);
+            reportOutcome(noJob, "", outcomeUserStop);
             return false;
         }
     }

@@ -4,7 +4,8 @@
 
 #include "run/bounded_string.h"
 
-// Asks "<subject> <action> [J/N/Esc] ?" until an answer key comes. J or Y: yes. N or Enter:
+// Asks the question, the whole of it as the caller filled it in ("<subject> decodieren
+// [J/N/Esc] ?"), until an answer key comes. J or Y, in every language: yes. N or Enter:
 // "Ok, <subject> wird nicht bearbeitet." and no. Esc: the abort question, which ends the program
-// on J and otherwise sets leavePhase; the answer is then no.
-bool confirmAction(Text subject, Text action);
+// on its yes and otherwise sets leavePhase; the answer is then no.
+bool confirmAction(Text subject, Text question);

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "run/end.h"
+#include "run/translate.h"
 
 namespace {
 
@@ -119,8 +120,9 @@ void drawRule() {
 
 void showBanner() {
     constexpr std::size_t titleColumns = 44;
-    Text title = compose("Zwirbelhut - Version ", ZWIRB_VERSION);  // ASCII: a byte a column
-    std::size_t columns = title.length();
+    Text title = fill(tr("Zwirbelhut - Version %s"), ZWIRB_VERSION);
+    std::size_t columns = textColumns(title.c_str());
+    if (columns > titleColumns) columns = titleColumns;
     std::size_t left = (titleColumns - columns) / 2;
     Text line = compose("║");
     for (std::size_t i = 0; i < left; i++) line.append(' ');

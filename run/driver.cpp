@@ -13,6 +13,7 @@
 #include "run/console.h"
 #include "run/end.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 #include "select/stamp.h"
 
 namespace {
@@ -48,7 +49,7 @@ void checkSourceKind() {
     platform::FileIdentity identity{};
     if (platform::fileIdentity(word, &identity) != 0) return;
     if (identity.kind == platform::kindNone || identity.kind == platform::kindFile) return;
-    showMessage(compose(shownName(runState.sourceFile.c_str()), " ist kein gewöhnliches File !", bell));
+    showMessage(compose(fill(tr("%s ist kein gewöhnliches File !"), shownName(runState.sourceFile.c_str())), bell));
     endProgram(6);
 }
 
@@ -60,10 +61,10 @@ void lockWorkDir() {
         case platform::lockTaken:
             return;
         case platform::lockBusy:
-            showMessage(compose("In diesem Verzeichnis arbeitet schon ein anderer Lauf von Zwirbelhut !", bell));
+            showMessage(compose(tr("In diesem Verzeichnis arbeitet schon ein anderer Lauf von Zwirbelhut !"), bell));
             endProgram(exitDirectoryBusy);
         default:
-            showMessage("Das Verzeichnis lässt sich nicht sperren, Zwirbelhut arbeitet ohne Sperre weiter.");
+            showMessage(tr("Das Verzeichnis lässt sich nicht sperren, Zwirbelhut arbeitet ohne Sperre weiter."));
             return;
     }
 }
@@ -72,14 +73,14 @@ void closingMessage() {
     const RunFlags& f = runState.flags;
     const bool extracting = f.sourceGiven || f.autoExtract || f.scanExtract;
     if (extracting && f.recentOnly) {
-        showMessage("Keine entprechenden Files vorhanden !");
+        showMessage(tr("Keine entprechenden Files vorhanden !"));
     } else if (extracting) {
-        showMessage("Keine Files zum Decodieren extrahiert !");
+        showMessage(tr("Keine Files zum Decodieren extrahiert !"));
     } else if (f.recentOnly) {
-        writeLine("Keine neu extrahierten 7Plus-Files vorhanden !");
+        writeLine(tr("Keine neu extrahierten 7Plus-Files vorhanden !"));
     } else {
-        writeLine(compose("Keine 7Plus-Files gefunden !", bell).c_str());
-        writeLine(compose("Hilfe mit ", platform::commandName(), " -h").c_str());
+        writeLine(compose(tr("Keine 7Plus-Files gefunden !"), bell).c_str());
+        writeLine(fill(tr("Hilfe mit %s -h"), platform::commandName()).c_str());
     }
 }
 
@@ -98,7 +99,7 @@ void runMain() {
     RunFlags& f = runState.flags;
     if (f.sourceGiven || f.recentOnly) takeStartStamp();
     if (runState.lastResult != 0) {
-        writeLine(compose("7Plus-Decoder ", platform::decoderFileName(), " nicht vorhanden !", bell).c_str());
+        writeLine(compose(fill(tr("7Plus-Decoder %s nicht vorhanden !"), platform::decoderFileName()), bell).c_str());
     } else {
         lockWorkDir();
         if (f.scanExtract || f.autoExtract) scanPhase(runState.workDir);

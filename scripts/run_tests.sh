@@ -6,8 +6,9 @@
 # ZWIRB_JOBS sets how many jobs build and test at once (default: one per core).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-# man-db and groff-base render the manual pages; lintian checks the Debian package.
-"$top/scripts/ensure_packages.sh" cmake g++ make libgtest-dev man-db groff-base lintian
+# man-db and groff-base render the manual pages; lintian checks the Debian package; gettext makes
+# and checks the catalogs; locales has the sources the tests make their English locale from.
+"$top/scripts/ensure_packages.sh" cmake g++ make libgtest-dev gettext locales man-db groff-base lintian
 jobs=${ZWIRB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # The tier of whole runs with the real 7PLUS runs when ZWIRB_TEST_7PLUS names a binary (a path, or
@@ -25,26 +26,47 @@ else
     echo "== the tier against the real 7PLUS does not run: ZWIRB_TEST_7PLUS is unset"
 fi
 
+# Each stage says how long it took; the whole command ends with its own time.
+finish_stage() {
+    [ -z "${stage_name:-}" ] || echo "== $stage_name: $((SECONDS - stage_start)) s"
+    stage_name=
+}
+stage() {
+    finish_stage
+    stage_name=$1
+    stage_start=$SECONDS
+    echo "== $1"
+}
+
 run_suite() {
     local dir=$1
     shift
-    cmake -S "$top" -B "$dir" "$@" >/dev/null
+    cmake -S "$top" -B "$dir" -DZWIRB_TESTS=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-echo "== as released"
-run_suite "$top/build" -DCMAKE_BUILD_TYPE=Release
-echo "== under AddressSanitizer and UndefinedBehaviorSanitizer"
+# The test command builds in folders of its own, so the program's, the demo's and the Windows
+# zip's builds are never undone by it.
+stage "as released"
+run_suite "$top/build-tests" -DCMAKE_BUILD_TYPE=Release
+stage "under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DZWIRB_SANITIZE=ON
 if [ "${ZWIRB_SKIP_WINDOWS:-0}" = 1 ] && [ "${CI:-}" != true ]; then
+    finish_stage
     echo "== for Windows: skipped (ZWIRB_SKIP_WINDOWS=1)"
 else
-    echo "== for Windows, under Wine"
+    stage "for Windows, under Wine"
     "$top/scripts/ensure_packages.sh" tmux
-    ZWIRB_JOBS=$jobs "$top/scripts/build_windows.sh" "$top/build-windows" >/dev/null
-    cmake --build "$top/build-windows" -j "$jobs"
-    ctest --test-dir "$top/build-windows" --output-on-failure -j "$jobs"
+    win=$top/build-windows-tests
+    ZWIRB_JOBS=$jobs "$top/scripts/build_windows.sh" --tests "$win" >/dev/null
+    # One Wine server for the whole run, in the build's own prefix (made here if it is new),
+    # ended after the last test whatever their outcome.
+    export WINEPREFIX=$win/wine-prefix
+    "$top/cmake/wine-run.sh" --server-start
+    trap '"$top/cmake/wine-run.sh" --server-stop' EXIT
+    ctest --test-dir "$win" --output-on-failure -j "$jobs"
 fi
-echo "== all tests passed"
+finish_stage
+echo "== all tests passed, in $SECONDS s"

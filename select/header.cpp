@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "run/console.h"
 #include "run/end.h"
+#include "run/translate.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool readMarkerLine(const Text& fileName, const char* marker, std::size_t marker
                     Text* next) {
     platform::TextFile file{};
     if (platform::textOpen(fileName.c_str(), &file) != 0) {
-        showMessage(compose("Fehler beim Öffnen von ", shownName(fileName.c_str())));
+        showMessage(fill(tr("Fehler beim Öffnen von %s"), shownName(fileName.c_str())));
         return false;
     }
     platform::textLimit(&file, headerReadBytes);

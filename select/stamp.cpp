@@ -5,6 +5,7 @@
 #include "run/console.h"
 #include "run/end.h"
 #include "run/run_state.h"
+#include "run/translate.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void takeStartStamp() {
 bool isFileNewer(const char* name, StampChoice choice) {
     platform::TextFile file{};
     if (platform::textOpen(name, &file) != 0) {
-        showMessage(compose("Fehler beim Öffnen von ", shownName(name)));
+        showMessage(fill(tr("Fehler beim Öffnen von %s"), shownName(name)));
         return false;
     }
     PackedStamp stamp = 0;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/common/catalog.h"
 #include "platform/common/dos_name.h"
 #include "platform/common/line_reader.h"
 #include "platform/common/name_view.h"
@@ -507,6 +508,19 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
     result->kind = code / 256;
     result->exitCode = code % 256;
     return 0;
+}
+
+// As on Windows: the first of LC_ALL, LC_MESSAGES and LANG that is set decides; none: German.
+const char* translate(const char* message) {
+    bool english = false;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = envValue(name);
+        if (value == nullptr || value[0] == '\0') continue;
+        english = localeIsEnglish(value);
+        break;
+    }
+    const char* text = english ? catalogLookup(englishCatalog, englishCatalogSize, message) : nullptr;
+    return text != nullptr ? text : message;
 }
 
 }  // namespace platform

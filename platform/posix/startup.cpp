@@ -141,6 +141,7 @@ void platformInit(int argc, char** argv) {
     // The restore does nothing when the mode is unchanged, so registering it is always safe.
     std::atexit(restoreAtExit);
     posix::terminalInit();
+    posix::languageInit();
 }
 
 void platformExit(int status) {

@@ -99,12 +99,25 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
+// A run as another user starts a copy of zwirb in a folder of the sandbox opened to everyone:
+// the build folder may lie where that user cannot enter (a checkout in a 0700 home).
+std::string programFor(const Sandbox& box, const RunSetup& run) {
+    if (run.asUser < 0) return ZWIRB_EXE;
+    const std::string dir = box.aux + "/as-user";
+    fs::create_directories(dir);
+    fs::copy_file(ZWIRB_EXE, dir + "/zwirb", fs::copy_options::overwrite_existing);
+    chmod(dir.c_str(), 0755);
+    chmod((dir + "/zwirb").c_str(), 0755);
+    return dir + "/zwirb";
+}
+
 struct Launch {
+    std::string program;
     std::vector<std::string> argStrings, envStrings;
     std::vector<char*> argv, envp;
     int asUser = -1;
-    Launch(const Sandbox& box, const RunSetup& run) : asUser(run.asUser) {
-        argStrings.push_back(ZWIRB_EXE);
+    Launch(const Sandbox& box, const RunSetup& run) : program(programFor(box, run)), asUser(run.asUser) {
+        argStrings.push_back(program);
         for (const std::string& a : run.args) argStrings.push_back(a);
         envStrings = environmentOf(box, run);
         argv = pointers(argStrings);
@@ -145,7 +158,7 @@ bool changeDirectory(const std::string& dir) {
         const auto id = static_cast<uid_t>(launch.asUser);
         if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) _exit(126);
     }
-    if (changeDirectory(work)) execve(ZWIRB_EXE, launch.argv.data(), launch.envp.data());
+    if (changeDirectory(work)) execve(launch.program.c_str(), launch.argv.data(), launch.envp.data());
     _exit(127);
 }
 
@@ -199,6 +212,11 @@ void waitForKeyMode(int master) {
 std::string samplesDir() {
     std::error_code ec;
     return fs::is_directory(ZWIRB_SAMPLES_DIR, ec) ? std::string(ZWIRB_SAMPLES_DIR) : std::string();
+}
+
+std::string userPath() {
+    const char* path = std::getenv("PATH");
+    return path != nullptr && *path != '\0' ? path : "/usr/bin:/bin";
 }
 
 std::string fileContent(const std::string& path) {
@@ -430,7 +448,7 @@ Result runProgram(const std::string& dir, const std::string& program,
                   const std::vector<std::string>& args) {
     std::vector<std::string> argStrings = {program};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<std::string> envStrings = {"PATH=/usr/bin:/bin", "HOME=" + dir, "TERM=dumb"};
+    std::vector<std::string> envStrings = {"PATH=" + userPath(), "HOME=" + dir, "TERM=dumb"};
     std::vector<char*> argv = pointers(argStrings), envp = pointers(envStrings);
     int out[2];
     if (pipe(out) != 0) return {};

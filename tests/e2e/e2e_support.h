@@ -100,9 +100,13 @@ struct Result {
     std::string stepsLeft;  // the first key step whose text never came
 };
 
+// The PATH this test was started with ("/usr/bin:/bin" without one): a coder installed as a
+// script finds its interpreter along it.
+std::string userPath();
+
 Result runPiped(const Sandbox& box, const RunSetup& run);
 // Runs PROGRAM (a path) with ARGS in the folder DIR, with empty standard input and a bare
-// environment; out holds its standard output and error together.
+// environment (the user's PATH, HOME=DIR); out holds its standard output and error together.
 Result runProgram(const std::string& dir, const std::string& program,
                   const std::vector<std::string>& args);
 Result runOnTerminal(const Sandbox& box, const RunSetup& run, const std::vector<KeyStep>& steps);

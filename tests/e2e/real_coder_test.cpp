@@ -488,7 +488,9 @@ protected:
         const int failuresBefore = failures();
         RunSetup run;
         run.args = step.args;
-        run.path = bin;
+        // The named coder comes first; the rest of the user's PATH lets a coder that is a
+        // script find its interpreter.
+        run.path = bin + ":" + userPath();
         const Result result = runPiped(box, run);
         ASSERT_FALSE(result.timedOut) << result.out;
         std::string rest;

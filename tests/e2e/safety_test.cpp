@@ -223,6 +223,14 @@ TEST(Protected, PartFileEndsTheCleanup) {
         run.args = {"/k"};
         run.path = ZWIRB_STANDIN_DIR;
         run.asUser = c.asUser;
+        if (c.asUser >= 0) {
+            // The other user starts the stand-in from a folder it may enter.
+            run.path = box.aux + "/coder";
+            fs::create_directory(run.path);
+            fs::copy_file(std::string(ZWIRB_STANDIN_DIR) + "/7plus", run.path + "/7plus");
+            chmod(run.path.c_str(), 0755);
+            chmod((run.path + "/7plus").c_str(), 0755);
+        }
         const Result result = runPiped(box, run);
         if (c.immutable) setImmutable(guarded, false);
         ASSERT_FALSE(result.timedOut) << result.out;

@@ -8,7 +8,9 @@
 #include <algorithm>
 
 #include "e2e_support.h"
+#include "tests/e2e/language.h"
 #include "tests/expected_help.h"
+#include "tests/scenario/english.h"
 
 namespace e2e {
 namespace {
@@ -233,9 +235,23 @@ const WholeRun kRuns[] = {
 void PrintTo(const WholeRun& c, std::ostream* os) { *os << c.name; }
 
 class WholeRunTest : public ::testing::TestWithParam<WholeRun> {};
+void checkWholeRun(const WholeRun& c, bool english);
 
+// Each run in German, then again in English (under a locale the tests make), its texts the
+// English of po/en.po.
 TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
     const WholeRun& c = GetParam();
+    for (bool english : {false, true}) {
+        if (english && localeDir().empty()) {
+            ADD_FAILURE() << "localedef could not make en_US.UTF-8 (Debian package locales)";
+            break;
+        }
+        SCOPED_TRACE(english ? "in English" : "in German");
+        checkWholeRun(c, english);
+    }
+}
+
+void checkWholeRun(const WholeRun& c, bool english) {
     Sandbox box;
     for (const FileSpec& file : c.files) box.put(file);
     const std::vector<std::pair<std::string, std::string>> keys = {{"work", box.work}};
@@ -244,12 +260,14 @@ TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
     run.path = ZWIRB_STANDIN_DIR;
     run.script = fill(c.script, keys);
     run.input = c.input;
+    if (english) run.extraEnv = {"LANG=en_US.UTF-8", "LOCPATH=" + localeDir()};
 
     const Result result = runPiped(box, run);
     ASSERT_FALSE(result.timedOut) << result.out;
     std::string rest;
     EXPECT_TRUE(splitBanner(result.out, &rest)) << result.out;
-    EXPECT_EQ(rest, fill(c.out, keys));
+    const std::string expected = fill(c.out, keys);
+    EXPECT_EQ(rest, english ? scenario::inEnglish(expected, fake::Rules::posix) : expected);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, "");
     std::vector<std::string> calls;

@@ -10,6 +10,7 @@
 
 #include "run/driver.h"
 #include "run/run_state.h"
+#include "tests/scenario/english.h"
 
 namespace scenario {
 
@@ -89,20 +90,25 @@ fake::File p01(const std::string& base) { return partFile(base + ".P01", base + 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 void checkRun(const RunCase& c) {
-    fake::World w;
-    w.args = c.args;
-    w.files = c.files;
-    w.keys = c.keys;
-    w.decoder = c.decoder;
-    fake::Outcome o = run(w);
-    EXPECT_EQ(afterBanner(o), c.output);
-    EXPECT_EQ(o.status, c.status);
-    EXPECT_EQ(o.calls, c.calls);
-    if (c.left.empty()) return;
-    std::vector<std::string> left;
-    for (const fake::File& f : o.files) left.push_back(f.name);
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, c.left);
+    for (bool inEnglishToo : {false, true}) {
+        if (inEnglishToo && c.germanOnly != nullptr) break;
+        SCOPED_TRACE(inEnglishToo ? "in English" : "in German");
+        fake::World w;
+        w.args = c.args;
+        w.files = c.files;
+        w.keys = c.keys;
+        w.decoder = c.decoder;
+        if (inEnglishToo) w.env.emplace_back("LANG", "en_US.UTF-8");
+        fake::Outcome o = run(w);
+        EXPECT_EQ(afterBanner(o), inEnglishToo ? inEnglish(c.output, w.rules) : c.output);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.calls, c.calls);
+        if (c.left.empty()) continue;
+        std::vector<std::string> left;
+        for (const fake::File& f : o.files) left.push_back(f.name);
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+    }
 }
 
 std::string report(const std::string& decoded, const std::string& undecodable) {

@@ -54,9 +54,11 @@ struct RunCase {
     int status;
     std::vector<std::string> calls;        // the decoder's arguments, run by run
     std::vector<std::string> left = {};    // the directory afterwards, sorted; empty: not checked
+    const char* germanOnly = nullptr;      // why the row runs in German alone (its keys differ)
 };
 void PrintTo(const RunCase& c, std::ostream* os);
-// Runs the case and checks output, status, calls and the files left.
+// Runs the case and checks output, status, calls and the files left; then runs it again in
+// English (LANG=en_US.UTF-8), its transcript in the English of po/en.po.
 void checkRun(const RunCase& c);
 
 constexpr int F1 = 256 + 59;  // a key without a character: 0, then scan code 59

@@ -71,7 +71,7 @@ const RunCase runCases[] = {
     {"AbortQuestionRepeats", {}, {p01("FOO")}, {'x', keyEnterCode, 'Y', 'n'}, {outcome("FOO.P01", 256)},
      decoding("FOO") + abortQuestion + prompt("Zwirbelhut abbrechen [J/N] ?\a") + prompt("Zwirbelhut abbrechen [J/N] ?\a") +
          prompt("Zwirbelhut abbrechen [J/N] ?\a") + "\n" + report("", "FOO") + "{R}",
-     0, {"FOO.P01"}},
+     0, {"FOO.P01"}, {}, "in English Y answers the abort question: the English table asks it"},
     {"DecoderStartFails", {}, {p01("FOO")}, {}, {[] { fake::DecoderRun r; r.arg = "FOO.P01"; r.startError = 8; return r; }()},
      decoding("FOO") + msg("Fehler beim Aufruf von 7PLUS"), 1, {"FOO.P01"}},
 

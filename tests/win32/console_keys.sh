@@ -33,7 +33,7 @@ run_case() {
     cp "$standin" "$work/7PLUS.EXE"
     printf ' go_7+. 001 of 001 FOO.BIN      0006000 (7PLUS v2.25)\r\ncode line\r\n' >"$work/foo.p01"
     cat >"$root/$name.sh" <<RUN
-cd "$work" && wine "$zwirb" $args
+cd "$work" && env -u LC_ALL LC_MESSAGES=C wine "$zwirb" $args
 echo "status=\$?" >"$root/$name.status"
 RUN
     session=$name

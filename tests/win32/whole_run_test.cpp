@@ -271,9 +271,12 @@ TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
     win_test::writeFile(root.at("script.txt"), fill(c.script, work));
     std::string commandLine = "zwirb";
     for (const std::string& arg : c.args) commandLine += " " + quoted(fill(arg, work));
+    // German, whatever the user's UI language (Wine's is English).
     const win_test::EnvChanges env = {{"PATH", c.decoderHere ? std::string() : standinDir},
                                       {"ZWIRB_STANDIN_LOG", root.at("calls.log")},
-                                      {"ZWIRB_STANDIN_SCRIPT", root.at("script.txt")}};
+                                      {"ZWIRB_STANDIN_SCRIPT", root.at("script.txt")},
+                                      {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt},
+                                      {"LANG", std::string("de_DE.UTF-8")}};
 
     const win_test::Captured result =
         win_test::runCaptured(c.smallRoom ? zwirbSmallRoom : zwirb, commandLine, c.input, env, work);
@@ -303,7 +306,8 @@ TEST(AnotherRun, HoldsTheDirectory) {
     const std::string work = root.at("work");
     CreateDirectoryW(win_test::wide(work).c_str(), nullptr);
     win_test::writeFile(work + "\\foo.7pl", partText("FOO.BIN"));
-    const win_test::EnvChanges env = {{"PATH", standinDir}, {"ZWIRB_STANDIN_LOG", root.at("calls.log")}};
+    const win_test::EnvChanges env = {{"LC_ALL", std::string("C")}, {"PATH", standinDir},
+                                      {"ZWIRB_STANDIN_LOG", root.at("calls.log")}};
     HANDLE held = CreateFileW(win_test::wide(work + "\\ZWIRB$$.LCK").c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -320,5 +324,61 @@ TEST(AnotherRun, HoldsTheDirectory) {
     EXPECT_EQ(free.code, 0) << free.out;
     EXPECT_EQ(win_test::namesIn(work), std::vector<std::string>{"FOO.BIN"});
 }
+
+// The language of zwirb.exe: LC_ALL, LC_MESSAGES or LANG where one is set, else the user's UI
+// language; its English catalog is inside the program.
+struct LanguageRun {
+    std::string name;
+    win_test::EnvChanges env;
+    std::string args;
+    std::string input;
+    bool english;        // else German
+    std::string texts;   // what the English run shows, or the German one, past the banner
+};
+void PrintTo(const LanguageRun& c, std::ostream* os) { *os << c.name; }
+
+const bool uiEnglish = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_ENGLISH;
+const win_test::EnvChanges noLanguage = {{"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", std::nullopt}};
+
+const LanguageRun languageRuns[] = {
+    {"lang_english", {{"LANG", std::string("en_US.UTF-8")}}, "", "", true, "No 7PLUS files found!\a\nHelp with ZWIRB -h\n"},
+    {"lc_all_c_over_english_lang", {{"LC_ALL", std::string("C")}, {"LANG", std::string("en_US.UTF-8")}}, "", "", false,
+     "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n"},
+    {"lc_messages_english", {{"LC_MESSAGES", std::string("en_GB")}, {"LANG", std::string("de_DE")}}, "", "", true,
+     "No 7PLUS files found!\a\nHelp with ZWIRB -h\n"},
+    {"ui_language_where_none_is_set", {}, "", "", uiEnglish,
+     uiEnglish ? "No 7PLUS files found!\a\nHelp with ZWIRB -h\n" : "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n"},
+    {"english_question_answered_y", {{"LANG", std::string("en_US.UTF-8")}}, "/m", "y", true,
+     "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n"},
+    {"english_question_answered_j", {{"LANG", std::string("en_US.UTF-8")}}, "/m", "j", true,
+     "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n"},
+    {"german_question_answered_y", {{"LANG", std::string("de_DE.UTF-8")}}, "/m", "y", false,
+     "\nFOO.Pxx decodieren [J/N/Esc] ?\nDecodieren von FOO.Pxx\n"},
+};
+
+class LanguageTest : public ::testing::TestWithParam<LanguageRun> {};
+
+TEST_P(LanguageTest, ChosenAndSpoken) {
+    const LanguageRun& c = GetParam();
+    TempDir root;
+    const std::string work = root.at("work");
+    CreateDirectoryW(win_test::wide(work).c_str(), nullptr);
+    if (!c.args.empty()) {
+        win_test::writeFile(work + "\\FOO.P01", " go_7+. 001 of 001 FOO.BIN      0006000 (7PLUS v2.25)\r\ncode line\r\n");
+    }
+    win_test::EnvChanges env = noLanguage;
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    env.push_back({"PATH", standinDir});
+    env.push_back({"ZWIRB_STANDIN_LOG", root.at("calls.log")});
+    const win_test::Captured result = win_test::runCaptured(zwirb, "zwirb " + c.args, c.input, env, work);
+    ASSERT_FALSE(result.timedOut) << result.out;
+    const std::string out = withoutCr(result.out);
+    EXPECT_NE(out.find(c.english ? "Zwirbelhut - version" : "Zwirbelhut - Version"), std::string::npos) << out;
+    EXPECT_NE(out.find(c.texts), std::string::npos) << out;
+    EXPECT_EQ(result.code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LanguageTest, ::testing::ValuesIn(languageRuns),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

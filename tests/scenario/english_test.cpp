@@ -1,0 +1,147 @@
+// The program in English: which environment asks for it, and the texts an English user sees,
+// written out here as an English user reads them (the other tables run in both languages with
+// the English taken from po/en.po). Both languages take J and Y as yes.
+
+#include <gtest/gtest.h>
+
+#include "tests/scenario/english.h"
+#include "tests/scenario/harness.h"
+
+using namespace scenario;
+
+namespace {
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+struct LanguageCase {
+    const char* name;
+    Env env;
+    bool english;
+};
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
+
+const LanguageCase languageCases[] = {
+    {"Unset", {}, false},
+    {"LangC", {{"LANG", "C"}}, false},
+    {"LangPosix", {{"LANG", "POSIX"}}, false},
+    {"LangCUtf8", {{"LANG", "C.UTF-8"}}, false},
+    {"LangGerman", {{"LANG", "de_DE.UTF-8"}}, false},
+    {"LangAustrian", {{"LANG", "de_AT@euro"}}, false},
+    {"LangEnglish", {{"LANG", "en_US.UTF-8"}}, true},
+    {"LangEnglishBare", {{"LANG", "en"}}, true},
+    {"LangBritishModifier", {{"LANG", "en_GB@euro"}}, true},
+    {"LangNotEnglishButLike", {{"LANG", "eng"}}, false},
+    {"MessagesOverLang", {{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}}, true},
+    {"AllOverMessages", {{"LC_MESSAGES", "en_GB.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}}, false},
+    {"AllEnglish", {{"LANG", "C"}, {"LC_ALL", "en_US.UTF-8"}}, true},
+    {"EmptyAllPassedOver", {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, true},
+    {"AllCOverEnglishLang", {{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, false},
+};
+
+class Language : public ::testing::TestWithParam<LanguageCase> {};
+
+// The closing lines of an empty directory tell the language.
+TEST_P(Language, ChosenFromTheEnvironment) {
+    const LanguageCase& c = GetParam();
+    fake::World w;
+    w.env.insert(w.env.end(), c.env.begin(), c.env.end());
+    fake::Outcome o = run(w);
+    EXPECT_EQ(afterBanner(o), c.english ? "No 7PLUS files found!\a\nHelp with zwirb -h\n{R}" : nothingFound + "{R}");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Language, ::testing::ValuesIn(languageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct EnglishCase {
+    const char* name;
+    fake::Rules rules;
+    std::vector<std::string> args;
+    std::vector<fake::File> files;
+    std::vector<int> keys;
+    std::vector<fake::DecoderRun> decoder;
+    std::string output;  // after the banner
+    int status;
+};
+void PrintTo(const EnglishCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string englishReport =
+    "{L}\nZwirbelhut statistics:\n══════════════════════\nDecoded successfully:\n{H}  FOO.Pxx\n{L}\n"
+    "Files that could not be decoded:\n{H}{L}\n";
+const std::string stopQuestion = "\n{H}\nStop Zwirbelhut [Y/N]?\a{L}";
+
+const EnglishCase englishCases[] = {
+    {"DecodeAndReport", fake::Rules::posix, {}, {p01("FOO")}, {}, {},
+     "{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}", 0},
+    {"QuestionAnsweredY", fake::Rules::posix, {"/m"}, {p01("FOO")}, {'y'}, {},
+     "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}", 0},
+    {"QuestionAnsweredJ", fake::Rules::posix, {"/m"}, {p01("FOO")}, {'J'}, {},
+     "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}", 0},
+    {"QuestionAnsweredN", fake::Rules::posix, {"/m"}, {p01("FOO")}, {'n'}, {},
+     "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}\nOK, FOO.Pxx is left alone.\nNo 7PLUS files found!\a\nHelp with zwirb -h\n{R}", 0},
+    {"ExtractQuestion", fake::Rules::posix, {"/s"}, {plainFile("MAIL.TXT")}, {'N'}, {},
+     "{H}\nExtract from MAIL.TXT [Y/N/Esc]?{L}\nOK, MAIL.TXT is left alone.\n{H}\nNo files extracted for decoding!\n{L}{R}", 0},
+    {"CorrectQuestion", fake::Rules::posix, {"/m", "/c"}, {p01("FOO"), correctionFile("FOO.COR", "FOO.BIN")}, {'Y'}, {},
+     "{H}\nCorrect FOO.Pxx with FOO.COR [Y/N/Esc]?{L}{H}\nCorrecting FOO.Pxx with FOO.COR\n{L}{R}", 0},
+    {"StopAnsweredY", fake::Rules::posix, {"/m"}, {p01("FOO")}, {keyEscCode, 'Y'}, {},
+     "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "\n{H}\nZwirbelhut stopped.\n{L}", 10},
+    {"StopAnsweredJ", fake::Rules::posix, {"/m"}, {p01("FOO")}, {keyEscCode, 'j'}, {},
+     "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "\n{H}\nZwirbelhut stopped.\n{L}", 10},
+    {"StopRepeatsThenN", fake::Rules::posix, {"/m"}, {p01("FOO")}, {keyEscCode, 'x', keyEnterCode, keyEscCode, 'N'}, {},
+     "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "{H}\nStop Zwirbelhut [Y/N]?\a{L}" +
+         "{H}\nStop Zwirbelhut [Y/N]?\a{L}{H}\nStop Zwirbelhut [Y/N]?\a{L}\nNo 7PLUS files found!\a\nHelp with zwirb -h\n{R}",
+     0},
+    {"Outcomes", fake::Rules::posix, {}, {p01("A"), p01("B"), p01("C"), p01("D")}, {},
+     {outcome("A.P01", 2), outcome("B.P01", 9), outcome("C.P01", 10), outcome("D.P01", 11)},
+     "{H}\nDecoding A.Pxx\n{L}{H}\nError decoding A.Pxx\n{L}{H}\nDecoding B.Pxx\n{L}"
+     "{H}\nBit 8 missing - B.Pxx cannot be decoded.\n{L}{H}\nDecoding C.Pxx\n{L}{H}\nDecoding C.Pxx aborted.\n{L}"
+     "{H}\nDecoding D.Pxx\n{L}{H}\nDecoding D.Pxx did not succeed.\n{L}"
+     "{L}\nZwirbelhut statistics:\n══════════════════════\nDecoded successfully:\n{H}{L}\n"
+     "Files that could not be decoded:\n{H}  A.Pxx\n  B.Pxx\n  D.Pxx\n{L}\n{R}", 0},
+    {"EndRun", fake::Rules::posix, {}, {p01("FOO")}, {}, {outcome("FOO.P01", 12)},
+     "{H}\nDecoding FOO.Pxx\n{L}{H}\nZwirbelhut aborted.\n{L}", 12},
+    {"InvalidOption", fake::Rules::posix, {"-xy", "/q"}, {}, {}, {},
+     "{H}\nOption -x is ignored\n{L}{H}\nInvalid option!\a\n{L}", 6},
+    {"NoDecoderOnWindows", fake::Rules::windows, {}, {}, {}, {}, "7PLUS decoder 7PLUS.EXE not found!\a\r\n{R}", 0},
+    {"NothingFoundOnWindows", fake::Rules::windows, {}, {}, {}, {}, "No 7PLUS files found!\a\r\nHelp with ZWIRB -h\r\n{R}", 0},
+};
+
+class English : public ::testing::TestWithParam<EnglishCase> {};
+
+TEST_P(English, OutputAndStatus) {
+    const EnglishCase& c = GetParam();
+    fake::World w;
+    w.rules = c.rules;
+    w.args = c.args;
+    w.files = c.files;
+    w.keys = c.keys;
+    w.decoder = c.decoder;
+    w.decoderInPath = c.name != std::string("NoDecoderOnWindows");
+    w.env.emplace_back("LANG", "en_GB.UTF-8");
+    fake::Outcome o = run(w);
+    EXPECT_EQ(afterBanner(o), c.output);
+    EXPECT_EQ(o.status, c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, English, ::testing::ValuesIn(englishCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The banner's title is centred in its frame in English too, and the help text is English.
+TEST(EnglishTexts, BannerAndHelp) {
+    fake::World w;
+    w.args = {"-h"};
+    w.env.emplace_back("LANG", "en_US.UTF-8");
+    fake::Outcome o = run(w);
+    std::string rule;
+    for (int i = 0; i < 44; i++) rule += "═";
+    const std::string title = "Zwirbelhut - version " ZWIRB_VERSION;
+    const std::size_t left = (44 - title.size()) / 2;
+    const std::string banner = "{L}╔" + rule + "╗\n║" + std::string(left, ' ') + title +
+                               std::string(44 - left - title.size(), ' ') + "║\n╚" + rule + "╝\n";
+    ASSERT_EQ(o.transcript.substr(0, banner.size()), banner);
+    const std::string usage = "Usage: zwirb [[filename] | [/g|/s]] [/a] [/c|/d] [/k] [/m] [- 7PLUS options]\n\n";
+    EXPECT_EQ(afterBanner(o).substr(0, usage.size()), usage);
+    EXPECT_NE(afterBanner(o).find("\n/k   deletes the source files after a successful decode.\n"), std::string::npos);
+    EXPECT_EQ(o.status, 0);
+}
+
+}  // namespace
