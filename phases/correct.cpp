@@ -70,7 +70,7 @@ bool correctOne(const Path& dir) {
     const bool decodedNow = runState.lastResult == outcomeDone && decodedFileWritten(watch);
     if (decodedNow && !f.correctOnly) {
         // Under "/c" nothing enters the decode log, so nothing is deleted either.
-        if (runState.decodeCount >= maxLogEntries) reportOutcome("", "", outcomeFileLimit);
+        if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
         appendDecodeEntry(partBase.c_str(), singlePart);
         runState.decodeLog[runState.decodeCount].byCorrection = true;
         setNewestStatus(Decoded);
