@@ -19,6 +19,8 @@
 //     KEY break             sends the break key to every program of its console, then ends by
 //                           it (its own handler ends it with 0xC000013A, which Wine's default
 //                           handling would not)
+//     KEY break0            sends the break key to every program of its console, passes over it
+//                           itself and ends with 0, as a coder stopped that way may
 // Without an exit line the call ends with 0. When no line has the key, the call ends with 0
 // if a file of exactly that name exists, and otherwise with 2 after "file not found"; and when
 // that file holds a part header line (and the call is no extraction, "-x"), it first writes the
@@ -88,6 +90,7 @@ void record(const std::vector<std::string>& args) {
 }
 
 BOOL WINAPI endByBreak(DWORD) { ExitProcess(controlCExit); }
+BOOL WINAPI passOver(DWORD) { return TRUE; }
 
 [[noreturn]] void endByBreakKey(bool wholeConsole) {
     say("  break");
@@ -157,6 +160,11 @@ int main() {
             if (action == "exit") {
                 fields >> arg;
                 finish(static_cast<DWORD>(std::strtoul(arg.c_str(), nullptr, 0)));
+            } else if (action == "break0") {
+                SetConsoleCtrlHandler(passOver, TRUE);
+                GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+                Sleep(300);  // the other programs' handlers run on threads of their own
+                finish(0);
             } else if (action == "sigint" || action == "break") {
                 endByBreakKey(action == "break");
             } else if (action == "write" || action == "copy") {
