@@ -77,8 +77,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "zwirb drives the 7PLUS coder (7plus) over the files of the current directory:
 it applies correction files to their parts, decodes every set and single-part
 file, can first extract parts from mail text files, deletes the sources of
-successful decodes on request, asks its questions in German and ends with a
-report and an exit status.")
+successful decodes on request, asks its questions in German (in English where
+the user's language is English) and ends with a report and an exit status.")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -24,7 +24,7 @@ bool localesTried = false;
 
 struct LocalesCleanup {
     ~LocalesCleanup() {
-        if (!madeLocales.empty()) std::filesystem::remove_all(madeLocales);
+        if (!madeLocales.empty() && madeLocales != ZWIRB_TEST_LOCALES) std::filesystem::remove_all(madeLocales);
     }
 } cleanup;
 
@@ -33,6 +33,15 @@ struct LocalesCleanup {
 const std::string& localeDir() {
     if (localesTried) return madeLocales;
     localesTried = true;
+    // ctest makes them once for the whole build (the fixture test e2e.make_locales); a test
+    // program started by hand makes its own.
+    const std::string shared = ZWIRB_TEST_LOCALES;
+    std::error_code ec;
+    if (std::filesystem::exists(shared + "/en_US.UTF-8/LC_MESSAGES", ec) &&
+        std::filesystem::exists(shared + "/de_DE.UTF-8/LC_MESSAGES", ec)) {
+        madeLocales = shared;
+        return madeLocales;
+    }
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/zwirb-locales.XXXXXX";
     if (mkdtemp(dir.data()) == nullptr) return madeLocales;
