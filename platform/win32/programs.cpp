@@ -9,8 +9,8 @@
 //   0..255                               a normal end with that code (kind 0)
 //   anything else                        ended another way, a crash for instance (kind 2); no
 //                                        code is ever cut to its low byte and read as success
-// A child during whose run the break key was pressed was ended by it (kind 1), whatever its code:
-// a decode cut short must never count as done.
+// A break key seen while the child ran makes its end one by the break key (kind 1), whatever
+// its code: a child ended by Ctrl-C may say 0.
 
 #include <windows.h>
 
@@ -32,7 +32,6 @@ wchar_t wideProgram[win32::wideCapacity];
 ProgramResult resultOf(DWORD code) {
     if (code == controlCExit) return ProgramResult{1, 0};
     if (code > 255) return ProgramResult{2, 0};
-    if (win32::childBroken()) return ProgramResult{1, static_cast<int>(code)};
     return ProgramResult{0, static_cast<int>(code)};
 }
 
@@ -83,7 +82,7 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
     }
     CloseHandle(child.hProcess);
     win32::childEnded();
-    if (err == 0) *result = resultOf(code);
+    if (err == 0) *result = win32::childBreakSeen() ? ProgramResult{1, 0} : resultOf(code);
     return err;
 }
 

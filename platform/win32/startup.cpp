@@ -7,7 +7,7 @@
 //   CTRL_C_EVENT, CTRL_BREAK_EVENT   the break key: noted, and the key wait woken; while the
 //                                    decoder runs and for half a second after, passed over here
 //                                    (the decoder, on the same console, gets it with its default
-//                                    handling) and only noted as having reached the decoder
+//                                    handling)
 //   CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
 //                                    the attribute found at start is given back, then the
 //                                    system's default handling ends the program
@@ -36,7 +36,8 @@ std::size_t wordCount = 0;
 // Never cleared: a break ends the run, so it stays pending for every later question.
 std::atomic<bool> breakFlag{false};
 std::atomic<bool> childRunning{false};
-// The break key reached this program while the latest child ran (or just after its end).
+// A break key seen while the decoder ran, or in the moment after its end: the decoder's end
+// counts as one by the break key, whatever its exit code (a child ended by Ctrl-C may say 0).
 std::atomic<bool> childBreak{false};
 // The system calls each program's handler on a thread of its own, so the break key that ended
 // the decoder may reach this program only after the decoder's end was seen: for a moment after
@@ -93,8 +94,8 @@ void noteBreak() {
 void* breakEvent() { return breakSignal; }
 // The child gets the error mode this program found at start; this program keeps its own.
 void childStarts() {
-    SetErrorMode(startErrorMode);
     childBreak.store(false);
+    SetErrorMode(startErrorMode);
     childRunning.store(true);
 }
 void childEnded() {
@@ -102,7 +103,7 @@ void childEnded() {
     childRunning.store(false);
     SetErrorMode(ownErrorMode);
 }
-bool childBroken() { return childBreak.load(); }
+bool childBreakSeen() { return childBreak.load(); }
 void byteWaitStarts() { waitingForByte.store(true); }
 void byteWaitEnded() { waitingForByte.store(false); }
 

@@ -43,9 +43,8 @@ void* breakEvent();
 // system's error mode found at start.
 void childStarts();
 void childEnded();
-// True when the break key was pressed while the latest child ran: it ended the child, whatever
-// exit code the child reports (Wine, for one, gives a program ended by Ctrl-C the code 0).
-bool childBroken();
+// True when the break key came while the latest child ran (or just after its end).
+bool childBreakSeen();
 // Around a read of a redirected input, which the break key then cuts short.
 void byteWaitStarts();
 void byteWaitEnded();
