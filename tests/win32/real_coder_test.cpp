@@ -45,6 +45,7 @@ struct Step {
     std::vector<std::string> args = {};
     std::vector<std::string> said = {};      // zwirb's messages, in this order
     std::vector<std::string> saidAlso = {};  // further messages, in any order
+    std::vector<std::string> unsaid = {};    // messages the run must not show
     std::vector<std::string> decoded = {};   // the closing report's lists, in any order
     std::vector<std::string> failed = {};
     int status = 0;
@@ -241,7 +242,7 @@ const RealRun kRealRuns[] = {
     // The damaged transfer: a garbled line and a lost part. The coder decodes nothing while a
     // part is missing; with it, it leaves its error report, from which the sender's coder makes
     // the correction file; with that, zwirb corrects and decodes (the DOS build's stamps agree,
-    // so no -f is needed), and /k leaves the error report and the decoded file.
+    // so no -f is needed) and so decodes, and /k leaves the error report and the decoded file.
     {"damaged_transfer_lost_part_then_correction",
      {{"foo.bin", Kind::random, 30000, "-sp 3"}},
      {deliver({"foo.p01"}), garbled({"foo.p02"}),
@@ -257,7 +258,9 @@ const RealRun kRealRuns[] = {
       atSender("foo.err"), deliver({"foo.cor"}),
       {.act = Act::zwirb,
        .args = {"/k"},
-       .said = {"Korrektur von FOO.Pxx mit FOO.COR", decoding("FOO"), kDeleting},
+       // The correction writes the decoded file: the set counts as decoded by it, once.
+       .said = {"Korrektur von FOO.Pxx mit FOO.COR", kDeleting},
+       .unsaid = {decoding("FOO")},
        .decoded = {"FOO"},
        .left = {"foo.bin", "foo.err"},
        .same = {"foo.bin"}}}},
@@ -465,6 +468,9 @@ protected:
         }
         for (const std::string& message : step.saidAlso) {
             EXPECT_TRUE(out.find("\n" + message + "\n") != std::string::npos) << "not said: " << message;
+        }
+        for (const std::string& message : step.unsaid) {
+            EXPECT_TRUE(out.find("\n" + message + "\n") == std::string::npos) << "said: " << message;
         }
         const Report report = reportAtEnd(out);
         EXPECT_EQ(report.found, step.reported) << "the closing report";
