@@ -27,9 +27,11 @@ char fileWord[platform::pathCapacity + 2];
 
 }  // namespace
 
-Path searchDirList(const char* name, const char* list, bool programOnly) {
+Path searchDirList(const char* name, const char* list, bool programOnly, bool (*accept)(const Path&)) {
     Path found(name);
-    if (found.length() == std::strlen(name) && counts(found, programOnly)) return found;
+    if (found.length() == std::strlen(name) && counts(found, programOnly) && (accept == nullptr || accept(found))) {
+        return found;
+    }
     const char listSep = platform::listSeparator();
     const char sepText[2] = {platform::dirSeparator(), '\0'};
     if (list == nullptr || list[0] == '\0') return Path();
@@ -44,7 +46,7 @@ Path searchDirList(const char* name, const char* list, bool programOnly) {
         const bool needsSep = length > 0 && last != sepText[0] && last != ':';
         Path candidate;
         if (entry.length() == length && composePath(&candidate, entry, needsSep ? sepText : "", name) &&
-            counts(candidate, programOnly)) {
+            counts(candidate, programOnly) && (accept == nullptr || accept(candidate))) {
             return candidate;
         }
         if (end == nullptr) break;
@@ -53,22 +55,70 @@ Path searchDirList(const char* name, const char* list, bool programOnly) {
     return Path();
 }
 
+namespace {
+
+bool sameFile(const platform::FileIdentity& a, const platform::FileIdentity& b) {
+    return a.kind != platform::kindNone && a.kind == b.kind && a.volume == b.volume && a.file == b.file;
+}
+
+// The candidate lies in the current directory (by the directory's identity, however named).
+bool inCurrentDirectory(const Path& candidate) {
+    const char* last = std::strrchr(candidate.c_str(), platform::dirSeparator());
+    if (last == nullptr) return true;
+    Path dir;
+    dir.assign(candidate.c_str(), static_cast<std::size_t>(last - candidate.c_str()) + 1);
+    platform::FileIdentity here{};
+    platform::FileIdentity there{};
+    if (platform::fileIdentity(".", &here) != 0 || platform::fileIdentity(dir.c_str(), &there) != 0) return false;
+    return sameFile(here, there);
+}
+
+// Anyone who may change the directory, or the entry itself, could have put another program
+// there.
+bool trustedHere(const Path& candidate) {
+    platform::EntryGuard guard{};
+    if (platform::entryGuard(candidate.c_str(), &guard) != 0) return false;
+    if (!guard.known) return true;
+    return guard.entryOwnedByUserOrRoot && !guard.entryWritableByOthers && guard.dirOwnedByUserOrRoot &&
+           (!guard.dirWritableByOthers || guard.dirSticky);
+}
+
+bool acceptDecoder(const Path& candidate) {
+    if (!inCurrentDirectory(candidate) || trustedHere(candidate)) return true;
+    if (!runState.decoderPassedOver) {
+        runState.decoderPassedOver = true;
+        showMessage(fill(tr("%s im aktuellen Verzeichnis wird übergangen, da es nicht Ihnen oder root gehört oder andere es ändern können."),
+                         platform::decoderFileName()));
+    }
+    return false;
+}
+
+}  // namespace
+
 bool locateDecoder(const Path& list) {
     const char* name = platform::decoderFileName();
-    Path found = searchDirList(name, list.c_str(), true);
-    if (found.empty()) found = searchDirList(name, platform::envValue("PATH"), true);
+    Path found = searchDirList(name, list.c_str(), true, acceptDecoder);
+    if (found.empty()) found = searchDirList(name, platform::envValue("PATH"), true, acceptDecoder);
     if (found.empty()) return true;
     runState.decoderPath = found;
     return false;
 }
 
-OutcomeCode runDecoder(const char* fileName, bool extract) {
+bool decoderTakes(const char* fileName, bool wholeSet, const char* shown) {
+    if (platform::decoderArgument(fileName, wholeSet, fileWord, sizeof fileWord) != platform::nameNotTaken) {
+        return true;
+    }
+    showMessage(fill(tr("Name für 7PLUS nicht lesbar, übergangen: %s"), shown));
+    return false;
+}
+
+OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
     const Path& path = runState.decoderPath;
     BoundedString<maxOptionsJoined> options(runState.decoderOptions);
     const char* argv[3 + maxOptionWords + 1];
     int argc = 0;
     argv[argc++] = path.c_str();
-    if (platform::fileArgument(fileName, fileWord, sizeof fileWord) != 0) {
+    if (platform::decoderArgument(fileName, wholeSet, fileWord, sizeof fileWord) != 0) {
         showMessage(tr("Fehler beim Aufruf von 7PLUS"));
         endProgram(1);
     }
@@ -83,6 +133,15 @@ OutcomeCode runDecoder(const char* fileName, bool extract) {
     }
     argv[argc] = nullptr;
 
+    // The decoder of the current directory is judged again right before each start: another
+    // may have changed it since.
+    if (inCurrentDirectory(path) && !acceptDecoder(path)) {
+        if (locateDecoder(runState.workDir)) {
+            showMessage(tr("Fehler beim Aufruf von 7PLUS"));
+            endProgram(1);
+        }
+        argv[0] = path.c_str();
+    }
     int err = platform::consoleFlush();
     if (err != 0) fatalError(err, "runDecoder");
     platform::ProgramResult result{};

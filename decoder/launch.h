@@ -11,11 +11,18 @@
 // file that is no directory, found regardless of case.
 // The whole list is searched and nothing is cut: an entry too long to name the file is passed
 // over. A null or empty list is searched no further than the current directory.
-Path searchDirList(const char* name, const char* list, bool programOnly);
+// accept, when given, may pass over a candidate, and the search goes on.
+Path searchDirList(const char* name, const char* list, bool programOnly, bool (*accept)(const Path&) = nullptr);
 // Looks for the decoder in the current directory, the list, then PATH. True when it is
-// missing; otherwise decoderPath holds where it was found.
+// missing; otherwise decoderPath holds where it was found. A decoder in the current directory
+// counts only while it and the directory are owned by the user or root and writable by no one
+// else (a sticky directory may be); otherwise it is passed over with a message, once.
 bool locateDecoder(const Path& list);
-// Runs the decoder on one file (with "-x" for an extraction) and the pass-through options,
-// each its own argument, and answers kind × 256 + exit code. A start that fails shows
-// "Fehler beim Aufruf von 7PLUS" and ends the program with status 1. Blocks while it runs.
-OutcomeCode runDecoder(const char* fileName, bool extract);
+// Whether the decoder can be given the file (for the first part of a set, wholeSet, its later
+// parts too). When it cannot, the file is passed over with a message naming it as shown.
+bool decoderTakes(const char* fileName, bool wholeSet, const char* shown);
+// Runs the decoder on one file (with "-x" for an extraction; wholeSet for the first part of a
+// set) and the pass-through options, each its own argument, and answers kind × 256 + exit code.
+// A start that fails shows "Fehler beim Aufruf von 7PLUS" and ends the program with status 1.
+// Blocks while it runs.
+OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet = false);

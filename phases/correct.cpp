@@ -2,7 +2,9 @@
 
 #include "decoder/launch.h"
 #include "decoder/outcome.h"
+#include "phases/decode_log.h"
 #include "phases/phases.h"
+#include "phases/sources.h"
 #include "phases/walk.h"
 #include "run/confirm.h"
 #include "run/console.h"
@@ -34,13 +36,17 @@ bool correctOne(const Path& dir) {
     if (part.empty()) return true;
     splitName(part.c_str(), &split);
     const BoundedString<8> partBase = split.baseName;
+    const Text shownBase = shownName(partBase.c_str());
+    const bool singlePart = split.extension.equals(".7PL");
+    const BoundedString<12> partName = split.name;
 
     bool taken = true;
     if ((f.sourceGiven || f.recentOnly) && !f.decodeAll) taken = isFileNewer(part.c_str(), againstCutoff);
     if (!taken) return true;
+    if (!decoderTakes(n.name.c_str(), false, n.name.c_str())) return true;
     f.workDone = true;
     if (f.confirmEach) {
-        const Text subject = compose(partBase, ".Pxx");
+        const Text subject = compose(shownBase, ".Pxx");
         taken = confirmAction(subject, fill(tr("%s mit %s korrigieren [J/N/Esc] ?"), subject, n.name));
     }
     if (f.leavePhase) {
@@ -52,8 +58,28 @@ bool correctOne(const Path& dir) {
     // run that still has work to do.
     if (runState.correctionSlot > maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
 
-    showMessage(fill(tr("Korrektur von %s.Pxx mit %s"), partBase, n.name));
+    showMessage(fill(tr("Korrektur von %s.Pxx mit %s"), shownBase, n.name));
+    // The coder reads the correction file and the set's parts; where the correction completes
+    // the set, it writes the decoded file as a decode would.
+    const std::uint32_t mark = notedSources();
+    const PartHeader first = readPartHeader(Text(partName));
+    noteCorrection(n.name, partBase, singlePart, 0);
+    noteSetSources(partBase, singlePart, first, 0);
+    static DecodedWatch watch;
+    watchDecodedFile(first, &watch);
     runState.lastResult = runDecoder(n.name.c_str(), false);
+    const bool decodedNow = runState.lastResult == outcomeDone && decodedFileWritten(watch);
+    if (decodedNow && !f.correctOnly) {
+        // Under "/c" nothing enters the decode log, so nothing is deleted either.
+        if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
+        appendDecodeEntry(partBase.c_str(), singlePart);
+        runState.decodeLog[runState.decodeCount].byCorrection = true;
+        setNewestStatus(Decoded);
+        giveSourcesFrom(mark, runState.decodeCount);
+        adoptSources(partBase, singlePart, runState.decodeCount);
+    } else {
+        dropSourcesFrom(mark);
+    }
     if (runState.lastResult == outcomeDone) {
         runState.correctionLog[runState.correctionSlot] = target;
         runState.correctionSlot++;
@@ -62,7 +88,7 @@ bool correctOne(const Path& dir) {
     } else {
         // Every other failure (a refused correction, a code without a message of its own)
         // must not pass in silence: the set would stay undecodable without a word.
-        showMessage(fill(tr("Fehler beim Korrigieren von %s mit %s"), partBase, n.name));
+        showMessage(fill(tr("Fehler beim Korrigieren von %s mit %s"), shownBase, n.name));
     }
     return true;
 }

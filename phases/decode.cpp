@@ -4,11 +4,13 @@
 #include "decoder/outcome.h"
 #include "phases/decode_log.h"
 #include "phases/phases.h"
+#include "phases/sources.h"
 #include "phases/walk.h"
 #include "run/confirm.h"
 #include "run/console.h"
 #include "run/run_state.h"
 #include "run/translate.h"
+#include "select/header.h"
 #include "select/stamp.h"
 
 namespace {
@@ -16,19 +18,37 @@ namespace {
 void decodeOne() {
     RunFlags& f = runState.flags;
     const ListingName& n = runState.listing;
+    const bool singlePart = n.extension.equals(".7PL");
+    // A set that its correction has decoded already is not decoded a second time.
+    const DecodeEntry* done = findDecodeEntry(n.baseName, singlePart);
+    if (done != nullptr && done->byCorrection) return;
     bool ageTest = (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly) && !f.decodeAll;
     if (ageTest && !isFileNewer(n.name.c_str(), againstCutoff)) return;
     Text subject = compose(n.baseName, ".Pxx");
+    const bool wholeSet = n.extension.equals(".P01");
+    if (!decoderTakes(n.name.c_str(), wholeSet, subject.c_str())) return;
     if (f.confirmEach && !confirmAction(subject, fill(tr("%s decodieren [J/N/Esc] ?"), subject))) return;
     // A full log ends the run only at a file that would really be decoded.
     if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
 
     f.workDone = true;
     showMessage(fill(tr("Decodieren von %s"), subject));
-    appendDecodeEntry(n.baseName.c_str(), n.extension.equals(".7PL"));
-    runState.lastResult = runDecoder(n.name.c_str(), false);
+    appendDecodeEntry(n.baseName.c_str(), singlePart);
+    // What the coder will read is noted before it starts, and where the original will stand.
+    const PartHeader first = readPartHeader(Text(n.name));
+    noteSetSources(n.baseName, singlePart, first, runState.decodeCount);
+    adoptSources(n.baseName, singlePart, runState.decodeCount);
+    static DecodedWatch watch;
+    watchDecodedFile(first, &watch);
+    runState.lastResult = runDecoder(n.name.c_str(), false, wholeSet);
     if (runState.lastResult == outcomeDone) {
-        setNewestStatus(Decoded);
+        if (decodedFileWritten(watch)) {
+            setNewestStatus(Decoded);
+            return;
+        }
+        // An end with 0 alone proves nothing: a coder stopped or crashed may say so too.
+        showMessage(fill(tr("Decodierung von %s nicht erfolgreich: 7PLUS hat kein decodiertes File geschrieben."), subject));
+        setNewestStatus(Undecodable);
         return;
     }
     reportOutcome(decoding, subject, runState.lastResult);

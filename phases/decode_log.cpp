@@ -10,6 +10,7 @@ void appendDecodeEntry(const char* baseName, bool singlePart) {
     entry.baseName.assign(baseName);
     entry.status = statusPending;
     entry.singlePart = singlePart;
+    entry.byCorrection = false;
 }
 
 const DecodeEntry* findDecodeEntry(const BoundedString<8>& baseName, bool singlePart) {

@@ -17,6 +17,7 @@ struct DecodeEntry {
     BoundedString<12> baseName;  // listing name without its extension
     DecodeStatus status;         // statusPending until the run's outcome is known
     bool singlePart;             // made for a ".7PL" file, not for the ".P01" of a set
+    bool byCorrection;           // decoded by a correction run: the decoding phase passes over it
 };
 
 // Appends an entry for the base name with no status yet; the caller has checked the limit.

@@ -3,6 +3,7 @@
 #include "decoder/launch.h"
 #include "decoder/outcome.h"
 #include "phases/phases.h"
+#include "phases/sources.h"
 #include "phases/walk.h"
 #include "run/confirm.h"
 #include "run/console.h"
@@ -23,12 +24,8 @@ bool isExcluded(const BoundedString<4>& ext) {
     return false;
 }
 
-bool isPartDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-// ".P01" to ".PFF" and ".E01" to ".EFF": the extension of an encoded part or error part.
-bool looksLikePart(const BoundedString<4>& ext) {
-    return (ext.at(1) == 'P' || ext.at(1) == 'E') && isPartDigit(ext.at(2)) && isPartDigit(ext.at(3));
-}
+// ".P00" to ".PFF" and ".E00" to ".EFF": the extension of an encoded part or error part.
+bool looksLikePart(const BoundedString<4>& ext) { return hasPartDigits(ext, 'P') || hasPartDigits(ext, 'E'); }
 
 // The decoder itself, when it lies in this directory: where programs carry no extension that
 // the exclusion list could know, it would otherwise be offered as a text to extract from.
@@ -46,9 +43,10 @@ bool isTheDecoder(const BoundedString<12>& name) {
 }  // namespace
 
 void extractFromSource(const Path& fileName) {
-    showMessage(fill(tr("Extrahieren von 7Plus-Files aus %s"), fileName));
+    if (!decoderTakes(fileName.c_str(), false, shownName(fileName.c_str()).c_str())) return;
+    showMessage(fill(tr("Extrahieren von 7Plus-Files aus %s"), shownName(fileName.c_str())));
     runState.lastResult = runDecoder(fileName.c_str(), true);
-    if (runState.lastResult != outcomeDone) reportOutcome(extracting, fileName, runState.lastResult);
+    if (runState.lastResult != outcomeDone) reportOutcome(extracting, shownName(fileName.c_str()), runState.lastResult);
 }
 
 void scanPhase(const Path& dir) {

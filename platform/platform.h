@@ -13,6 +13,9 @@ namespace platform {
 // are never cut: one that does not fit is refused or passed over by the logic.
 constexpr std::size_t pathCapacity = 4096;
 
+// A moment in nanoseconds since 1970-01-01 00:00 UTC (see Time below).
+using Moment = std::int64_t;
+
 // ---- Program start and end ----------------------------------------------------------------
 
 // Called once by main() before anything else: keeps the parameters, installs the program's own
@@ -83,6 +86,47 @@ FileInfo fileInfo(const char* path);
 // Looks at a path exactly as named, the way the system finds a program to start.
 FileInfo programInfo(const char* path);
 
+// What makes a file the same file: POSIX its device, inode, size and modification time (ns);
+// Windows its volume serial, file ID, size and last-write time. Two looks give equal
+// identities only while nothing has replaced, rewritten or renamed another file onto the name.
+struct FileIdentity {
+    int kind;               // FileKind; kindNone when nothing has the name (the rest is 0)
+    std::uint64_t volume;
+    std::uint64_t file;
+    std::int64_t size;
+    Moment lastWrite;
+};
+// The kind and identity of the file of exactly this name, a link followed to its target (a
+// dangling link is kindOther). No case folding, no DOS name: give a real name (fileArgument).
+// 0, also when nothing has the name; otherwise the error number of a look that failed.
+int fileIdentity(const char* name, FileIdentity* identity);
+
+// Who may change the entry of exactly this name (a link itself, not its target) and the
+// directory that holds it. known is false where the system keeps no such owners (Windows).
+struct EntryGuard {
+    bool known;
+    bool entryOwnedByUserOrRoot;
+    bool entryWritableByOthers;    // group or others may write it
+    bool dirOwnedByUserOrRoot;
+    bool dirWritableByOthers;      // group or others may write the directory
+    bool dirSticky;                // only an entry's owner may remove or rename it
+};
+// 0, or the error number of a look that failed (the entry or its directory is not there).
+int entryGuard(const char* path, EntryGuard* guard);
+
+// ---- The directory lock ---------------------------------------------------------------------
+// One lock per process on the directory it works in, held until the process ends (also by a
+// crash, so a later run is never blocked) and never inherited by a started program.
+// POSIX: flock on a descriptor of the directory. Windows: a hidden file of the program's own in
+// it, opened without sharing and deleted on close; no walk lists it.
+
+enum LockState : int {
+    lockTaken = 0,    // the lock is this process's now
+    lockBusy = 1,     // another process holds it
+    lockRefused = 2,  // the file system keeps no such locks, or taking one failed: *error says why
+};
+LockState directoryLock(const char* dir, int* error);
+
 // Deletes the file (a bare name is found regardless of case). A file this user may not write is
 // protected, as rm has it: the error number of that test (EACCES, EPERM), nothing deleted.
 // 0 or an error number.
@@ -93,6 +137,14 @@ int fileDelete(const char* name);
 // (".\\" on Windows) before it, so it is never read as an option. 0, or ENAMETOOLONG when the
 // word does not fit in capacity bytes.
 int fileArgument(const char* name, char* out, std::size_t capacity);
+
+// The word that names a file to the decoder: fileArgument's word, unless the decoder cannot read
+// that name (7PLUS.EXE reads its arguments in the ANSI code page). Then the volume's short name
+// of the file, where it has one the decoder can read; for the first part of a set (wholeSet) only
+// when the later parts' short names share its base, as the decoder works out their names from
+// the first's. 0, nameNotTaken when no word reaches the file, or an error number as fileArgument.
+constexpr int nameNotTaken = -1;
+int decoderArgument(const char* name, bool wholeSet, char* out, std::size_t capacity);
 
 // ---- Directory walk -------------------------------------------------------------------------
 // One walk at a time. The pattern is a directory followed by a DOS wildcard ("/x/*.*",
@@ -112,7 +164,12 @@ bool walkSkippedNames();
 struct TextFile {
     int slot;  // backend's handle
 };
-int textOpen(const char* name, TextFile* file);   // 0 or error number; opening is never fatal
+// Opens without blocking (a FIFO or device never holds the program up) and regular files only:
+// another kind gives EINVAL (Windows: ERROR_BAD_FILE_TYPE) and stays unread. 0 or error number;
+// opening is never fatal.
+int textOpen(const char* name, TextFile* file);
+// From now on the file ends after its first bytes (counted from its start); 0 is no bound.
+void textLimit(TextFile* file, std::uint64_t bytes);
 int textAtEnd(TextFile* file, bool* atEnd);        // 0 or error number (a read may be needed)
 int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* length);
 int textClose(TextFile* file);                     // 0 or error number
@@ -121,7 +178,6 @@ int textClose(TextFile* file);                     // 0 or error number
 // Moments in nanoseconds since 1970-01-01 00:00 UTC, read from the clock the file system stamps
 // files with, so a file written after clockNow() never has an older stamp.
 
-using Moment = std::int64_t;
 Moment clockNow();
 int textStamp(TextFile* file, Moment* lastWrite);   // last-write time; 0 or error number
 // The step in which the file system holding dir keeps stamps: 2 s on FAT, otherwise 1 ns.

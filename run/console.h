@@ -5,6 +5,11 @@
 
 #include "run/bounded_string.h"
 
+// A name as the program shows it: every control character (C0, DEL, C1) and every byte that is
+// no part of valid UTF-8 becomes "?", so no name can move the cursor or retitle a window. What
+// is handed to the coder stays the real name.
+Text shownName(const char* name);
+
 // Writes text at the cursor in the intensity in force; a CR LF pair in it is a line end.
 void writeText(const char* text);
 // A plain line: the text, then a line end.

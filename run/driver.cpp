@@ -39,6 +39,36 @@ void takeWorkDir() {
     runState.workDir = dir;
 }
 
+// A named file that is there must be a regular file: a directory, a FIFO or a device would
+// hold the coder up or make it spin. A name that is not there goes on to the coder as ever.
+void checkSourceKind() {
+    if (!runState.flags.sourceGiven) return;
+    // The file the coder would be given: the real spelling of the name.
+    static char word[platform::pathCapacity + 2];
+    if (platform::fileArgument(runState.sourceFile.c_str(), word, sizeof word) != 0) return;
+    platform::FileIdentity identity{};
+    if (platform::fileIdentity(word, &identity) != 0) return;
+    if (identity.kind == platform::kindNone || identity.kind == platform::kindFile) return;
+    showMessage(compose(fill(tr("%s ist kein gewöhnliches File !"), shownName(runState.sourceFile.c_str())), bell));
+    endProgram(6);
+}
+
+// One run at a time in a directory: a second one there ends at once, touching nothing. Where the
+// file system keeps no locks the run says so once and goes on without one.
+void lockWorkDir() {
+    int err = 0;
+    switch (platform::directoryLock(runState.workDir.c_str(), &err)) {
+        case platform::lockTaken:
+            return;
+        case platform::lockBusy:
+            showMessage(compose(tr("In diesem Verzeichnis arbeitet schon ein anderer Lauf von Zwirbelhut !"), bell));
+            endProgram(exitDirectoryBusy);
+        default:
+            showMessage(tr("Das Verzeichnis lässt sich nicht sperren, Zwirbelhut arbeitet ohne Sperre weiter."));
+            return;
+    }
+}
+
 void closingMessage() {
     const RunFlags& f = runState.flags;
     const bool extracting = f.sourceGiven || f.autoExtract || f.scanExtract;
@@ -63,6 +93,7 @@ void runMain() {
     showBanner();
     parseCommandLine();
     takeWorkDir();
+    checkSourceKind();
     runState.lastResult = locateDecoder(runState.workDir) ? 1 : 0;
     runState.decodeCount = 0;
     RunFlags& f = runState.flags;
@@ -70,6 +101,7 @@ void runMain() {
     if (runState.lastResult != 0) {
         writeLine(compose(fill(tr("7Plus-Decoder %s nicht vorhanden !"), platform::decoderFileName()), bell).c_str());
     } else {
+        lockWorkDir();
         if (f.scanExtract || f.autoExtract) scanPhase(runState.workDir);
         if (f.sourceGiven) extractFromSource(runState.sourceFile);
         if (!f.decodeOnly) correctionPhase(runState.workDir);

@@ -1,6 +1,10 @@
 // Every way out of the program: the ordinary end with a status, and the fatal error ending.
 #pragma once
 
+// The status of a run that found another run working in its directory: above every error
+// number of the systems and every end by a signal, so it stands for this alone.
+constexpr int exitDirectoryBusy = 200;
+
 // Pushes out pending console output and ends the program with the status. Never returns.
 [[noreturn]] void endProgram(int status);
 // Writes "Runtime error NNN at PLACE." to the error channel and ends with the error number as

@@ -50,6 +50,8 @@ struct RunState {
     BoundedString<12> correctionLog[maxLogEntries + 1];  // targets corrected, 1..correctionSlot-1
     ListingName listing;                                 // the directory walk's current entry
     bool skippedNamesShown;                              // files passed over by walks were told of
+    bool decoderPassedOver;                              // the current directory's decoder was told of
+    std::uint32_t notedCount;                            // sources noted (phases/sources.h)
 };
 
 extern RunState runState;

@@ -1,5 +1,5 @@
-// Header-line readers. The name field runs to the third character after its first "." (or to
-// the line's end), or is its first three characters when it holds no ".". Never trimmed.
+// Header-line readers. Every name ends at its first blank, as the coder pads its fields with
+// blanks; within that name the cut after the third character past a "." applies.
 
 #include "select/header.h"
 
@@ -12,45 +12,102 @@
 
 namespace {
 
-// Reads lines until one holds the marker at the column, then cuts the name from fieldColumn.
-Text readHeaderName(const Text& fileName, const char* marker, std::size_t markerColumn,
-                    std::size_t fieldColumn) {
-    Text result;
+// The three decimal digits of a header line from column (1-based); 0 when they are no number.
+std::uint16_t numberAt(const Text& line, std::size_t column) {
+    std::uint16_t value = 0;
+    for (std::size_t i = column - 1; i < column + 2; i++) {
+        const char c = line.at(i);
+        if (c < '0' || c > '9') return 0;
+        value = static_cast<std::uint16_t>(value * 10 + (c - '0'));
+    }
+    return value;
+}
+
+// Reads lines until one holds the marker at the column. The marker line is in *marker and the
+// line after it (or "") in *next; false when there is none. A file that cannot be opened shows
+// its message.
+bool readMarkerLine(const Text& fileName, const char* marker, std::size_t markerColumn, Text* markerLine,
+                    Text* next) {
     platform::TextFile file{};
     if (platform::textOpen(fileName.c_str(), &file) != 0) {
-        showMessage(fill(tr("Fehler beim Öffnen von %s"), fileName));
-        return result;
+        showMessage(fill(tr("Fehler beim Öffnen von %s"), shownName(fileName.c_str())));
+        return false;
     }
+    platform::textLimit(&file, headerReadBytes);
     const std::size_t markerLength = std::strlen(marker);
     bool found = false;
-    while (!found) {
+    bool haveNext = false;
+    for (;;) {
         bool atEnd = false;
         int err = platform::textAtEnd(&file, &atEnd);
         if (err != 0) fatalError(err, "readHeaderName");
         if (atEnd) break;
-        Text line;
+        Text& line = found ? *next : *markerLine;
         std::size_t length = 0;
         err = platform::textReadLine(&file, line.data, line.capacity, &length);
         if (err != 0) fatalError(err, "readHeaderName");
         line.size = static_cast<std::uint16_t>(length);
         line.data[length] = '\0';
+        if (found) {
+            haveNext = true;
+            break;
+        }
         if (length < markerColumn - 1 + markerLength) continue;
         if (std::memcmp(line.data + markerColumn - 1, marker, markerLength) != 0) continue;
         found = true;
-        line.dropFront(fieldColumn - 1);
-        const void* dot = std::memchr(line.c_str(), '.', line.length());
-        std::size_t p = dot ? static_cast<std::size_t>(static_cast<const char*>(dot) - line.c_str()) + 1 : 0;
-        result.assign(line.c_str(), p + 3 < line.length() ? p + 3 : line.length());
     }
+    if (!haveNext) next->clear();
     int err = platform::textClose(&file);
     if (err != 0) fatalError(err, "readHeaderName");
-    return result;
+    return found;
 }
+
+constexpr std::size_t partNameColumns = 12;
 
 }  // namespace
 
-Text readOriginalName(Text fileName) { return readHeaderName(fileName, "go_7+", 2, 20); }
+Text cutHeaderName(const char* field, std::size_t fieldLength, std::size_t maxColumns) {
+    std::size_t length = 0;
+    while (length < fieldLength && length < maxColumns && field[length] != ' ') length++;
+    const void* dot = std::memchr(field, '.', length);
+    if (dot != nullptr) {
+        const std::size_t afterDot = static_cast<std::size_t>(static_cast<const char*>(dot) - field) + 1;
+        if (afterDot + 3 < length) length = afterDot + 3;
+    }
+    Text name;
+    name.assign(field, length);
+    return name;
+}
+
+PartHeader readPartHeader(const Text& fileName) {
+    PartHeader header{};
+    Text line;
+    Text next;
+    if (!readMarkerLine(fileName, "go_7+", 2, &line, &next)) return header;
+    header.found = true;
+    header.part = numberAt(line, 9);
+    header.parts = numberAt(line, 16);
+    if (line.length() > 19) header.original = cutHeaderName(line.c_str() + 19, line.length() - 19, partNameColumns);
+    // The coder's long name: "/" + name + "/" padding; a name on Linux holds no "/".
+    if (next.at(0) == '/') {
+        const void* end = std::memchr(next.c_str() + 1, '/', next.length() - 1);
+        if (end != nullptr) {
+            const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - next.c_str()) - 1;
+            header.longName.assign(next.c_str() + 1, length);
+        }
+    }
+    return header;
+}
+
+Text readOriginalName(Text fileName) {
+    PartHeader header = readPartHeader(fileName);
+    return Text(header.original);
+}
 
 Text readCorrectionTarget(Text fileName) {
-    return readHeaderName(fileName, "7PLUS correction:", 1, 19);
+    Text line;
+    Text next;
+    if (!readMarkerLine(fileName, "7PLUS correction:", 1, &line, &next)) return Text();
+    if (line.length() <= 18) return Text();
+    return cutHeaderName(line.c_str() + 18, line.length() - 18, Text::capacity);
 }

@@ -1,11 +1,34 @@
 // Reading the name out of the header line of a file the decoder wrote: the original name of an
-// encoded part file, and the target name of a correction file. The names are cut by columns.
+// encoded part file, and the target name of a correction file. Reads open without blocking, take
+// regular files only, and look no further than headerReadBytes into a file.
 #pragma once
+
+#include <cstdint>
 
 #include "run/bounded_string.h"
 
-// The name from the first line with "go_7+" in columns 2-6, from column 20 on; "" without one.
-// A file that cannot be opened shows "Fehler beim Öffnen von " + name. A read error is fatal.
+// How far into a file a header line is looked for: a part or correction file the coder wrote
+// holds it on its first lines, a saved mail after its mail headers and some text.
+constexpr std::uint64_t headerReadBytes = 65536;
+
+// A name as a header line's field gives it: up to its first blank, at most maxColumns bytes,
+// then cut after the third character past its first "." (a name without "." stays whole).
+Text cutHeaderName(const char* field, std::size_t fieldLength, std::size_t maxColumns);
+
+// What the encoded-part header line of a file says.
+struct PartHeader {
+    bool found;                  // the file holds a part header line
+    std::uint16_t part;          // its number, 1 for the first part
+    std::uint16_t parts;         // the number of parts of its set
+    BoundedString<12> original;  // the original's short name (the 12 columns of the field)
+    Text longName;               // the original's long name from the line after it, or ""
+};
+// Reads the first line with "go_7+" in columns 2-6: its part number (columns 9-11), count
+// (16-18) and name (from column 20), and a long name from the next line ("/NAME/..."). A file
+// that cannot be opened shows "Fehler beim Öffnen von " + name and gives found false. A read
+// error is fatal.
+PartHeader readPartHeader(const Text& fileName);
+// The name from the part header line; "" without one.
 Text readOriginalName(Text fileName);
 // The name from the first line starting "7PLUS correction:", from column 19 on; "" without one.
 Text readCorrectionTarget(Text fileName);

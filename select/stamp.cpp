@@ -24,7 +24,7 @@ void takeStartStamp() {
 bool isFileNewer(const char* name, StampChoice choice) {
     platform::TextFile file{};
     if (platform::textOpen(name, &file) != 0) {
-        showMessage(fill(tr("Fehler beim Öffnen von %s"), name));
+        showMessage(fill(tr("Fehler beim Öffnen von %s"), shownName(name)));
         return false;
     }
     PackedStamp stamp = 0;

@@ -16,6 +16,7 @@ struct Slot {
     bool used = false;
     std::size_t file = 0;
     std::size_t offset = 0;
+    std::size_t limit = 0;
     platform::LineReader reader{};
 };
 
@@ -23,6 +24,8 @@ struct FakeState {
     fake::World world;
     fake::Outcome out;
     std::vector<bool> deleted;
+    std::vector<unsigned long> serial;    // a new number whenever a file is made or replaced
+    unsigned long nextSerial = 1;
     std::vector<bool> decoderUsed;
     std::size_t keyPos = 0;
     int pendingScan = -1;
@@ -119,10 +122,32 @@ void addFile(const fake::File& f) {
     long i = exactFile(f.name);
     if (i >= 0) {
         st.world.files[static_cast<std::size_t>(i)] = f;
+        st.serial[static_cast<std::size_t>(i)] = st.nextSerial++;
         return;
     }
     st.world.files.push_back(f);
     st.deleted.push_back(false);
+    st.serial.push_back(st.nextSerial++);
+}
+
+// The name in a part header line's name field, to its first blank; the long name of the line
+// after it ("/name///..."), when there is one.
+std::string originalOf(const std::string& content) {
+    std::size_t at = content.find("go_7+");
+    if (at != 1 && (at == std::string::npos || content[at - 2] != '\n')) return "";
+    std::size_t lineStart = at - 1;
+    std::size_t lineEnd = content.find_first_of("\r\n", lineStart);
+    std::string line = content.substr(lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
+    if (line.size() <= 19) return "";
+    std::string name = line.substr(19, 12);
+    name = name.substr(0, name.find(' '));
+    if (lineEnd == std::string::npos) return name;
+    std::size_t next = content.find_first_not_of("\r\n", lineEnd);
+    if (next != std::string::npos && content[next] == '/') {
+        std::size_t stop = content.find('/', next + 1);
+        if (stop != std::string::npos && stop > next + 1) return content.substr(next + 1, stop - next - 1);
+    }
+    return name;
 }
 
 int emit(const std::string& text) {
@@ -141,7 +166,8 @@ int refill(void* source, unsigned char* buffer, std::size_t capacity, std::size_
     Slot* s = static_cast<Slot*>(source);
     const fake::File& f = st.world.files[s->file];
     if (f.readError != 0) return f.readError;
-    std::size_t n = f.content.size() - s->offset;
+    std::size_t end = s->limit != 0 && s->limit < f.content.size() ? s->limit : f.content.size();
+    std::size_t n = end > s->offset ? end - s->offset : 0;
     if (n > capacity) n = capacity;
     std::memcpy(buffer, f.content.data() + s->offset, n);
     s->offset += n;
@@ -171,6 +197,8 @@ void install(const World& world) {
         st.world.files.push_back(decoder);
     }
     st.deleted.assign(st.world.files.size(), false);
+    st.serial.clear();
+    for (std::size_t i = 0; i < st.world.files.size(); i++) st.serial.push_back(st.nextSerial++);
     st.decoderUsed.assign(st.world.decoder.size(), false);
     st.keyPos = 0;
     st.pendingScan = -1;
@@ -337,12 +365,17 @@ int fileArgument(const char* name, char* out, std::size_t capacity) {
     return 0;
 }
 
+int decoderArgument(const char* name, bool, char* out, std::size_t capacity) {
+    return fileArgument(name, out, capacity);
+}
+
 int textOpen(const char* name, TextFile* file) {
     long i = findFile(name);
     if (i < 0) return ENOENT;
     const fake::File& f = st.world.files[static_cast<std::size_t>(i)];
     if (f.directory) return EISDIR;
     if (f.openError != 0) return f.openError;
+    if (f.special) return EINVAL;
     for (int s = 0; s < 4; s++) {
         if (st.slots[s].used) continue;
         st.slots[s] = Slot{};
@@ -354,6 +387,8 @@ int textOpen(const char* name, TextFile* file) {
     }
     return EMFILE;
 }
+
+void textLimit(TextFile* file, std::uint64_t bytes) { slotOf(file)->limit = static_cast<std::size_t>(bytes); }
 
 int textAtEnd(TextFile* file, bool* atEnd) {
     Slot* s = slotOf(file);
@@ -369,6 +404,47 @@ int textClose(TextFile* file) {
     Slot* s = slotOf(file);
     s->used = false;
     return st.world.files[s->file].closeError;
+}
+
+int fileIdentity(const char* name, FileIdentity* identity) {
+    *identity = FileIdentity{kindNone, 0, 0, 0, 0};
+    std::string n = name;
+    std::string prefix = st.world.cwd + separator();
+    std::string here = std::string(".") + separator();
+    if (n.compare(0, prefix.size(), prefix) == 0) n = n.substr(prefix.size());
+    if (n.compare(0, 2, here) == 0) n = n.substr(2);
+    long i = exactFile(n);
+    if (i < 0 && windowsRules()) {
+        for (std::size_t k = 0; k < st.world.files.size() && i < 0; k++) {
+            if (!st.deleted[k] && lower(st.world.files[k].name) == lower(n)) i = static_cast<long>(k);
+        }
+    }
+    if (i < 0) return 0;
+    const fake::File& f = st.world.files[static_cast<std::size_t>(i)];
+    identity->kind = f.directory ? kindDirectory : (f.special ? kindOther : kindFile);
+    identity->volume = 1;
+    identity->file = st.serial[static_cast<std::size_t>(i)];
+    identity->size = static_cast<std::int64_t>(f.content.size());
+    identity->lastWrite = fake::momentOf(f.stamp);
+    return 0;
+}
+
+int entryGuard(const char* path, EntryGuard* guard) {
+    *guard = EntryGuard{!windowsRules(), true, false, true, st.world.dirForeign, false};
+    for (std::size_t i = 0; i < st.world.files.size(); i++) {
+        if (st.deleted[i] || st.world.files[i].name != path) continue;
+        if (st.world.files[i].foreign) {
+            guard->entryOwnedByUserOrRoot = false;
+            guard->entryWritableByOthers = true;
+        }
+        return 0;
+    }
+    return ENOENT;
+}
+
+LockState directoryLock(const char*, int* error) {
+    *error = st.world.lockError;
+    return st.world.lock;
 }
 
 Moment clockNow() { return fake::momentOf(st.world.clock); }
@@ -407,7 +483,26 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
             if (f.stamp.year == 0) f.stamp = st.world.clock;
             addFile(f);
         }
+        for (const std::string& gone : run.removes) {
+            long i = exactFile(gone);
+            if (i >= 0) st.deleted[static_cast<std::size_t>(i)] = true;
+        }
         code = run.code;
+    }
+    // Like the real coder, a decode that ends with 0 has written the original (unless the row
+    // says what the run writes, or that it writes nothing).
+    const bool own = pick >= 0 && (!st.world.decoder[static_cast<std::size_t>(pick)].writesOriginal ||
+                                   !st.world.decoder[static_cast<std::size_t>(pick)].writes.empty());
+    long source = argv[1] != nullptr ? findFile(argv[1]) : -1;
+    if (code == 0 && !own && source >= 0 && (argv[2] == nullptr || std::string(argv[2]) != "-x")) {
+        std::string original = originalOf(st.world.files[static_cast<std::size_t>(source)].content);
+        if (!original.empty()) {
+            fake::File decoded;
+            decoded.name = original;
+            decoded.content = "decoded\r\n";
+            decoded.stamp = st.world.clock;
+            addFile(decoded);
+        }
     }
     result->kind = code / 256;
     result->exitCode = code % 256;

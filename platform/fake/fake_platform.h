@@ -33,6 +33,8 @@ struct File {
     int openError = 0;                    // opening it fails with this error number
     int readError = 0;                    // reading it fails with this error number
     int closeError = 0;                   // closing it fails with this error number
+    bool special = false;                 // no regular file: a FIFO or a device
+    bool foreign = false;                 // owned by another user and writable by others
 };
 
 // What one decoder run does: it answers the first matching run of its argument once.
@@ -40,7 +42,10 @@ struct DecoderRun {
     std::string arg;                      // the decoder's first argument
     int code = 0;                         // termination kind × 256 + exit code
     std::vector<File> writes;             // files written first; a year of 0 means the clock
+    std::vector<std::string> removes;     // files deleted then, as another program would
     int startError = 0;                   // the start fails with this error number
+    bool writesOriginal = true;           // a 0 end of a part's decode without writes of its own
+                                          // writes the original its header line names
 };
 
 constexpr int breakKey = -1;              // in keys: the break key is pressed at that read
@@ -69,6 +74,9 @@ struct World {
     bool decoderInPath = true;            // the decoder in PATH's first directory (/usr/bin/7plus)
     bool skippedNames = false;            // the walk reports names passed over for want of room
     std::size_t aliasRoom = 0;            // room for aliased files; 0: the full room
+    platform::LockState lock = platform::lockTaken;  // what taking the directory lock gives
+    int lockError = 0;                    // its error number for lockRefused
+    bool dirForeign = false;              // the directory is writable by others, not sticky
 };
 
 struct Outcome {

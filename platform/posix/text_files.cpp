@@ -3,6 +3,7 @@
 // number. No heap, no exceptions, no messages.
 
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,17 +25,35 @@ struct Slot {
     bool used;
     int fd;
     Moment lastWrite;  // taken when it was opened, in nanoseconds
+    std::uint64_t limit;  // bytes the file is read to at most; 0 none
+    std::uint64_t given;  // bytes read so far
     LineReader reader;
 };
 Slot slots[slotCount];
 
-// The line reader's refill: read(2) on the slot's descriptor, source pointing at it.
+// The line reader's refill: read(2) on the slot's descriptor, source pointing at the slot, never
+// past its limit.
 int refillFromFd(void* source, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
-    int fd = *static_cast<int*>(source);
+    Slot* slot = static_cast<Slot*>(source);
+    if (slot->limit != 0) {
+        const std::uint64_t left = slot->limit > slot->given ? slot->limit - slot->given : 0;
+        if (left < capacity) capacity = static_cast<std::size_t>(left);
+        if (capacity == 0) {
+            *got = 0;
+            return 0;
+        }
+    }
     for (;;) {
-        ssize_t done = read(fd, buffer, capacity);
+        ssize_t done = read(slot->fd, buffer, capacity);
         if (done >= 0) {
             *got = static_cast<std::size_t>(done);
+            slot->given += static_cast<std::uint64_t>(done);
+            return 0;
+        }
+        // A file that would block (one of the kernel's, opened without blocking) has nothing
+        // more to give now: its text ends here.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            *got = 0;
             return 0;
         }
         if (errno != EINTR) return errno;
@@ -60,12 +79,14 @@ int textOpen(const char* name, TextFile* file) {
     if (real == nullptr) return ENOENT;
     int fd = -1;
     do {
-        fd = open(real, O_RDONLY | O_CLOEXEC);
+        // O_NONBLOCK: a FIFO without a writer or a device must not hold the program up; a
+        // regular file reads as ever.
+        fd = open(real, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : (S_ISREG(st.st_mode) ? errno : EINVAL);
         close(fd);
         return err;
     }
@@ -73,6 +94,8 @@ int textOpen(const char* name, TextFile* file) {
     slot->used = true;
     slot->fd = fd;
     slot->lastWrite = static_cast<Moment>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    slot->limit = 0;
+    slot->given = 0;
     lineReaderReset(&slot->reader);
     file->slot = free;
     return 0;
@@ -81,13 +104,18 @@ int textOpen(const char* name, TextFile* file) {
 int textAtEnd(TextFile* file, bool* atEnd) {
     Slot* slot = slotOf(file);
     if (slot == nullptr) return EBADF;
-    return lineReaderAtEnd(&slot->reader, refillFromFd, &slot->fd, atEnd);
+    return lineReaderAtEnd(&slot->reader, refillFromFd, slot, atEnd);
 }
 
 int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* length) {
     Slot* slot = slotOf(file);
     if (slot == nullptr) return EBADF;
-    return lineReaderRead(&slot->reader, refillFromFd, &slot->fd, line, capacity, length);
+    return lineReaderRead(&slot->reader, refillFromFd, slot, line, capacity, length);
+}
+
+void textLimit(TextFile* file, std::uint64_t bytes) {
+    Slot* slot = slotOf(file);
+    if (slot != nullptr) slot->limit = bytes;
 }
 
 int textClose(TextFile* file) {

@@ -9,6 +9,8 @@
 //   0..255                               a normal end with that code (kind 0)
 //   anything else                        ended another way, a crash for instance (kind 2); no
 //                                        code is ever cut to its low byte and read as success
+// A break key seen while the child ran makes its end one by the break key (kind 1), whatever
+// its code: a child ended by Ctrl-C may say 0.
 
 #include <windows.h>
 
@@ -80,7 +82,7 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
     }
     CloseHandle(child.hProcess);
     win32::childEnded();
-    if (err == 0) *result = resultOf(code);
+    if (err == 0) *result = win32::childBreakSeen() ? ProgramResult{1, 0} : resultOf(code);
     return err;
 }
 

@@ -36,6 +36,9 @@ std::size_t wordCount = 0;
 // Never cleared: a break ends the run, so it stays pending for every later question.
 std::atomic<bool> breakFlag{false};
 std::atomic<bool> childRunning{false};
+// A break key seen while the decoder ran, or in the moment after its end: the decoder's end
+// counts as one by the break key, whatever its exit code (a child ended by Ctrl-C may say 0).
+std::atomic<bool> childBreak{false};
 // The system calls each program's handler on a thread of its own, so the break key that ended
 // the decoder may reach this program only after the decoder's end was seen: for a moment after
 // it, the key is still the decoder's.
@@ -54,7 +57,10 @@ BOOL WINAPI onControlEvent(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
-            if (childRunning.load() || GetTickCount64() - childEndTick.load() < childGraceMs) return TRUE;
+            if (childRunning.load() || GetTickCount64() - childEndTick.load() < childGraceMs) {
+                childBreak.store(true);
+                return TRUE;
+            }
             breakFlag.store(true);
             if (breakSignal != nullptr) SetEvent(breakSignal);
             if (waitingForByte.load() && mainThread != nullptr) CancelSynchronousIo(mainThread);
@@ -88,6 +94,7 @@ void noteBreak() {
 void* breakEvent() { return breakSignal; }
 // The child gets the error mode this program found at start; this program keeps its own.
 void childStarts() {
+    childBreak.store(false);
     SetErrorMode(startErrorMode);
     childRunning.store(true);
 }
@@ -96,6 +103,7 @@ void childEnded() {
     childRunning.store(false);
     SetErrorMode(ownErrorMode);
 }
+bool childBreakSeen() { return childBreak.load(); }
 void byteWaitStarts() { waitingForByte.store(true); }
 void byteWaitEnded() { waitingForByte.store(false); }
 

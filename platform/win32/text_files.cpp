@@ -19,13 +19,24 @@ struct Slot {
     bool used;
     HANDLE handle;
     Moment lastWrite;  // taken when it was opened
+    unsigned long long limit;  // bytes the file is read to at most; 0 none
+    unsigned long long given;  // bytes read so far
     LineReader reader;
 };
 Slot slots[slotCount];
 wchar_t wideName[win32::wideCapacity];
 
 int refillFromHandle(void* source, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
-    HANDLE handle = *static_cast<HANDLE*>(source);
+    Slot* slot = static_cast<Slot*>(source);
+    HANDLE handle = slot->handle;
+    if (slot->limit != 0) {
+        const unsigned long long left = slot->limit > slot->given ? slot->limit - slot->given : 0;
+        if (left < capacity) capacity = static_cast<std::size_t>(left);
+        if (capacity == 0) {
+            *got = 0;
+            return 0;
+        }
+    }
     DWORD done = 0;
     if (!ReadFile(handle, buffer, static_cast<DWORD>(capacity), &done, nullptr)) {
         const DWORD err = GetLastError();
@@ -36,6 +47,7 @@ int refillFromHandle(void* source, unsigned char* buffer, std::size_t capacity, 
         return static_cast<int>(err);
     }
     *got = done;
+    slot->given += done;
     return 0;
 }
 
@@ -67,10 +79,17 @@ int textOpen(const char* name, TextFile* file) {
         CloseHandle(handle);
         return err;
     }
+    // Regular files only: a device or a pipe is never read.
+    if (GetFileType(handle) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        return ERROR_BAD_FILE_TYPE;
+    }
     Slot* slot = &slots[free];
     slot->used = true;
     slot->handle = handle;
     slot->lastWrite = win32::momentOfFileTime(info.ftLastWriteTime.dwLowDateTime, info.ftLastWriteTime.dwHighDateTime);
+    slot->limit = 0;
+    slot->given = 0;
     lineReaderReset(&slot->reader);
     file->slot = free;
     return 0;
@@ -79,13 +98,18 @@ int textOpen(const char* name, TextFile* file) {
 int textAtEnd(TextFile* file, bool* atEnd) {
     Slot* slot = slotOf(file);
     if (slot == nullptr) return ERROR_INVALID_HANDLE;
-    return lineReaderAtEnd(&slot->reader, refillFromHandle, &slot->handle, atEnd);
+    return lineReaderAtEnd(&slot->reader, refillFromHandle, slot, atEnd);
 }
 
 int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* length) {
     Slot* slot = slotOf(file);
     if (slot == nullptr) return ERROR_INVALID_HANDLE;
-    return lineReaderRead(&slot->reader, refillFromHandle, &slot->handle, line, capacity, length);
+    return lineReaderRead(&slot->reader, refillFromHandle, slot, line, capacity, length);
+}
+
+void textLimit(TextFile* file, std::uint64_t bytes) {
+    Slot* slot = slotOf(file);
+    if (slot != nullptr) slot->limit = bytes;
 }
 
 int textClose(TextFile* file) {

@@ -43,6 +43,8 @@ void* breakEvent();
 // system's error mode found at start.
 void childStarts();
 void childEnded();
+// True when the break key came while the latest child ran (or just after its end).
+bool childBreakSeen();
 // Around a read of a redirected input, which the break key then cuts short.
 void byteWaitStarts();
 void byteWaitEnded();

@@ -43,7 +43,8 @@ RunSetup probeRun(const Sandbox& box, const std::vector<std::string>& args, cons
     RunSetup run;
     run.args = args;
     run.path = probeCoder(box);
-    run.extraEnv = {"ZWIRB_CHILD_MODE=" + fill(mode, {{"aux", box.aux}})};
+    // As a coder that decodes: the original of the header lines here is written on each run.
+    run.extraEnv = {"ZWIRB_CHILD_MODE=" + fill(mode, {{"aux", box.aux}}), "ZWIRB_CHILD_ORIGINAL=logbook.txt"};
     return run;
 }
 

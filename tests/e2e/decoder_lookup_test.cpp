@@ -72,6 +72,8 @@ TEST_P(DecoderLookupTest, FoundWhereItMayRun) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(box.decoderCalls(), c.calls);
     std::vector<std::string> left = {"logbook.p01"};
+    // A decode that ended with 0 has written the original.
+    if (!c.calls.empty()) left.insert(left.begin(), "logbook.dat");
     if (c.inWorkDir != Odd::none) left.insert(left.begin(), "7plus");
     EXPECT_EQ(box.names(), left);
 }

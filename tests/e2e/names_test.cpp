@@ -103,14 +103,14 @@ const NamesRun kRuns[] = {
                       msg("Decodierung von LOG~1.Pxx nicht erfolgreich.")}},
      kCleanUp + report({"LOG"}, {"LOG~1"}),
      {{"LOG.P01", "LOG.P01"}, {"log.p01", "log.p01"}},
-     {"log.p01", "log.p02"}},
+     {"log.bin", "log.p01", "log.p02"}},
     {"case_twins_upper_set_failed_lower_set_decoded", {"/k"}, kTwinSets, "LOG.P01 exit 11\n", "", "",
      {{"LOG.P01", decoding("LOG") + coder("LOG.P01") + ended(11) +
                       msg("Decodierung von LOG.Pxx nicht erfolgreich.")},
       {"log.p01", decoding("LOG~1") + coder("log.p01")}},
      kCleanUp + report({"LOG~1"}, {"LOG"}),
      {{"LOG.P01", "LOG.P01"}, {"log.p01", "log.p01"}},
-     {"LOG.P01", "LOG.p02", "LOG.p03"}},
+     {"LOG.P01", "LOG.p02", "LOG.p03", "log.txt"}},
     {"mixed_spellings_of_one_name_two_entries", {"/d"},
      {text("Foo.p01", part(1, 1, "FOO.BIN")), text("fOO.p01", part(1, 1, "FOO2.BIN"))},
      "fOO.p01 exit 11\n", "", "",
@@ -119,7 +119,7 @@ const NamesRun kRuns[] = {
                       msg("Decodierung von FOO~1.Pxx nicht erfolgreich.")}},
      report({"FOO"}, {"FOO~1"}),
      {{"Foo.p01", "Foo.p01"}, {"fOO.p01", "fOO.p01"}},
-     {"Foo.p01", "fOO.p01"}},
+     {"Foo.p01", "fOO.p01", "foo.bin"}},
     // The decoder writes a set whose name comes first in byte order: it takes the next number,
     // the name given at the start stays.
     {"alias_given_at_the_start_holds_when_files_come", {"/g"},
@@ -130,7 +130,7 @@ const NamesRun kRuns[] = {
          report({"LOGBOO~2"}, {}),
      {}, "",
      {{"~", "DL1ABC-Nachricht-0001.txt|-x"}, {"~", "LogBook_2023.p01"}},
-     {"DL1ABC-Nachricht-0001.txt", "LogBook_2023.p01", "LogBook_2025.p01"}},
+     {"DL1ABC-Nachricht-0001.txt", "LogBook_2023.p01", "LogBook_2025.p01", "new.bin"}},
 };
 
 void PrintTo(const NamesRun& c, std::ostream* os) { *os << c.name; }
@@ -294,6 +294,10 @@ TEST(Aliases, PastTheBound) {
             << fs.what;
         EXPECT_EQ(past.status, 0);
         std::vector<std::string> left = box.names();
+        // The decoded original stays beside the long names.
+        auto original = std::find(left.begin(), left.end(), "log.bin");
+        EXPECT_TRUE(original != left.end()) << fs.what;
+        if (original != left.end()) left.erase(original);
         EXPECT_EQ(left.size(), 65537u) << fs.what;
         EXPECT_TRUE(std::all_of(left.begin(), left.end(),
                                 [](const std::string& n) { return n.rfind("Langer-Name-", 0) == 0; }))

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -49,6 +52,7 @@ struct Step {
     std::vector<std::string> args = {};
     std::vector<std::string> said = {};       // zwirb's messages, in this order
     std::vector<std::string> saidAlso = {};   // further messages, in any order
+    std::vector<std::string> unsaid = {};     // messages that must not appear
     std::vector<std::string> decoded = {};    // the closing report's lists, in any order
     std::vector<std::string> failed = {};
     int status = 0;
@@ -278,7 +282,9 @@ const RealRun kRealRuns[] = {
       atSender("foo.err"), deliver({"foo.cor"}),
       {.act = Act::zwirb,
        .args = {"-f"},
-       .said = {"Korrektur von FOO.Pxx mit FOO.COR", decoding("FOO")},
+       // The correction writes the decoded file: the set counts as decoded by it, once.
+       .said = {"Korrektur von FOO.Pxx mit FOO.COR"},
+       .unsaid = {decoding("FOO")},
        .decoded = {"FOO"},
        .left = {"foo.bin", "foo.cor", "foo.err", "foo.p01", "foo.p02", "foo.p03"},
        .same = {"foo.bin"}}}},
@@ -295,7 +301,8 @@ const RealRun kRealRuns[] = {
       atSender("foo.err"), deliver({"foo.cor", "foo.p03"}),
       {.act = Act::zwirb,
        .args = {"-f", "/k"},
-       .said = {"Korrektur von FOO.Pxx mit FOO.COR", decoding("FOO"), kDeleting},
+       .said = {"Korrektur von FOO.Pxx mit FOO.COR", kDeleting},
+       .unsaid = {decoding("FOO")},
        .decoded = {"FOO"},
        .left = {"foo.bin", "foo.err"},
        .same = {"foo.bin"}}}},
@@ -491,6 +498,9 @@ protected:
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, step.status);
         std::size_t from = 0;
+        for (const std::string& message : step.unsaid) {
+            EXPECT_EQ(rest.find("\n" + message + "\n"), std::string::npos) << "said: " << message;
+        }
         for (const std::string& message : step.said) {
             const std::size_t at = rest.find("\n" + message + "\n", from);
             EXPECT_TRUE(at != std::string::npos) << "not said (in this order): " << message;
@@ -534,6 +544,151 @@ TEST_P(RealCoderTest, DeliveriesAndRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Tier, RealCoderTest, ::testing::ValuesIn(kRealRuns),
                          [](const auto& info) { return info.param.name; });
+
+// ---- the promise of /k on random mailboxes, with the real coder ----
+// Every decoded original stands byte for byte; nothing is deleted but the sources of what was
+// decoded; every other file that was there is unchanged. The coder encodes each original;
+// the mailbox gets whole sets, sets with a part lost or garbled, single-part files, stray parts
+// of another upload of the same name, mails quoting parts, near misses of the extensions,
+// originals named like parts, without an extension, or with long names. A failure names its
+// seed; ZWIRB_PROPERTY_SEED=N runs that mailbox alone.
+
+struct TierMailbox {
+    std::map<std::string, std::string> files;     // name -> content, as delivered
+    std::set<std::string> sources;                // deletable when their set decodes
+    std::map<std::string, std::string> originals; // decoded name -> the original's bytes
+};
+
+class TierProperty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        coder = coderPath();
+        if (coder.empty()) GTEST_SKIP() << "ZWIRB_TEST_7PLUS is unset; set it to a 7PLUS binary to run these";
+        ASSERT_EQ(access(coder.c_str(), X_OK), 0) << "ZWIRB_TEST_7PLUS=" << coder;
+    }
+
+    // Encodes content as NAME with the split options in a folder of its own; the files made.
+    std::map<std::string, std::string> encode(const std::string& root, const std::string& name,
+                                              const std::string& content, const std::vector<std::string>& split) {
+        const std::string dir = root + "/" + std::to_string(made++);
+        fs::create_directories(dir);
+        writeFile(dir + "/" + name, content);
+        std::vector<std::string> args = {name};
+        args.insert(args.end(), split.begin(), split.end());
+        const Result result = runProgram(dir, coder, args);
+        EXPECT_EQ(result.status, 0) << result.out;
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string file = entry.path().filename().string();
+            if (file != name) files[file] = fileContent(entry.path().string());
+        }
+        return files;
+    }
+
+    TierMailbox generate(unsigned seed, const std::string& root) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        auto bytes = [&rng](int size) {
+            std::string b;
+            for (int i = 0; i < size; ++i) b += static_cast<char>(rng() & 0xff);
+            return b;
+        };
+        TierMailbox box;
+        const int items = 1 + pick(5);
+        for (int item = 0; item < items; ++item) {
+            const std::string tag = std::to_string(item);
+            const int kind = pick(7);
+            const int parts = kind == 2 ? 1 : 2 + pick(2);
+            std::string name = "set" + tag + ".bin";
+            // Named like a part past the set's own, as no sender could encode it otherwise.
+            if (kind == 3) name = "log" + tag + ".p0" + std::to_string(parts + 1 + pick(9 - parts));
+            if (kind == 4) name = "readme" + tag;
+            if (kind == 5) name = "L" + tag + "_LongName.Data";
+            if (kind == 2) name = "one" + tag + ".txt";
+            const std::string content = bytes(kind == 2 ? 400 + pick(2000) : 9000 + pick(20000));
+            std::map<std::string, std::string> files =
+                encode(root, name, content, parts == 1 ? std::vector<std::string>{} : std::vector<std::string>{"-sp", std::to_string(parts)});
+            const int fault = kind == 0 ? pick(3) : 0;  // sets only: 0 whole, 1 a part lost, 2 a part garbled
+            const std::string lost = fault == 1 ? (files.rbegin())->first : "";
+            std::vector<std::string> present;
+            for (auto& [file, text] : files) {
+                if (file == lost) continue;
+                box.files[file] = fault == 2 && file == files.rbegin()->first ? garble(text) : text;
+                present.push_back(file);
+            }
+            if (fault == 0) {
+                box.sources.insert(present.begin(), present.end());
+                box.originals[name] = content;
+            }
+            if (kind == 0 && pick(2) == 0) {
+                // A stray last part of another upload under the same name.
+                std::map<std::string, std::string> other =
+                    encode(root, name, bytes(9000), {"-sp", std::to_string(parts + 1)});
+                box.files[other.rbegin()->first] = other.rbegin()->second;
+            }
+            if (kind == 6) {
+                // A mail quoting a part of another set, and near misses of a part's extension.
+                box.files["mail" + tag + ".txt"] = "From: DL1ABC\n\n" + files.begin()->second;
+                const char* misses[] = {".p0", ".p1", ".7p", ".p001", ".pg1"};
+                std::string base = files.begin()->first.substr(0, files.begin()->first.find('.'));
+                box.files[base + misses[pick(5)]] = files.begin()->second;
+                for (const std::string& file : present) {
+                    box.files.erase(file);
+                    box.sources.erase(file);
+                }
+                box.originals.erase(name);
+            }
+        }
+        return box;
+    }
+
+    std::string check(unsigned seed) {
+        Sandbox mailbox;
+        const std::string bin = mailbox.aux + "/bin";
+        fs::create_directory(bin);
+        fs::create_symlink(coder, bin + "/7plus");
+        const TierMailbox box = generate(seed, mailbox.aux + "/sender");
+        for (const auto& [name, content] : box.files) writeFile(mailbox.work + "/" + name, content);
+        RunSetup run;
+        run.args = {"/k"};
+        run.path = bin;
+        const Result result = runPiped(mailbox, run);
+        if (result.timedOut) return "the run did not end";
+        std::string broken;
+        std::set<std::string> sources;
+        for (const std::string& name : box.sources) {
+            if (box.originals.count(name) == 0) sources.insert(name);
+        }
+        for (const auto& [name, content] : box.files) {
+            const bool gone = !fs::exists(mailbox.work + "/" + name);
+            if (gone && sources.count(name) == 0) broken += "deleted, no source of a decode: " + name + "\n";
+            if (!gone && box.originals.count(name) == 0 && fileContent(mailbox.work + "/" + name) != content) {
+                broken += "changed: " + name + "\n";
+            }
+        }
+        for (const auto& [name, content] : box.originals) {
+            if (fileContent(mailbox.work + "/" + name) != content) broken += "decoded original not as sent: " + name + "\n";
+        }
+        return broken.empty() ? "" : broken + result.out;
+    }
+
+    std::string coder;
+    int made = 0;
+};
+
+TEST_F(TierProperty, KDeletesExactlyTheSourcesOfWhatWasDecoded) {
+    unsigned first = 1;
+    int count = 150;
+    if (const char* seed = std::getenv("ZWIRB_PROPERTY_SEED")) {
+        first = static_cast<unsigned>(std::strtoul(seed, nullptr, 10));
+        count = 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        const unsigned seed = first + static_cast<unsigned>(i);
+        const std::string broken = check(seed);
+        ASSERT_EQ(broken, "") << "seed " << seed << " (ZWIRB_PROPERTY_SEED=" << seed << " runs it alone)";
+    }
+}
 
 }  // namespace
 }  // namespace e2e

@@ -65,7 +65,7 @@ const SafetyRun kSafetyRuns[] = {
      "prog.7pl exit 11\n",
      decoding("PROG") + coder("prog.p01") + decoding("PROG") + coder("prog.7pl") + ended(11) +
          msg("Decodierung von PROG.Pxx nicht erfolgreich.") + kCleanup + report({"PROG"}, {"PROG"}),
-     0, {"prog.p01", "prog.7pl"}, {"prog.7pl"}, true},
+     0, {"prog.p01", "prog.7pl"}, {"prog.7pl", "prog.exe"}, true},
     {"failed_set_beside_decoded_single_part", {"/k"},
      {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2), part("prog.7pl", "PROG.DOC"),
       correction("prog.cor", "PROG.EXE")},
@@ -73,7 +73,7 @@ const SafetyRun kSafetyRuns[] = {
      msg("Korrektur von PROG.Pxx mit PROG.COR") + coder("prog.cor") + decoding("PROG") + coder("prog.p01") +
          ended(11) + msg("Decodierung von PROG.Pxx nicht erfolgreich.") + decoding("PROG") +
          coder("prog.7pl") + kCleanup + report({"PROG"}, {"PROG"}),
-     0, {"prog.cor", "prog.p01", "prog.7pl"}, {"prog.cor", "prog.p01", "prog.p02"}, true},
+     0, {"prog.cor", "prog.p01", "prog.7pl"}, {"prog.cor", "prog.doc", "prog.p01", "prog.p02"}, true},
     // Spellings that differ only in case are two sets, each deleted only as its own source.
     {"case_twins_each_with_its_own_entry", {"/k"},
      {part("FOO.P01", "FOO.BIN", 1, 2), part("FOO.P02", "FOO.BIN", 2, 2), part("foo.p01", "FOO.DAT", 1, 2),
@@ -104,7 +104,7 @@ const SafetyRun kSafetyRuns[] = {
      msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("foo.p01") +
          kCleanup + report({"FOO"}, {}),
      0, {"foo.cor", "foo.p01"},
-     {"foo.7p", "foo.7plx", "foo.err", "foo.p0", "foo.p00", "foo.p001", "foo.p1", "foo.pas", "foo.pg1",
+     {"foo.7p", "foo.7plx", "foo.bin", "foo.err", "foo.p0", "foo.p00", "foo.p001", "foo.p1", "foo.pas", "foo.pg1",
       "foo.pzz"}},
     // A correction file without a target never reaches a hidden ".p01".
     {"correction_without_target", {"/c"},
@@ -114,14 +114,14 @@ const SafetyRun kSafetyRuns[] = {
      {"notes.txt"}},
     {"options_whole_and_in_order", {"-y", "-k", "-f", "-g", "-abc"}, {part("qsl.7pl", "QSL.TXT")}, "",
      decoding("QSL") + coder("qsl.7pl -y -k -f -g") + report({"QSL"}, {}), 0, {"qsl.7pl|-y|-k|-f|-g"},
-     {"qsl.7pl"}},
+     {"qsl.7pl", "qsl.txt"}},
     // The 64-bit coder refuses corrections without -f: said, not passed over.
     {"refused_correction_reported", {}, {part("foo.7pl", "FOO.BIN"), correction("foo.cor", "FOO.BIN")},
      "foo.cor exit 18\n",
      msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + ended(18) +
          msg("Fehler beim Korrigieren von FOO mit FOO.COR") + decoding("FOO") + coder("foo.7pl") +
          report({"FOO"}, {}),
-     0, {"foo.cor", "foo.7pl"}, {"foo.7pl", "foo.cor"}},
+     0, {"foo.cor", "foo.7pl"}, {"foo.7pl", "foo.bin", "foo.cor"}},
     {"name_too_long_refused", {std::string(4096, 'n')}, {part("qsl.7pl", "QSL.TXT")}, "",
      msg("Filename zu lang !\a"), 6, {}, {"qsl.7pl"}},
 };
@@ -237,7 +237,7 @@ TEST(Protected, PartFileEndsTheCleanup) {
         const bool rootMayWrite = !c.immutable && c.asUser < 0 && geteuid() == 0;
         if (rootMayWrite) {
             EXPECT_EQ(result.status, 0) << c.name;
-            EXPECT_EQ(box.names(), std::vector<std::string>{}) << c.name;
+            EXPECT_EQ(box.names(), std::vector<std::string>{"foo.bin"}) << c.name;
             continue;
         }
         const int expected = c.immutable ? EPERM : EACCES;
@@ -249,7 +249,7 @@ TEST(Protected, PartFileEndsTheCleanup) {
         std::vector<std::string> names = box.names();
         EXPECT_TRUE(std::find(names.begin(), names.end(), "foo.p01") != names.end()) << c.name;
         if (guardedFirst) {
-            EXPECT_EQ(names, (std::vector<std::string>{"foo.p01", "foo.p02"})) << c.name;
+            EXPECT_EQ(names, (std::vector<std::string>{"foo.bin", "foo.p01", "foo.p02"})) << c.name;
         }
     }
 }

@@ -85,7 +85,8 @@ TEST(SampleRun, HeaderReadersOnTheCodersOwnFiles) {
                         decodes + "\nErfolgreich decodierte Quellfiles werden gelöscht.\n" +
                         report(decoded, {}));
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(box.names(), std::vector<std::string>{"logbook.err"});
+    // The originals, written under the long names of the coder's own parts, stay.
+    EXPECT_EQ(box.names(), (std::vector<std::string>{"logbook.dat", "logbook.err", "qsl.txt"}));
 }
 
 }  // namespace

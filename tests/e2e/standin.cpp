@@ -18,10 +18,14 @@
 //     KEY break             sends SIGINT to its whole process group, as the break key on a
 //                           terminal does, then ends by it
 // Without an exit line the call ends with 0. When no line has the key, the call ends with 0
-// if a file of exactly that name exists, and otherwise with 2 after "file not found".
+// if a file of exactly that name exists, and otherwise with 2 after "file not found"; and when
+// that file holds a part header line (and the call is no extraction, "-x"), it first writes the
+// original as the Unix coder names it (the long name of the line after the header, else the
+// header's name in lower case), without a line of output: a call that no line names decodes.
 // Output: one line "7plus stand-in: ARGS", a line "  written: DEST" per file written, and
 // "  exit CODE" or "  break" before a non-zero or signal end.
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +79,26 @@ bool writeFile(const std::string& dest, const std::string& content) {
     std::ofstream out(dest, std::ios::binary | std::ios::trunc);
     out << content;
     return static_cast<bool>(out);
+}
+
+// The original a part file names: "" when it holds no part header line.
+std::string originalOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() <= 19 || line.compare(1, 5, "go_7+") != 0) continue;
+        std::string name = line.substr(19, 12);
+        name = name.substr(0, name.find(' '));
+        std::string next;
+        if (std::getline(in, next) && next.size() > 1 && next[0] == '/') {
+            std::size_t end = next.find('/', 1);
+            if (end != std::string::npos && end > 1) return next.substr(1, end - 1);
+        }
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    }
+    return "";
 }
 
 }  // namespace
@@ -139,6 +163,17 @@ int main(int argc, char** argv) {
     if (!keyed && access(key.c_str(), F_OK) != 0) {
         std::printf("  file not found\n");
         finish(2);
+    }
+    bool extracting = false;
+    for (int i = 2; i < argc; ++i) extracting = extracting || std::string(argv[i]) == "-x";
+    if (!keyed && !extracting) {
+        const std::string original = originalOf(key);
+        // As the coder does: written under a name of its own, then renamed onto the original.
+        const std::string temporary = original + ".7mf";
+        if (!original.empty() && (!writeFile(temporary, "decoded by the stand-in\n") ||
+                                  std::rename(temporary.c_str(), original.c_str()) != 0)) {
+            finish(2);
+        }
     }
     finish(0);
 }

@@ -58,6 +58,8 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
+// What the stand-in writes when a decode of the set ends with 0 and no script line names it.
+const std::vector<std::string> kOriginal = {"logbook.dat"};
 
 struct WholeRun {
     std::string name;
@@ -84,10 +86,10 @@ const WholeRun kRuns[] = {
      msg("Korrektur von LOGBOOK.Pxx mit LOGBOOK.COR") + coder("logbook.cor -f -abcdefg") +
          msg("Decodieren von LOGBOOK.Pxx") + coder("logbook.p01 -f -abcdefg") +
          report({"LOGBOOK"}, {}),
-     0, {"logbook.cor|-f|-abcdefg", "logbook.p01|-f|-abcdefg"}, kDamagedNames},
+     0, {"logbook.cor|-f|-abcdefg", "logbook.p01|-f|-abcdefg"}, kDamagedNames + kOriginal},
     {"correct_only", {"/c"}, kDamaged, "", "", kCorrected, 0, {"logbook.cor"}, kDamagedNames},
     {"decode_only", {"/d"}, kDamaged, "", "", kDecoded + report({"LOGBOOK"}, {}), 0,
-     {"logbook.p01"}, kDamagedNames},
+     {"logbook.p01"}, kDamagedNames + kOriginal},
 
     // ---- extraction ----
     {"extraction_from_named_mail_file", {"mail.txt"},
@@ -121,11 +123,11 @@ const WholeRun kRuns[] = {
     {"scan_g_extracts_without_asking", {"/g"}, kMailDir, kExtractParts, "",
      msg("Extrahieren von 7Plus-Files aus MAIL.TXT") + coder("mail.txt -x") + kPartsWritten +
          kDecoded + report({"LOGBOOK"}, {}),
-     0, {"mail.txt|-x", "logbook.p01"}, kMailDirNames + kIntactNames},
+     0, {"mail.txt|-x", "logbook.p01"}, kMailDirNames + kIntactNames + kOriginal},
     {"scan_s_answered_j", {"/s"}, kMailDir, kExtractParts, "j",
      "\nMAIL.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus MAIL.TXT") +
          coder("mail.txt -x") + kPartsWritten + kDecoded + report({"LOGBOOK"}, {}),
-     0, {"mail.txt|-x", "logbook.p01"}, kMailDirNames + kIntactNames},
+     0, {"mail.txt|-x", "logbook.p01"}, kMailDirNames + kIntactNames + kOriginal},
     {"scan_s_answered_n", {"/s"}, kMailDir, kExtractParts, "n",
      "\nMAIL.TXT extrahieren [J/N/Esc] ?\nOk, MAIL.TXT wird nicht bearbeitet.\n" +
          msg("Keine Files zum Decodieren extrahiert !"),
@@ -165,7 +167,7 @@ const WholeRun kRuns[] = {
      {text("recent.p01", partText("RECENT.DAT", 1, 3), 600),
       text("old.p01", partText("OLD.DAT", 1, 3), 1200), partSet("qsl", "QSL.TXT", 1, 560, 7200)[0]},
      "", "", msg("Decodieren von RECENT.Pxx") + coder("recent.p01") + report({"RECENT"}, {}), 0,
-     {"recent.p01"}, {"old.p01", "qsl.7pl", "recent.p01"}},
+     {"recent.p01"}, {"old.p01", "qsl.7pl", "recent.dat", "recent.p01"}},
     {"t_nothing_recent", {"/t"}, {text("old.p01", partText("OLD.DAT", 1, 3), 1200)}, "", "",
      "Keine neu extrahierten 7Plus-Files vorhanden !\n", 0, {}, {"old.p01"}},
 
@@ -197,11 +199,11 @@ const WholeRun kRuns[] = {
     {"correction_outcome_2", {}, kDamaged, "logbook.cor exit 2\n", "",
      kCorrected + ended(2) + msg("Fehler beim Korrigieren von LOGBOOK") + kDecoded +
          report({"LOGBOOK"}, {}),
-     0, {"logbook.cor", "logbook.p01"}, kDamagedNames},
+     0, {"logbook.cor", "logbook.p01"}, kDamagedNames + kOriginal},
     {"correction_outcome_16", {}, kDamaged, "logbook.cor exit 16\n", "",
      kCorrected + ended(16) + msg("Fehler beim Korrigieren von LOGBOOK mit LOGBOOK.COR") + kDecoded +
          report({"LOGBOOK"}, {}),
-     0, {"logbook.cor", "logbook.p01"}, kDamagedNames},
+     0, {"logbook.cor", "logbook.p01"}, kDamagedNames + kOriginal},
 
     // ---- the break key inside the decoder: the abort question ----
     {"break_in_decoder_answered_j", {}, kIntact, "logbook.p01 break\n", "j",

@@ -19,7 +19,8 @@
 //
 // When ZWIRB_CHILD_MODE is set, its blank-separated words are the mode and its arguments and
 // the command line is not looked at, so the probe can stand in for the coder, which is given a
-// file name.
+// file name. ZWIRB_CHILD_ORIGINAL names a file the probe then writes first, as the coder writes
+// a decoded file: under a name of its own, then renamed onto that name.
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,11 @@ int run(int argc, char** argv);
 int main(int argc, char** argv) {
     const char* mode = std::getenv("ZWIRB_CHILD_MODE");
     if (mode == nullptr) return run(argc, argv);
+    if (const char* original = std::getenv("ZWIRB_CHILD_ORIGINAL")) {
+        const std::string temporary = std::string(original) + ".7mf";
+        writeNote(temporary.c_str(), "decoded\n");
+        if (std::rename(temporary.c_str(), original) != 0) std::perror("rename");
+    }
     std::vector<std::string> words;
     std::istringstream in(mode);
     for (std::string word; in >> word;) words.push_back(word);

@@ -40,11 +40,11 @@ std::string afterBanner(const fake::Outcome& outcome) {
     return pos == std::string::npos ? std::string() : t.substr(pos);
 }
 
-fake::File partFile(const std::string& name, const std::string& original) {
+fake::File partFile(const std::string& name, const std::string& original, int part, int parts) {
     fake::File f;
     f.name = name;
     char header[80];
-    std::snprintf(header, sizeof header, " go_7+. 001 of 001 %-12s 0006000 (7PLUS v2.25)\r\n",
+    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0006000 (7PLUS v2.25)\r\n", part, parts,
                   original.c_str());
     f.content = std::string(header) + "code line\r\n";
     return f;

@@ -19,7 +19,7 @@ inline std::string prompt(const std::string& text) { return "{H}\n" + text + "{L
 inline std::string line(const std::string& text) { return text + "\n"; }
 
 // Files as the decoder writes them: an encoded part with its header line, a correction file.
-fake::File partFile(const std::string& name, const std::string& original);
+fake::File partFile(const std::string& name, const std::string& original, int part = 1, int parts = 1);
 fake::File correctionFile(const std::string& name, const std::string& target);
 fake::File plainFile(const std::string& name, const std::string& content = "text\r\n");
 fake::File withStamp(fake::File file, int hour, int minute, int second = 0);

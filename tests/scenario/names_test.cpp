@@ -27,12 +27,12 @@ const RunCase nameCases[] = {
          decoding("LOGBOO~1") + report("LOGBOO~1", "") + "{R}",
      0, {"DL1ABC-Nachricht-0001.txt -x", "notes.text -x", "LogBook_2024.p01"}},
     {"CaseTwinsAreTwoSets", {"/k"},
-     {partFile("LOG.P01", "LOG.BIN"), partFile("LOG.p02", "LOG.BIN"), partFile("log.p01", "LOG.TXT"),
-      partFile("log.p02", "LOG.TXT")},
+     {partFile("LOG.P01", "LOG.BIN", 1, 2), partFile("LOG.p02", "LOG.BIN", 2, 2), partFile("log.p01", "LOG.TXT", 1, 2),
+      partFile("log.p02", "LOG.TXT", 2, 2)},
      {}, {outcome("log.p01", 11)},
      decoding("LOG") + decoding("LOG~1") + msg("Decodierung von LOG~1.Pxx nicht erfolgreich.") + cleanUp +
          report("LOG", "LOG~1") + "{R}",
-     0, {"LOG.P01", "log.p01"}, {"log.p01", "log.p02"}},
+     0, {"LOG.P01", "log.p01"}, {"LOG.BIN", "log.p01", "log.p02"}},
     {"ShortenedExtensionIsNoPart", {}, {partFile("logbook.p01x", "LOGBOOK.BIN"), partFile("logbook.7plus", "LOGBOOK.BIN")},
      {}, {}, nothingFound + "{R}", 0, {}},
 };

@@ -157,9 +157,11 @@ const RunCase phaseCases[] = {
          decoding("BAR") + msg("Decodierung von BAR.Pxx nicht erfolgreich.") + decoding("ABCDEFGH") +
          decoding("ABCDEFGH") + msg("Erfolgreich decodierte Quellfiles werden gelöscht.") +
          report("FOO ABCDEFGH ABCDEFGH", "BAR") + "{R}",
-     // ".P" is no part extension, header line or not.
+     // ".P" is no part extension, header line or not; FOO.P02 names another original and count,
+     // so it is no part of the set FOO; the decoded originals stay.
      0, {"FOO.COR", "X1.COR", "FOO.P01", "BAR.P01", "ABCDEFGH.P01", "ABCDEFGH.7PL"},
-     {"ABCDEFGH.P", "ABCDEFGH.TXT", "BAR.P01", "FOO.ERR", "FOO.PAS", "OTHER.COR"}},
+     {"ABCDEFGH.BIN", "ABCDEFGH.EXE", "ABCDEFGH.P", "ABCDEFGH.TXT", "BAR.P01", "FOO.BIN", "FOO.ERR", "FOO.P02",
+      "FOO.PAS", "OTHER.COR"}},
     {"CleanupUndecodableAndAbortedStay", {"/k"}, {p01("FOO"), p01("BAR")}, {},
      {outcome("FOO.P01", 2), outcome("BAR.P01", 10)},
      decoding("FOO") + msg("Fehler beim Decodieren von FOO.Pxx") + decoding("BAR") +
@@ -169,13 +171,13 @@ const RunCase phaseCases[] = {
     {"CleanupReadOnlyIsFatal", {"/k"}, {[] { fake::File f = p01("FOO"); f.readOnly = true; return f; }(), p01("BAR")},
      {}, {},
      decoding("FOO") + decoding("BAR") + msg("Erfolgreich decodierte Quellfiles werden gelöscht."), 13,
-     {"FOO.P01", "BAR.P01"}, {"BAR.P01", "FOO.P01"}},
-    // A correction file is read once for the entry it belongs to.
+     {"FOO.P01", "BAR.P01"}, {"BAR.BIN", "BAR.P01", "FOO.BIN", "FOO.P01"}},
+    // A correction file is read once, when the decode of the set of its name starts.
     {"CleanupUnreadableCorrectionShownOnce", {"/k", "/d"},
      {p01("A"), p01("B"), [] { fake::File f = correctionFile("A.COR", "A.EXE"); f.openError = 13; return f; }()}, {}, {},
-     decoding("A") + decoding("B") + msg("Erfolgreich decodierte Quellfiles werden gelöscht.") +
-         msg("Fehler beim Öffnen von A.COR") + report("A B", "") + "{R}",
-     0, {"A.P01", "B.P01"}, {"A.COR"}},
+     decoding("A") + msg("Fehler beim Öffnen von A.COR") + decoding("B") +
+         msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report("A B", "") + "{R}",
+     0, {"A.P01", "B.P01"}, {"A.BIN", "A.COR", "B.BIN"}},
 };
 
 class Phases : public ::testing::TestWithParam<RunCase> {};

@@ -89,8 +89,12 @@ const HeaderCase headerCases[] = {
     {"PartHeader", go + "FOO.EXE      0030000 (7PLUS v2.25)\r\nline\r\n", "FOO.EXE", ""},
     {"CorrectionHeader", " go_text. FOO.COR\n" + cor + "FOO.EXE 30000 021 [x]\n", "", "FOO.EXE"},
     {"NameAtLineEnd", go + "FOO.TX\r\n", "FOO.TX", ""},
-    {"DotOnlyLaterInLine", go + "README 2.1 more\r\n", "README 2.1 m", ""},
-    {"NoDotFirstThree", go + "ABCDEF\r\n" + cor + "ABCDEF\r\n", "ABC", "ABC"},
+    // A name ends at its first blank: the coder pads its fields with blanks.
+    {"DotOnlyLaterInLine", go + "README 2.1 more\r\n", "README", ""},
+    {"NoDotWholeName", go + "ABCDEF\r\n" + cor + "ABCDEF\r\n", "ABCDEF", "ABCDEF"},
+    {"PaddedNameWithoutExtension", go + "README       0020000 0FFF 126 (7PLUS v2.2)\r\n" + cor + "README 20000 126 [x]\r\n",
+     "README", "README"},
+    {"DotCutWithinTheName", go + "A.BCDEF.GH   0020000 (7PLUS v2.2)\r\n" + cor + "A.BCDEF.GH 20000\r\n", "A.BCD", "A.BCD"},
     {"ShortMarkerLineStopsSearch", " go_7+. 001 of\r\n" + go + "FOO.EXE\r\n", "", ""},
     {"ShortCorrectionLineStopsSearch", "7PLUS correction:\r\n" + cor + "FOO.EXE\r\n", "", ""},
     {"MarkerInColumnOne", "go_7+. 001 of 003 FOO.EXE\r\n", "", ""},
@@ -101,9 +105,14 @@ const HeaderCase headerCases[] = {
     {"EndOfTextBeforeMarker", "text\r\n\x1a" + go + "FOO.EXE\r\n", "", ""},
     {"EmptyFile", "", "", ""},
     {"LastLineWithoutEnd", "x\r\n" + go + "FOO.EXE", "FOO.EXE", ""},
-    {"LongLineCutAt255", go + std::string(300, 'A') + ".EXE\r\n", "AAA", ""},
-    {"LongestName", go + std::string(230, 'A') + ".EXE\r\n", std::string(230, 'A') + ".EXE", ""},
-    {"BlanksKept", go + "  A.B C\r\n", "  A.B C", ""},
+    // The part header's name field has twelve columns; a correction target runs to its blank.
+    {"LongLineCutAt255", go + std::string(300, 'A') + ".EXE\r\n", std::string(12, 'A'), ""},
+    {"LongestName", go + std::string(230, 'A') + ".EXE\r\n" + cor + std::string(230, 'A') + ".EXE 1\r\n",
+     std::string(12, 'A'), std::string(230, 'A') + ".EXE"},
+    {"LeadingBlankNamesNothing", go + "  A.B C\r\n", "", ""},
+    // A header line is looked for within the first 64 KiB of a file only.
+    {"HeaderPastTheBound", std::string(65536 - 2, 'x') + "\r\n" + go + "FOO.EXE\r\n", "", ""},
+    {"HeaderWithinTheBound", std::string(65536 - 40, 'x') + "\r\n" + go + "FOO.EXE\r\n", "FOO.EXE", ""},
 };
 
 class Header : public ::testing::TestWithParam<HeaderCase> {};

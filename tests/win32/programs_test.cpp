@@ -180,6 +180,23 @@ TEST(Programs, BreakKeyWhileTheChildRunsIsTheChilds) {
     EXPECT_FALSE(platform::breakPending());
 }
 
+// A child that the break key stopped may still end with 0: the key seen while it ran makes its
+// end one by the break key all the same.
+TEST(Programs, BreakKeyWhileTheChildRunsCountsWhateverItsCode) {
+    platform::platformInit(0, nullptr);
+    TempDir dir;
+    const std::string script = dir.at("script.txt");
+    win_test::writeFile(script, "KEY break0\n");
+    SetEnvironmentVariableW(L"ZWIRB_STANDIN_SCRIPT", wide(script).c_str());
+    RunResult r = run(standin, {"KEY"});
+    SetEnvironmentVariableW(L"ZWIRB_STANDIN_SCRIPT", nullptr);
+    EXPECT_EQ(r.err, 0);
+    EXPECT_EQ(r.result.kind, 1);
+    EXPECT_EQ(r.result.exitCode, 0);
+    Sleep(200);
+    EXPECT_FALSE(platform::breakPending());
+}
+
 }  // namespace
 
 namespace {

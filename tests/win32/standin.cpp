@@ -19,8 +19,13 @@
 //     KEY break             sends the break key to every program of its console, then ends by
 //                           it (its own handler ends it with 0xC000013A, which Wine's default
 //                           handling would not)
+//     KEY break0            sends the break key to every program of its console, passes over it
+//                           itself and ends with 0, as a coder stopped that way may
 // Without an exit line the call ends with 0. When no line has the key, the call ends with 0
-// if a file of exactly that name exists, and otherwise with 2 after "file not found".
+// if a file of exactly that name exists, and otherwise with 2 after "file not found"; and when
+// that file holds a part header line (and the call is no extraction, "-x"), it first writes the
+// original as 7PLUS.EXE names it (the long name of the line after the header, else the header's
+// name), without a line of output: a call that no line names decodes.
 // Output (UTF-8, CR LF): one line "7plus stand-in: ARGS", a line "  written: DEST" per file
 // written, and "  exit CODE" or "  break" before a non-zero or break end.
 
@@ -85,6 +90,7 @@ void record(const std::vector<std::string>& args) {
 }
 
 BOOL WINAPI endByBreak(DWORD) { ExitProcess(controlCExit); }
+BOOL WINAPI passOver(DWORD) { return TRUE; }
 
 [[noreturn]] void endByBreakKey(bool wholeConsole) {
     say("  break");
@@ -100,6 +106,25 @@ bool writeFile(const std::string& dest, const std::string& content) {
     std::ofstream out(wide(dest).c_str(), std::ios::binary | std::ios::trunc);
     out << content;
     return static_cast<bool>(out);
+}
+
+// The original a part file names: "" when it holds no part header line.
+std::string originalOf(const std::string& path) {
+    std::ifstream in(wide(path).c_str(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() <= 19 || line.compare(1, 5, "go_7+") != 0) continue;
+        std::string name = line.substr(19, 12);
+        name = name.substr(0, name.find(' '));
+        std::string next;
+        if (std::getline(in, next) && next.size() > 1 && next[0] == '/') {
+            std::size_t end = next.find('/', 1);
+            if (end != std::string::npos && end > 1) return next.substr(1, end - 1);
+        }
+        return name;
+    }
+    return "";
 }
 
 }  // namespace
@@ -135,6 +160,11 @@ int main() {
             if (action == "exit") {
                 fields >> arg;
                 finish(static_cast<DWORD>(std::strtoul(arg.c_str(), nullptr, 0)));
+            } else if (action == "break0") {
+                SetConsoleCtrlHandler(passOver, TRUE);
+                GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+                Sleep(300);  // the other programs' handlers run on threads of their own
+                finish(0);
             } else if (action == "sigint" || action == "break") {
                 endByBreakKey(action == "break");
             } else if (action == "write" || action == "copy") {
@@ -170,6 +200,18 @@ int main() {
     if (!keyed && GetFileAttributesW(wide(key).c_str()) == INVALID_FILE_ATTRIBUTES) {
         say("  file not found");
         finish(2);
+    }
+    bool extracting = false;
+    for (std::size_t i = 2; i < args.size(); ++i) extracting = extracting || args[i] == "-x";
+    if (!keyed && !extracting) {
+        // As the coder does: written under a name of its own, then moved onto the original.
+        const std::string original = originalOf(key);
+        const std::string temporary = original + ".7MF";
+        if (!original.empty() &&
+            (!writeFile(temporary, "decoded by the stand-in\r\n") ||
+             !MoveFileExW(wide(temporary).c_str(), wide(original).c_str(), MOVEFILE_REPLACE_EXISTING))) {
+            finish(2);
+        }
     }
     finish(0);
 }

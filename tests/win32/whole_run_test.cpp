@@ -91,6 +91,7 @@ struct WholeRun {
     bool decoderHere = false;            // 7PLUS.EXE in the current directory, PATH empty
     std::string err = "";                // expected standard error
     bool smallRoom = false;              // the program with room for two aliased files only
+    std::string shortOf = "";            // the file whose short name on the volume is {short}
 };
 
 const std::string mail = "From DL1XYZ\r\nSubject: Logbuch\r\n\r\n";
@@ -102,21 +103,21 @@ const std::vector<FileSpec> longNamedSet = {part("LogBook_2024.p01", "LOGBOOK.BI
                                             part("LogBook_2024.p02", "LOGBOOK.BIN", 2, 2),
                                             text("Notizen zum Logbuch")};
 
-const std::vector<FileSpec> mixedSet = {part("Foo.P01", "FOO.BIN"), part("Foo.P02", "FOO.BIN"),
+const std::vector<FileSpec> mixedSet = {part("Foo.P01", "FOO.BIN", 1, 2), part("Foo.P02", "FOO.BIN", 2, 2),
                                         correction("foo.cor", "FOO.BIN")};
 
 const WholeRun runs[] = {
     {"mixed_case_set_corrected_and_decoded_by_real_names", {}, mixedSet, "", "",
      msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("Foo.P01") +
          report({"FOO"}, {}),
-     0, {"foo.cor", "Foo.P01"}, {"Foo.P01", "Foo.P02", "foo.cor"}},
+     0, {"foo.cor", "Foo.P01"}, {"FOO.BIN", "Foo.P01", "Foo.P02", "foo.cor"}},
     {"k_deletes_the_sources_by_their_real_names", {"/k"}, mixedSet, "", "",
      msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("Foo.P01") +
          msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"FOO"}, {}),
-     0, {"foo.cor", "Foo.P01"}, {}},
+     0, {"foo.cor", "Foo.P01"}, {"FOO.BIN"}},
     {"k_stops_at_a_write_protected_source", {"/k"}, {protectedFile(part("foo.p01", "FOO.BIN"))}, "", "",
      decoding("FOO") + coder("foo.p01") + msg("Erfolgreich decodierte Quellfiles werden gelöscht."), 5,
-     {"foo.p01"}, {"foo.p01"}, false, "Runtime error 005 at cleanupPhase.\n"},
+     {"foo.p01"}, {"FOO.BIN", "foo.p01"}, false, "Runtime error 005 at cleanupPhase.\n"},
     {"a_source_name_with_blanks_is_one_argument", {"\"my mail.txt\""}, {text("my mail.txt")}, "", "",
      msg("Extrahieren von 7Plus-Files aus my mail.txt") + coder("my mail.txt -x") +
          msg("Keine Files zum Decodieren extrahiert !"),
@@ -130,10 +131,10 @@ const WholeRun runs[] = {
          msg("Keine Files zum Decodieren extrahiert !"),
      0, {"{work}\\mail.txt|-x"}, {"mail.txt"}},
     {"a_name_like_an_option_gets_dot_backslash", {}, {part("-dash.p01", "DASH.BIN")}, "", "",
-     decoding("-DASH") + coder(".\\-dash.p01") + report({"-DASH"}, {}), 0, {".\\-dash.p01"}, {"-dash.p01"}},
+     decoding("-DASH") + coder(".\\-dash.p01") + report({"-DASH"}, {}), 0, {".\\-dash.p01"}, {"-dash.p01", "DASH.BIN"}},
     {"a_long_named_set_decoded_and_deleted_under_its_alias", {"/k"}, longNamedSet, "", "",
      decoding("LOGBOO~1") + coder("LogBook_2024.p01") + cleanUp + report({"LOGBOO~1"}, {}), 0,
-     {"LogBook_2024.p01"}, {"Notizen zum Logbuch"}},
+     {"LogBook_2024.p01"}, {"LOGBOOK.BIN", "Notizen zum Logbuch"}},
     {"a_long_named_mail_offered_by_g", {"/g"}, {text("DL1ABC-Nachricht-0001.txt", mail)}, extractLogBook, "",
      msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + coder("DL1ABC-Nachricht-0001.txt -x") +
          wrote("LogBook_2024.p01") + wrote("LogBook_2024.p02") + decoding("LOGBOO~1") + coder("LogBook_2024.p01") +
@@ -152,13 +153,24 @@ const WholeRun runs[] = {
      {text("Langer-Name-1.txt"), text("Langer-Name-2.txt"), text("Langer-Name-3.txt"),
       part("LOG.P01", "LOG.BIN", 1, 2), part("log.p02", "LOG.BIN", 2, 2)},
      "", "", tooMany + decoding("LOG") + coder("LOG.P01") + cleanUp + report({"LOG"}, {}), 0, {"LOG.P01"},
-     {"Langer-Name-1.txt", "Langer-Name-2.txt", "Langer-Name-3.txt"}, false, "", true},
+     {"LOG.BIN", "Langer-Name-1.txt", "Langer-Name-2.txt", "Langer-Name-3.txt"}, false, "", true},
+    // A name the ANSI code page cannot carry goes to 7PLUS.EXE as the volume's short name; a set
+    // whose parts' short names differ in their bases (Wine makes each up by a hash of the whole
+    // name) is passed over, said with the name as shown, and never deleted.
+    {"a_name_beyond_the_code_page_goes_by_its_short_name", {"Сообщение.txt"}, {text("Сообщение.txt")}, "", "",
+     msg("Extrahieren von 7Plus-Files aus Сообщение.txt") + coder("{short} -x") +
+         msg("Keine Files zum Decodieren extrahiert !"),
+     0, {"{short}|-x"}, {"Сообщение.txt"}, false, "", false, "Сообщение.txt"},
+    {"a_set_beyond_the_code_page_without_one_short_base", {"/k"},
+     {part("Отчёт.p01", "OTCHET.BIN", 1, 2), part("Отчёт.p02", "OTCHET.BIN", 2, 2)}, "", "",
+     msg("Name für 7PLUS nicht lesbar, übergangen: _____~1.Pxx") + nothingFound, 0, {},
+     {"Отчёт.p01", "Отчёт.p02"}},
     {"no_correction_through_a_short_name", {}, {correction("x.corrupt", "FOO.BIN"), part("foo.p01", "FOO.BIN")},
-     "", "", decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), 0, {"foo.p01"}, {"foo.p01", "x.corrupt"}},
+     "", "", decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), 0, {"foo.p01"}, {"FOO.BIN", "foo.p01", "x.corrupt"}},
     {"decoder_in_the_current_directory", {}, {part("foo.p01", "FOO.BIN")}, "", "",
-     decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), 0, {"foo.p01"}, {"7PLUS.EXE", "foo.p01"}, true},
+     decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), 0, {"foo.p01"}, {"7PLUS.EXE", "FOO.BIN", "foo.p01"}, true},
     {"options_as_words", {"-f", "-y"}, {part("foo.p01", "FOO.BIN")}, "", "",
-     decoding("FOO") + coder("foo.p01 -f -y") + report({"FOO"}, {}), 0, {"foo.p01|-f|-y"}, {"foo.p01"}},
+     decoding("FOO") + coder("foo.p01 -f -y") + report({"FOO"}, {}), 0, {"foo.p01|-f|-y"}, {"FOO.BIN", "foo.p01"}},
     {"slash_letters_are_options", {"/gak"}, {text("notes.txt")}, "", "",
      msg("Extrahieren von 7Plus-Files aus NOTES.TXT") + coder("notes.txt -x") +
          msg("Keine Files zum Decodieren extrahiert !"),
@@ -194,14 +206,26 @@ const WholeRun runs[] = {
     {"questions_answered_from_the_input_j", {"/m"}, {part("foo.p01", "FOO.BIN")}, "", "xj",
      "\nFOO.Pxx decodieren [J/N/Esc] ?\nFOO.Pxx decodieren [J/N/Esc] ?" + decoding("FOO") + coder("foo.p01") +
          report({"FOO"}, {}),
-     0, {"foo.p01"}, {"foo.p01"}},
+     0, {"foo.p01"}, {"FOO.BIN", "foo.p01"}},
     {"enter_from_the_input_declines", {"/m"}, {part("foo.p01", "FOO.BIN")}, "", "\n",
      "\nFOO.Pxx decodieren [J/N/Esc] ?\nOk, FOO.Pxx wird nicht bearbeitet.\n" + nothingFound,
      0, {}, {"foo.p01"}},
 };
 
+// The volume's short name of the file, or "" when it has none.
+std::string shortName(const std::string& path) {
+    wchar_t out[MAX_PATH];
+    const DWORD n = GetShortPathNameW(win_test::wide(path).c_str(), out, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return "";
+    const std::string name = win_test::utf8(out);
+    return name.substr(name.find_last_of('\\') + 1);
+}
+
+std::string shortText = "";  // what {short} stands for in the current case
+
 std::string fill(std::string text, const std::string& work) {
     for (std::size_t at; (at = text.find("{work}")) != std::string::npos;) text.replace(at, 6, work);
+    for (std::size_t at; (at = text.find("{short}")) != std::string::npos;) text.replace(at, 7, shortText);
     return text;
 }
 
@@ -265,6 +289,10 @@ TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
         win_test::writeFile(work + "\\" + f.name, f.content);
         if (f.readOnly) SetFileAttributesW(win_test::wide(work + "\\" + f.name).c_str(), FILE_ATTRIBUTE_READONLY);
     }
+    shortText = c.shortOf.empty() ? "" : shortName(work + "\\" + c.shortOf);
+    if (!c.shortOf.empty()) {
+        ASSERT_FALSE(shortText.empty() || shortText == c.shortOf) << c.shortOf << " has no short name here";
+    }
     if (c.decoderHere) {
         CopyFileW(win_test::wide(standinDir + "\\7PLUS.EXE").c_str(), win_test::wide(work + "\\7PLUS.EXE").c_str(), TRUE);
     }
@@ -298,6 +326,32 @@ TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, WholeRunTest, ::testing::ValuesIn(runs),
                          [](const auto& info) { return info.param.name; });
+
+// One run per directory: while another holds the lock file, a run ends with 200 touching
+// nothing; the lock file of a run is gone with its end and never counts as a file of the folder.
+TEST(AnotherRun, HoldsTheDirectory) {
+    TempDir root;
+    const std::string work = root.at("work");
+    CreateDirectoryW(win_test::wide(work).c_str(), nullptr);
+    win_test::writeFile(work + "\\foo.7pl", partText("FOO.BIN"));
+    const win_test::EnvChanges env = {{"LC_ALL", std::string("C")}, {"PATH", standinDir},
+                                      {"ZWIRB_STANDIN_LOG", root.at("calls.log")}};
+    HANDLE held = CreateFileW(win_test::wide(work + "\\ZWIRB$$.LCK").c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const win_test::Captured busy = win_test::runCaptured(zwirb, "zwirb /k", "", env, work);
+    ASSERT_FALSE(busy.timedOut) << busy.out;
+    EXPECT_EQ(busy.code, 200);
+    EXPECT_NE(withoutCr(busy.out).find("\nIn diesem Verzeichnis arbeitet schon ein anderer Lauf von Zwirbelhut !\a\n"),
+              std::string::npos)
+        << busy.out;
+    EXPECT_EQ(decoderCalls(root.at("calls.log"), work), std::vector<std::string>{});
+    CloseHandle(held);
+    const win_test::Captured free = win_test::runCaptured(zwirb, "zwirb /k", "", env, work);
+    ASSERT_FALSE(free.timedOut) << free.out;
+    EXPECT_EQ(free.code, 0) << free.out;
+    EXPECT_EQ(win_test::namesIn(work), std::vector<std::string>{"FOO.BIN"});
+}
 
 // The language of zwirb.exe: LC_ALL, LC_MESSAGES or LANG where one is set, else the user's UI
 // language; its English catalog is inside the program.

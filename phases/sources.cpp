@@ -1,0 +1,233 @@
+// Noted sources and the watch on the decoded file. The notes live in one fixed table for the
+// run: room for a full log of sets of 255 parts with their single-part file and correction
+// file each, and a correction file for every correction run besides.
+
+#include "phases/sources.h"
+
+#include <cstring>
+
+#include "decoder/contract.h"
+#include "phases/decode_log.h"
+#include "run/end.h"
+#include "run/run_state.h"
+
+namespace {
+
+struct NotedSource {
+    std::uint16_t owner;          // log entry; 0 while it waits for its set's entry
+    bool singlePart;              // the set it waits for: its base and kind
+    bool correction;              // a correction file, kept for its set when a run did not count
+    BoundedString<8> setBase;
+    BoundedString<12> listed;     // the listed name it was noted under
+    platform::FileIdentity identity;
+};
+
+constexpr std::uint32_t maxNoted = maxLogEntries * (maxSetParts + 2) + maxLogEntries;
+NotedSource noted[maxNoted];
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameIgnoringCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; a++, b++) {
+        if (upper(*a) != upper(*b)) return false;
+    }
+    return *a == *b;
+}
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+bool sameIdentity(const platform::FileIdentity& a, const platform::FileIdentity& b) {
+    return a.kind == b.kind && a.volume == b.volume && a.file == b.file && a.size == b.size &&
+           a.lastWrite == b.lastWrite;
+}
+
+// The real name of a listed file, as the coder is given it.
+bool realName(const char* listed, Path* real) {
+    static char word[platform::pathCapacity + 2];
+    if (platform::fileArgument(listed, word, sizeof word) != 0) return false;
+    real->assign(word);
+    return real->length() == std::strlen(word);
+}
+
+// The identity of the file under the name; a look that fails finds nothing.
+platform::FileIdentity identityOf(const char* name) {
+    platform::FileIdentity identity{};
+    if (platform::fileIdentity(name, &identity) != 0) identity = platform::FileIdentity{};
+    return identity;
+}
+
+// The identity of the file under its real name; false when there is no regular file.
+bool identityOf(const Path& real, platform::FileIdentity* identity) {
+    *identity = identityOf(real.c_str());
+    return identity->kind == platform::kindFile;
+}
+
+// The file under the name is the decoded file (by its real or its listed name).
+bool isDecodedName(const char* listed, const Path& real, const PartHeader& first) {
+    const char* bare = std::strrchr(real.c_str(), platform::dirSeparator());
+    bare = bare != nullptr ? bare + 1 : real.c_str();
+    const char* names[2] = {first.original.c_str(), first.longName.c_str()};
+    for (const char* name : names) {
+        if (name[0] == '\0') continue;
+        if (sameIgnoringCase(listed, name) || sameIgnoringCase(bare, name)) return true;
+    }
+    return false;
+}
+
+void note(const BoundedString<12>& listed, const platform::FileIdentity& identity, const BoundedString<8>& base,
+          bool singlePart, bool correction, std::uint16_t owner) {
+    // A note that finds no room leaves its file alone: only a noted file is ever deleted.
+    if (runState.notedCount >= maxNoted) return;
+    NotedSource& n = noted[runState.notedCount++];
+    n.owner = owner;
+    n.singlePart = singlePart;
+    n.correction = correction;
+    n.setBase = base;
+    n.listed = listed;
+    n.identity = identity;
+}
+
+const char hexDigits[] = "0123456789ABCDEF";
+
+}  // namespace
+
+bool hasPartDigits(const BoundedString<4>& ext, char letter) {
+    return ext.length() == 4 && ext.at(1) == letter && isHexDigit(ext.at(2)) && isHexDigit(ext.at(3));
+}
+
+bool isPartExtension(const BoundedString<4>& ext) {
+    return hasPartDigits(ext, 'P') && !(ext.at(2) == '0' && ext.at(3) == '0');
+}
+
+void noteSetSources(const BoundedString<8>& base, bool singlePart, const PartHeader& first, std::uint16_t owner) {
+    if (!first.found || first.original.empty()) return;
+    const std::uint16_t parts = singlePart ? 1 : first.parts;
+    for (std::uint16_t k = 1; k <= parts && k <= maxSetParts; k++) {
+        const char ext[5] = {'.', singlePart ? '7' : 'P', singlePart ? 'P' : hexDigits[k >> 4],
+                             singlePart ? 'L' : hexDigits[k & 15], '\0'};
+        BoundedString<12> listed = compose(base, ext);
+        Path real;
+        platform::FileIdentity identity{};
+        if (!realName(listed.c_str(), &real) || !identityOf(real, &identity)) continue;
+        if (isDecodedName(listed.c_str(), real, first)) continue;
+        // The first part was read just now; every other must name the same set.
+        if (k > 1) {
+            PartHeader header = readPartHeader(Text(listed));
+            if (!header.found || header.parts != first.parts || header.part != k ||
+                !header.original.equals(first.original)) {
+                continue;
+            }
+        } else if (first.part != 1 || first.parts == 0) {
+            continue;
+        }
+        note(listed, identity, base, singlePart, false, owner);
+    }
+    // The coder takes up the correction file of the set's own name by itself.
+    BoundedString<12> cor = compose(base, ".COR");
+    Path real;
+    platform::FileIdentity identity{};
+    if (!realName(cor.c_str(), &real) || !identityOf(real, &identity)) return;
+    if (isDecodedName(cor.c_str(), real, first)) return;
+    Text target = readCorrectionTarget(Text(cor));
+    if (!sameIgnoringCase(target.c_str(), first.original.c_str())) return;
+    note(cor, identity, base, singlePart, true, owner);
+}
+
+void noteCorrection(const BoundedString<12>& listed, const BoundedString<8>& base, bool singlePart,
+                    std::uint16_t owner) {
+    Path real;
+    platform::FileIdentity identity{};
+    if (!realName(listed.c_str(), &real) || !identityOf(real, &identity)) return;
+    note(listed, identity, base, singlePart, true, owner);
+}
+
+void adoptSources(const BoundedString<8>& base, bool singlePart, std::uint16_t owner) {
+    for (std::uint32_t i = 0; i < runState.notedCount; i++) {
+        NotedSource& n = noted[i];
+        if (n.owner == 0 && n.singlePart == singlePart && n.setBase.equals(base)) n.owner = owner;
+    }
+}
+
+std::uint32_t notedSources() { return runState.notedCount; }
+
+void dropSourcesFrom(std::uint32_t mark) {
+    std::uint32_t kept = mark;
+    for (std::uint32_t i = mark; i < runState.notedCount; i++) {
+        if (!noted[i].correction) continue;
+        noted[kept] = noted[i];
+        noted[kept].owner = 0;
+        kept++;
+    }
+    runState.notedCount = kept;
+}
+
+void giveSourcesFrom(std::uint32_t mark, std::uint16_t owner) {
+    for (std::uint32_t i = mark; i < runState.notedCount; i++) noted[i].owner = owner;
+}
+
+void watchDecodedFile(const PartHeader& first, DecodedWatch* watch) {
+    watch->count = 0;
+    if (!first.found) return;
+    auto add = [watch](const Text& name) {
+        if (name.empty() || watch->count >= DecodedWatch::capacity) return;
+        for (int i = 0; i < watch->count; i++) {
+            if (watch->names[i].equals(name)) return;
+        }
+        watch->names[watch->count++] = name;
+    };
+    Text shortName(first.original);
+    Text lowerName;
+    for (std::size_t i = 0; i < shortName.length(); i++) lowerName.append(lower(shortName.at(i)));
+    add(first.longName);
+    add(shortName);
+    add(lowerName);
+    // The coder's NAME$N when the name is taken: a stem with "$" and a digit, then an extension.
+    const Text* stems[4] = {&first.longName, &first.longName, &shortName, &lowerName};
+    const Text* exts[4] = {&lowerName, &first.longName, &shortName, &lowerName};
+    for (int s = 0; s < 4; s++) {
+        if (stems[s]->empty()) continue;
+        const char* stemDot = std::strrchr(stems[s]->c_str(), '.');
+        const std::size_t stemLength = stemDot != nullptr ? static_cast<std::size_t>(stemDot - stems[s]->c_str())
+                                                          : stems[s]->length();
+        const char* extDot = std::strrchr(exts[s]->c_str(), '.');
+        for (char digit = '1'; digit <= '9'; digit++) {
+            Text name;
+            name.assign(stems[s]->c_str(), stemLength);
+            name.append('$');
+            name.append(digit);
+            if (extDot != nullptr) name.append(extDot);
+            add(name);
+        }
+    }
+    for (int i = 0; i < watch->count; i++) watch->before[i] = identityOf(watch->names[i].c_str());
+}
+
+bool decodedFileWritten(const DecodedWatch& watch) {
+    for (int i = 0; i < watch.count; i++) {
+        const platform::FileIdentity now = identityOf(watch.names[i].c_str());
+        if (now.kind != platform::kindFile) continue;
+        if (watch.before[i].kind == platform::kindNone || !sameIdentity(now, watch.before[i])) return true;
+    }
+    return false;
+}
+
+void deleteNotedSources() {
+    for (std::uint32_t i = 0; i < runState.notedCount; i++) {
+        const NotedSource& n = noted[i];
+        if (n.owner == 0 || n.owner > runState.decodeCount) continue;
+        if (runState.decodeLog[n.owner].status != Decoded) continue;
+        Path real;
+        platform::FileIdentity now{};
+        if (!realName(n.listed.c_str(), &real)) continue;
+        int err = platform::fileIdentity(real.c_str(), &now);
+        if (err != 0) fatalError(err, "cleanupPhase");
+        // Gone already, or another file under the name now: nothing of this run's to delete.
+        if (!sameIdentity(now, n.identity)) continue;
+        err = platform::fileDelete(real.c_str());
+        if (err == 0) continue;
+        platform::FileIdentity after{};
+        if (platform::fileIdentity(real.c_str(), &after) == 0 && after.kind == platform::kindNone) continue;
+        fatalError(err, "cleanupPhase");
+    }
+}

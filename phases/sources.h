@@ -1,0 +1,52 @@
+// The files a decoder run reads, noted by identity when it starts, and the file it decodes to,
+// watched across the run. The clean-up deletes a noted file only when it is still that same
+// file; a decode counts only when its original stands afterwards where it did not before.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "run/bounded_string.h"
+#include "select/header.h"
+
+// A set has at most the parts ".P01" to ".PFF".
+constexpr std::uint16_t maxSetParts = 255;
+
+// ".P01" to ".PFF": two hexadecimal digits after "P", not "00".
+bool isPartExtension(const BoundedString<4>& ext);
+// Two hexadecimal digits after the letter (".P00", ".E1F"): the form of the coder's numbered files.
+bool hasPartDigits(const BoundedString<4>& ext, char letter);
+
+// Notes the parts BASE.P01 to BASE.Pnn of a set (nn the count of its first part's header line)
+// that are here and belong to it (their header line names the same original and count, and a
+// number within it), or BASE.7PL, and BASE.COR when its target is the set's original. The
+// decoded file itself is never noted. owner is the log entry the notes are for.
+void noteSetSources(const BoundedString<8>& base, bool singlePart, const PartHeader& first, std::uint16_t owner);
+// Notes one correction file (its listed name) for the set's owner entry, or for the set of the
+// base when owner is 0, until that set's entry takes it (adoptSources).
+void noteCorrection(const BoundedString<12>& listed, const BoundedString<8>& base, bool singlePart,
+                    std::uint16_t owner);
+// Notes made with owner 0 for the set become the entry's.
+void adoptSources(const BoundedString<8>& base, bool singlePart, std::uint16_t owner);
+// How many notes there are, and dropping the notes from a count on (those of a run that did not
+// count), keeping the correction files among them for their set.
+std::uint32_t notedSources();
+void dropSourcesFrom(std::uint32_t mark);
+// Hands every note of the mark on to the owner.
+void giveSourcesFrom(std::uint32_t mark, std::uint16_t owner);
+
+// The names the original may be written under (its short name as the header has it and in
+// lower case, its long name, the coder's NAME$N forms) and what each named before the run.
+struct DecodedWatch {
+    static constexpr int capacity = 48;
+    int count;
+    Text names[capacity];
+    platform::FileIdentity before[capacity];
+};
+void watchDecodedFile(const PartHeader& first, DecodedWatch* watch);
+// True when one of the names now holds a regular file that was not there under it before.
+bool decodedFileWritten(const DecodedWatch& watch);
+
+// Deletes every noted file of a decoded entry that is still the file noted; one that is gone is
+// passed over. A deletion the system refuses is the fatal error ending.
+void deleteNotedSources();

@@ -1,0 +1,94 @@
+// What makes a file the same file on Windows, and the lock on the directory a run works in: a
+// hidden file of the program's own, opened without sharing and deleted when it is closed, which
+// the system does at every end of the process, a crash included. Results and Win32 error codes
+// only; no heap, no messages.
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/win32/win32_internal.h"
+
+namespace platform {
+
+namespace {
+
+wchar_t wideIdentityPath[win32::wideCapacity];
+char lockPath[win32::utf8Capacity];
+
+// The lock file's name: hidden, so no walk lists it; not a DOS name any phase looks for.
+constexpr char lockName[] = "ZWIRB$$.LCK";
+
+}  // namespace
+
+int fileIdentity(const char* name, FileIdentity* identity) {
+    *identity = FileIdentity{kindNone, 0, 0, 0, 0};
+    int err = win32::widePath(name, wideIdentityPath, win32::wideCapacity);
+    if (err != 0) return err;
+    // No access asked for: the file is looked at, never opened for reading, and stands in no
+    // one's way. A directory opens only with backup semantics.
+    HANDLE handle = CreateFileW(wideIdentityPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return 0;
+        return static_cast<int>(code);
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    err = known ? 0 : static_cast<int>(GetLastError());
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    if (!known) return err;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        identity->kind = kindDirectory;
+    } else if (type != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+        identity->kind = kindOther;
+    } else {
+        identity->kind = kindFile;
+    }
+    identity->volume = info.dwVolumeSerialNumber;
+    identity->file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity->size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    identity->lastWrite = win32::momentOfFileTime(info.ftLastWriteTime.dwLowDateTime, info.ftLastWriteTime.dwHighDateTime);
+    return 0;
+}
+
+// Windows keeps no owners the program could judge a directory entry by.
+int entryGuard(const char*, EntryGuard* guard) {
+    *guard = EntryGuard{false, true, false, true, false, false};
+    return 0;
+}
+
+LockState directoryLock(const char* dir, int* error) {
+    *error = 0;
+    const std::size_t length = std::strlen(dir);
+    if (length + sizeof lockName > sizeof lockPath) {
+        *error = ERROR_FILENAME_EXCED_RANGE;
+        return lockRefused;
+    }
+    std::memcpy(lockPath, dir, length);
+    std::memcpy(lockPath + length, lockName, sizeof lockName);
+    int err = win32::widePath(lockPath, wideIdentityPath, win32::wideCapacity);
+    if (err != 0) {
+        *error = err;
+        return lockRefused;
+    }
+    // The handle is never closed by the program and never inherited: the end of the process
+    // closes it and the system deletes the file then.
+    HANDLE handle = CreateFileW(wideIdentityPath, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return lockTaken;
+    const DWORD code = GetLastError();
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED) {
+        // Access is refused too while the other run's handle, about to delete the file, is open.
+        if (code == ERROR_SHARING_VIOLATION || GetFileAttributesW(wideIdentityPath) != INVALID_FILE_ATTRIBUTES) {
+            return lockBusy;
+        }
+    }
+    *error = static_cast<int>(code);
+    return lockRefused;
+}
+
+}  // namespace platform
