@@ -72,7 +72,7 @@ struct Names {
     std::size_t aliasCount;  // files listed under an alias
     std::size_t room;        // aliased files allowed, at most aliasRoom
     bool foldBases;
-    bool twins;  // two 8.3 names of the reading differ only in case
+    bool twins;  // two 8.3 names of the reading have bases or names that differ only in case
     bool skipped;
     bool settled;
 };
