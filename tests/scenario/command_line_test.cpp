@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "tests/expected_help.h"
 #include "tests/scenario/harness.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "tests/scenario/harness.h"
 
 using namespace scenario;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "select/header.h"
 #include "select/stamp.h"
 #include "tests/scenario/harness.h"
@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Age, ::testing::ValuesIn(ageCases),
 struct HeaderCase {
     const char* name;
     std::string content;
-    std::string original;    // what readOriginalName answers
-    std::string target;      // what readCorrectionTarget answers
+    std::string original;    // the original's name that readPartHeader gives
+    std::string target;      // what readCorrectionTarget gives
 };
 void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -123,20 +123,36 @@ TEST_P(Header, CutsTheNameByColumns) {
     w.files = {plainFile("F", c.content)};
     fake::install(w);
     resetRunState();
-    EXPECT_STREQ(readOriginalName("F").c_str(), c.original.c_str());
-    EXPECT_STREQ(readCorrectionTarget("F").c_str(), c.target.c_str());
+    PartHeader header{};
+    EXPECT_EQ(readPartHeader("F", &header), 0);
+    EXPECT_STREQ(header.original.c_str(), c.original.c_str());
+    Text target;
+    EXPECT_EQ(readCorrectionTarget("F", &target), 0);
+    EXPECT_STREQ(target.c_str(), c.target.c_str());
     EXPECT_EQ(fake::collect().transcript, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Header, ::testing::ValuesIn(headerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Header, MissingFileShowsMessage) {
+// The readers report; what a missing file or a failed read means is the phases' to say (their
+// messages and fatal ends are in the tables of whole runs).
+TEST(Header, MissingFileAndFailedReadAreReportedNotShown) {
     fake::World w;
+    fake::File part = partFile("BAD.P01", "BAD.BIN");
+    part.readError = 5;
+    w.files = {part};
     fake::install(w);
     resetRunState();
-    EXPECT_STREQ(readOriginalName("NONE.P01").c_str(), "");
-    EXPECT_EQ(fake::collect().transcript, msg("Fehler beim Öffnen von NONE.P01"));
+    PartHeader header{};
+    EXPECT_EQ(readPartHeader("NONE.P01", &header), headerNotOpened);
+    EXPECT_FALSE(header.found);
+    Text target = "stale";
+    EXPECT_EQ(readCorrectionTarget("NONE.COR", &target), headerNotOpened);
+    EXPECT_STREQ(target.c_str(), "");
+    EXPECT_EQ(readPartHeader("BAD.P01", &header), 5);
+    EXPECT_FALSE(header.found);
+    EXPECT_EQ(fake::collect().transcript, "");
 }
 
 }  // namespace
