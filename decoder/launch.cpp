@@ -104,13 +104,21 @@ bool locateDecoder(const Path& list) {
     return false;
 }
 
-OutcomeCode runDecoder(const char* fileName, bool extract) {
+bool decoderTakes(const char* fileName, bool wholeSet, const char* shown) {
+    if (platform::decoderArgument(fileName, wholeSet, fileWord, sizeof fileWord) != platform::nameNotTaken) {
+        return true;
+    }
+    showMessage(fill(tr("Name für 7PLUS nicht lesbar, übergangen: %s"), shown));
+    return false;
+}
+
+OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
     const Path& path = runState.decoderPath;
     BoundedString<maxOptionsJoined> options(runState.decoderOptions);
     const char* argv[3 + maxOptionWords + 1];
     int argc = 0;
     argv[argc++] = path.c_str();
-    if (platform::fileArgument(fileName, fileWord, sizeof fileWord) != 0) {
+    if (platform::decoderArgument(fileName, wholeSet, fileWord, sizeof fileWord) != 0) {
         showMessage(tr("Fehler beim Aufruf von 7PLUS"));
         endProgram(1);
     }

@@ -53,8 +53,16 @@ function(zwirb_gzip input output)
     VERBATIM)
 endfunction()
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${ZWIRB_DOC_DIR}/source/changelog @ONLY)
-zwirb_gzip(${CMAKE_SOURCE_DIR}/packaging/zwirb.en.1 ${ZWIRB_DOC_DIR}/man/en/zwirb.1.gz)
-zwirb_gzip(${CMAKE_SOURCE_DIR}/packaging/zwirb.1 ${ZWIRB_DOC_DIR}/man/de/zwirb.1.gz)
+# The pages hold the text of every system; Linux gets its own sections.
+foreach(page zwirb.1 zwirb.en.1)
+  add_custom_command(OUTPUT ${ZWIRB_DOC_DIR}/source/${page}
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/packaging/${page} -DSYSTEM=linux
+            -DOUT=${ZWIRB_DOC_DIR}/source/${page} -P ${CMAKE_SOURCE_DIR}/packaging/manual_for.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${page} ${CMAKE_SOURCE_DIR}/packaging/manual_for.cmake
+    VERBATIM)
+endforeach()
+zwirb_gzip(${ZWIRB_DOC_DIR}/source/zwirb.en.1 ${ZWIRB_DOC_DIR}/man/en/zwirb.1.gz)
+zwirb_gzip(${ZWIRB_DOC_DIR}/source/zwirb.1 ${ZWIRB_DOC_DIR}/man/de/zwirb.1.gz)
 zwirb_gzip(${ZWIRB_DOC_DIR}/source/changelog ${ZWIRB_DOC_DIR}/doc/changelog.gz)
 add_custom_target(zwirb_docs ALL DEPENDS
   ${ZWIRB_DOC_DIR}/man/en/zwirb.1.gz ${ZWIRB_DOC_DIR}/man/de/zwirb.1.gz
@@ -102,4 +110,8 @@ if(ZWIRB_TESTS)
            COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/check_install.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install_tree_manual_pages_and_package PROPERTIES
                        SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS install)
+  # The two languages say the same for each system, the Windows sections included.
+  add_test(NAME manual_pages_per_system
+           COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/check_manual_systems.sh ${CMAKE_SOURCE_DIR}/packaging)
+  set_tests_properties(manual_pages_per_system PROPERTIES TIMEOUT 120 LABELS install)
 endif()

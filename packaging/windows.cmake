@@ -1,16 +1,26 @@
 # The Windows zip: `cpack -G ZIP` in a Windows build gives zwirbelhut-VERSION-win64.zip with
-# zwirb.exe, the German manual as text (ZWIRB.TXT, UTF-8 with CR LF, made from the manual
-# page by groff) and the licence (LICENSE.TXT, CR LF), in one folder. Included by the top CMakeLists for a Windows build.
+# zwirb.exe, the manual as text, German (ZWIRB.TXT) and English (ZWIRB-EN.TXT), each made from
+# its page's common and Windows text by groff, UTF-8 with a byte-order mark and CR LF, and the
+# licence (LICENSE.TXT, CR LF), in one folder. Included by the top CMakeLists for a Windows build.
 
 find_program(ZWIRB_GROFF groff REQUIRED)
-set(ZWIRB_MANUAL_TEXT ${CMAKE_BINARY_DIR}/ZWIRB.TXT)
-add_custom_command(OUTPUT ${ZWIRB_MANUAL_TEXT}
-  COMMAND ${CMAKE_COMMAND} -DGROFF=${ZWIRB_GROFF} -DPAGE=${CMAKE_SOURCE_DIR}/packaging/zwirb.1
-          -DOUT=${ZWIRB_MANUAL_TEXT} -P ${CMAKE_SOURCE_DIR}/packaging/manual_text.cmake
-  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/zwirb.1 ${CMAKE_SOURCE_DIR}/packaging/manual_text.cmake
-  COMMENT "The manual as text for Windows")
-add_custom_target(zwirb_manual_text ALL DEPENDS ${ZWIRB_MANUAL_TEXT})
-install(FILES ${ZWIRB_MANUAL_TEXT} DESTINATION .)
+set(ZWIRB_MANUAL_TEXTS "")
+foreach(pair "zwirb.1;ZWIRB.TXT" "zwirb.en.1;ZWIRB-EN.TXT")
+  list(GET pair 0 page)
+  list(GET pair 1 text)
+  set(windowsPage ${CMAKE_BINARY_DIR}/manual/${page})
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${text}
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/packaging/${page} -DSYSTEM=windows -DOUT=${windowsPage}
+            -P ${CMAKE_SOURCE_DIR}/packaging/manual_for.cmake
+    COMMAND ${CMAKE_COMMAND} -DGROFF=${ZWIRB_GROFF} -DPAGE=${windowsPage} -DOUT=${CMAKE_BINARY_DIR}/${text}
+            -P ${CMAKE_SOURCE_DIR}/packaging/manual_text.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${page} ${CMAKE_SOURCE_DIR}/packaging/manual_for.cmake
+            ${CMAKE_SOURCE_DIR}/packaging/manual_text.cmake
+    COMMENT "The manual as text for Windows: ${text}")
+  list(APPEND ZWIRB_MANUAL_TEXTS ${CMAKE_BINARY_DIR}/${text})
+endforeach()
+add_custom_target(zwirb_manual_text ALL DEPENDS ${ZWIRB_MANUAL_TEXTS})
+install(FILES ${ZWIRB_MANUAL_TEXTS} DESTINATION .)
 
 # The licence with the line ends of Windows, so Notepad of Windows 7 shows it whole.
 set(ZWIRB_LICENCE_TEXT ${CMAKE_BINARY_DIR}/LICENSE.TXT)

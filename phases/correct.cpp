@@ -43,6 +43,7 @@ bool correctOne(const Path& dir) {
     bool taken = true;
     if ((f.sourceGiven || f.recentOnly) && !f.decodeAll) taken = isFileNewer(part.c_str(), againstCutoff);
     if (!taken) return true;
+    if (!decoderTakes(n.name.c_str(), false, n.name.c_str())) return true;
     f.workDone = true;
     if (f.confirmEach) {
         const Text subject = compose(shownBase, ".Pxx");

@@ -25,6 +25,8 @@ void decodeOne() {
     bool ageTest = (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly) && !f.decodeAll;
     if (ageTest && !isFileNewer(n.name.c_str(), againstCutoff)) return;
     Text subject = compose(n.baseName, ".Pxx");
+    const bool wholeSet = n.extension.equals(".P01");
+    if (!decoderTakes(n.name.c_str(), wholeSet, subject.c_str())) return;
     if (f.confirmEach && !confirmAction(subject, fill(tr("%s decodieren [J/N/Esc] ?"), subject))) return;
     // A full log ends the run only at a file that would really be decoded.
     if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
@@ -38,7 +40,7 @@ void decodeOne() {
     adoptSources(n.baseName, singlePart, runState.decodeCount);
     static DecodedWatch watch;
     watchDecodedFile(first, &watch);
-    runState.lastResult = runDecoder(n.name.c_str(), false);
+    runState.lastResult = runDecoder(n.name.c_str(), false, wholeSet);
     if (runState.lastResult == outcomeDone) {
         if (decodedFileWritten(watch)) {
             setNewestStatus(Decoded);

@@ -42,6 +42,7 @@ bool isTheDecoder(const BoundedString<12>& name) {
 }  // namespace
 
 void extractFromSource(const Path& fileName) {
+    if (!decoderTakes(fileName.c_str(), false, shownName(fileName.c_str()).c_str())) return;
     showMessage(fill(tr("Extrahieren von 7Plus-Files aus %s"), shownName(fileName.c_str())));
     runState.lastResult = runDecoder(fileName.c_str(), true);
     if (runState.lastResult != outcomeDone) reportOutcome(extracting, shownName(fileName.c_str()), runState.lastResult);

@@ -138,6 +138,14 @@ int fileDelete(const char* name);
 // word does not fit in capacity bytes.
 int fileArgument(const char* name, char* out, std::size_t capacity);
 
+// The word that names a file to the decoder: fileArgument's word, unless the decoder cannot read
+// that name (7PLUS.EXE reads its arguments in the ANSI code page). Then the volume's short name
+// of the file, where it has one the decoder can read; for the first part of a set (wholeSet) only
+// when the later parts' short names share its base, as the decoder works out their names from
+// the first's. 0, nameNotTaken when no word reaches the file, or an error number as fileArgument.
+constexpr int nameNotTaken = -1;
+int decoderArgument(const char* name, bool wholeSet, char* out, std::size_t capacity);
+
 // ---- Directory walk -------------------------------------------------------------------------
 // One walk at a time. The pattern is a directory followed by a DOS wildcard ("/x/*.*",
 // "/x/*.COR"); names come as bare upper-case 8.3 names, regular files only, in the

@@ -25,6 +25,23 @@ if [ -n "${ZWIRB_TEST_7PLUS:-}" ]; then
 else
     echo "== the tier against the real 7PLUS does not run: ZWIRB_TEST_7PLUS is unset"
 fi
+# Its Windows twin runs under Wine when ZWIRB_TEST_7PLUS_EXE names a 7PLUS.EXE (a file; the tests
+# get it as an absolute path and skip without it).
+if [ -n "${ZWIRB_TEST_7PLUS_EXE:-}" ]; then
+    if [ ! -f "$ZWIRB_TEST_7PLUS_EXE" ]; then
+        echo "== ZWIRB_TEST_7PLUS_EXE=$ZWIRB_TEST_7PLUS_EXE names no file" >&2
+        exit 1
+    fi
+    exe="$(cd "$(dirname -- "$ZWIRB_TEST_7PLUS_EXE")" && pwd)/$(basename -- "$ZWIRB_TEST_7PLUS_EXE")"
+    export ZWIRB_TEST_7PLUS_EXE=$exe
+    if [ "${ZWIRB_SKIP_WINDOWS:-0}" = 1 ] && [ "${CI:-}" != true ]; then
+        echo "== the Windows tier against the real 7PLUS.EXE does not run: ZWIRB_SKIP_WINDOWS=1"
+    else
+        echo "== the Windows tier against the real 7PLUS.EXE runs, with $exe"
+    fi
+else
+    echo "== the Windows tier against the real 7PLUS.EXE does not run: ZWIRB_TEST_7PLUS_EXE is unset"
+fi
 
 # Each stage says how long it took; the whole command ends with its own time.
 finish_stage() {

@@ -370,6 +370,10 @@ int fileArgument(const char* name, char* out, std::size_t capacity) {
     return 0;
 }
 
+int decoderArgument(const char* name, bool, char* out, std::size_t capacity) {
+    return fileArgument(name, out, capacity);
+}
+
 int textOpen(const char* name, TextFile* file) {
     long i = findFile(name);
     if (i < 0) return ENOENT;

@@ -25,4 +25,9 @@ int fileArgument(const char* name, char* out, std::size_t capacity) {
     return 0;
 }
 
+// The Unix coder opens the bytes it is given: every name reaches it.
+int decoderArgument(const char* name, bool, char* out, std::size_t capacity) {
+    return fileArgument(name, out, capacity);
+}
+
 }  // namespace platform

@@ -86,11 +86,12 @@ struct WholeRun {
     std::string input = {};              // standard input
     std::string out;                     // expected output after the banner, LF for CR LF
     DWORD status;
-    std::vector<std::string> calls = {};  // "ARG|ARG" per decoder call
+    std::vector<std::string> calls = {}; // "ARG|ARG" per decoder call
     std::vector<std::string> left = {};  // files in the directory afterwards
     bool decoderHere = false;            // 7PLUS.EXE in the current directory, PATH empty
     std::string err = "";                // expected standard error
     bool smallRoom = false;              // the program with room for two aliased files only
+    std::string shortOf = "";            // the file whose short name on the volume is {short}
 };
 
 const std::string mail = "From DL1XYZ\r\nSubject: Logbuch\r\n\r\n";
@@ -160,6 +161,19 @@ const WholeRun runs[] = {
      .calls = {"LOG.P01"},
      .left = {"LOG.BIN", "Langer-Name-1.txt", "Langer-Name-2.txt", "Langer-Name-3.txt"}, .decoderHere = false,
      .smallRoom = true},
+    // A name the ANSI code page cannot carry goes to 7PLUS.EXE as the volume's short name; a set
+    // whose parts' short names differ in their bases (Wine makes each up by a hash of the whole
+    // name) is passed over, said with the name as shown, and never deleted.
+    {.name = "a_name_beyond_the_code_page_goes_by_its_short_name", .args = {"Сообщение.txt"},
+     .files = {text("Сообщение.txt")},
+     .out = msg("Extrahieren von 7Plus-Files aus Сообщение.txt") + coder("{short} -x") +
+         msg("Keine Files zum Decodieren extrahiert !"),
+     .status = 0, .calls = {"{short}|-x"}, .left = {"Сообщение.txt"}, .decoderHere = false, .smallRoom = false,
+     .shortOf = "Сообщение.txt"},
+    {.name = "a_set_beyond_the_code_page_without_one_short_base", .args = {"/k"},
+     .files = {part("Отчёт.p01", "OTCHET.BIN", 1, 2), part("Отчёт.p02", "OTCHET.BIN", 2, 2)},
+     .out = msg("Name für 7PLUS nicht lesbar, übergangen: _____~1.Pxx") + nothingFound, .status = 0,
+     .left = {"Отчёт.p01", "Отчёт.p02"}},
     {.name = "no_correction_through_a_short_name",
      .files = {correction("x.corrupt", "FOO.BIN"), part("foo.p01", "FOO.BIN")},
      .out = decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), .status = 0, .calls = {"foo.p01"},
@@ -220,8 +234,20 @@ const WholeRun runs[] = {
      .status = 0, .left = {"foo.p01"}},
 };
 
+// The volume's short name of the file, or "" when it has none.
+std::string shortName(const std::string& path) {
+    wchar_t out[MAX_PATH];
+    const DWORD n = GetShortPathNameW(win_test::wide(path).c_str(), out, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return "";
+    const std::string name = win_test::utf8(out);
+    return name.substr(name.find_last_of('\\') + 1);
+}
+
+std::string shortText = "";  // what {short} stands for in the current case
+
 std::string fill(std::string text, const std::string& work) {
     for (std::size_t at; (at = text.find("{work}")) != std::string::npos;) text.replace(at, 6, work);
+    for (std::size_t at; (at = text.find("{short}")) != std::string::npos;) text.replace(at, 7, shortText);
     return text;
 }
 
@@ -284,6 +310,10 @@ TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
     for (const FileSpec& f : c.files) {
         win_test::writeFile(work + "\\" + f.name, f.content);
         if (f.readOnly) SetFileAttributesW(win_test::wide(work + "\\" + f.name).c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    shortText = c.shortOf.empty() ? "" : shortName(work + "\\" + c.shortOf);
+    if (!c.shortOf.empty()) {
+        ASSERT_FALSE(shortText.empty() || shortText == c.shortOf) << c.shortOf << " has no short name here";
     }
     if (c.decoderHere) {
         CopyFileW(win_test::wide(standinDir + "\\7PLUS.EXE").c_str(), win_test::wide(work + "\\7PLUS.EXE").c_str(), TRUE);
