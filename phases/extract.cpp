@@ -7,7 +7,6 @@
 #include "phases/outcome.h"
 #include "phases/phases.h"
 #include "phases/questions.h"
-#include "phases/sources.h"
 #include "phases/walk.h"
 #include "select/names.h"
 #include "select/stamp.h"
