@@ -2,10 +2,7 @@
 // job. Definitions only; finding and starting the decoder lives in launch.h.
 #pragma once
 
-#include <cstdint>
-
-// The decoder's termination kind × 256 plus its exit code, or a code raised by the program.
-using OutcomeCode = std::uint16_t;
+#include "base/run_state.h"
 
 constexpr OutcomeCode outcomeDone = 0;             // done
 constexpr OutcomeCode outcomeError = 2;            // error (file not found and the like)
@@ -15,6 +12,4 @@ constexpr OutcomeCode outcomeDecodeFailed = 11;    // decoding failed, error rep
 constexpr OutcomeCode outcomeEndRun = 12;          // the decoder asks to end the whole run
 constexpr OutcomeCode outcomeCorrectFailed = 16;   // correction failed
 constexpr OutcomeCode outcomeFileLimit = 100;      // raised here: a log of the run is full
-constexpr OutcomeCode outcomeUserStop = 256;       // break key with exit code 0, or Esc at a question
-
-constexpr int maxLogEntries = 255;                 // both logs hold at most this many
+constexpr OutcomeCode outcomeUserStop = 256;       // the break key ended it with exit code 0

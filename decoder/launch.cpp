@@ -5,11 +5,11 @@
 
 #include <cstring>
 
+#include "base/console.h"
+#include "base/end.h"
+#include "base/run_state.h"
+#include "base/translate.h"
 #include "platform/platform.h"
-#include "run/console.h"
-#include "run/end.h"
-#include "run/run_state.h"
-#include "run/translate.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Finding the decoder once at the start of the run, and starting it for every job.
 #pragma once
 
+#include "base/bounded_string.h"
 #include "decoder/contract.h"
-#include "run/bounded_string.h"
 
 // Looks for the name in the current directory, then in each directory of the list (entries
 // separated by the platform's list separator; an empty entry is the current directory).

@@ -38,7 +38,7 @@ else
         grep -q $'\b' "$manual" && bad "$name holds overstrikes"
         # Nothing of Linux: its section, its signals, shells and error numbers, its file names.
         local linux
-        linux=$(grep -n -i -E 'linux|unix|SIGTERM|SIGHUP|SIGQUIT|nohup|errno|NO_COLOR|/var/|/dev/|rm\(1\)|chattr|Ausführungsrecht|execute permission|\./-' "$manual" || true)
+        linux=$(grep -n -i -E 'linux|unix|dpkg|locale -a|SIGTERM|SIGHUP|SIGQUIT|nohup|errno|NO_COLOR|/var/|/dev/|rm\(1\)|chattr|Ausführungsrecht|execute permission|\./-' "$manual" || true)
         [ -z "$linux" ] || bad "$name speaks of Linux: $linux"
         grep -q '7PLUS.EXE' "$manual" || bad "$name does not name 7PLUS.EXE"
     }

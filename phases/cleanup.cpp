@@ -3,11 +3,11 @@
 // single-part file, the correction files applied to it. A noted file that another file has
 // replaced since, or the decoded file itself, is never deleted; one that is gone is passed over.
 
+#include "base/console.h"
+#include "base/run_state.h"
+#include "base/translate.h"
 #include "phases/phases.h"
 #include "phases/sources.h"
-#include "run/console.h"
-#include "run/run_state.h"
-#include "run/translate.h"
 
 void cleanupPhase(const Path&) {
     showMessage(tr("Erfolgreich decodierte Quellfiles werden gelöscht."));

@@ -1,15 +1,15 @@
 // The correction phase: every ".COR" file is applied to the part file of its target.
 
+#include "base/console.h"
+#include "base/run_state.h"
+#include "base/translate.h"
 #include "decoder/launch.h"
-#include "decoder/outcome.h"
 #include "phases/decode_log.h"
+#include "phases/outcome.h"
 #include "phases/phases.h"
+#include "phases/questions.h"
 #include "phases/sources.h"
 #include "phases/walk.h"
-#include "run/confirm.h"
-#include "run/console.h"
-#include "run/run_state.h"
-#include "run/translate.h"
 #include "select/header.h"
 #include "select/stamp.h"
 
@@ -26,7 +26,7 @@ bool alreadyCorrected(const BoundedString<79>& target) {
 bool correctOne(const Path& dir) {
     RunFlags& f = runState.flags;
     const ListingName& n = runState.listing;
-    BoundedString<79> target = readCorrectionTarget(n.name);
+    BoundedString<79> target = correctionTargetOf(n.name);
     if (alreadyCorrected(target)) return true;
     ListingName split;
     splitName(target.c_str(), &split);
@@ -62,7 +62,7 @@ bool correctOne(const Path& dir) {
     // The coder reads the correction file and the set's parts; where the correction completes
     // the set, it writes the decoded file as a decode would.
     const std::uint32_t mark = notedSources();
-    const PartHeader first = readPartHeader(Text(partName));
+    const PartHeader first = partHeaderOf(partName);
     noteCorrection(n.name, partBase, singlePart, 0);
     noteSetSources(partBase, singlePart, first, 0);
     static DecodedWatch watch;

@@ -1,15 +1,15 @@
 // The decoding phase: every ".7PL" and ".P01" file, one decoder run each, into the decode log.
 
+#include "base/console.h"
+#include "base/run_state.h"
+#include "base/translate.h"
 #include "decoder/launch.h"
-#include "decoder/outcome.h"
 #include "phases/decode_log.h"
+#include "phases/outcome.h"
 #include "phases/phases.h"
+#include "phases/questions.h"
 #include "phases/sources.h"
 #include "phases/walk.h"
-#include "run/confirm.h"
-#include "run/console.h"
-#include "run/run_state.h"
-#include "run/translate.h"
 #include "select/header.h"
 #include "select/stamp.h"
 
@@ -35,7 +35,7 @@ void decodeOne() {
     showMessage(fill(tr("Decodieren von %s"), subject));
     appendDecodeEntry(n.baseName.c_str(), singlePart);
     // What the coder will read is noted before it starts, and where the original will stand.
-    const PartHeader first = readPartHeader(Text(n.name));
+    const PartHeader first = partHeaderOf(n.name);
     noteSetSources(n.baseName, singlePart, first, runState.decodeCount);
     adoptSources(n.baseName, singlePart, runState.decodeCount);
     static DecodedWatch watch;

@@ -2,7 +2,7 @@
 
 #include "phases/decode_log.h"
 
-#include "run/run_state.h"
+#include "base/run_state.h"
 
 void appendDecodeEntry(const char* baseName, bool singlePart) {
     runState.decodeCount++;

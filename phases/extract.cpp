@@ -1,14 +1,14 @@
 // The extraction phase: from a named file, or from every suitable file of a scan.
 
+#include "base/console.h"
+#include "base/run_state.h"
+#include "base/translate.h"
 #include "decoder/launch.h"
-#include "decoder/outcome.h"
+#include "phases/outcome.h"
 #include "phases/phases.h"
-#include "phases/sources.h"
+#include "phases/questions.h"
 #include "phases/walk.h"
-#include "run/confirm.h"
-#include "run/console.h"
-#include "run/run_state.h"
-#include "run/translate.h"
+#include "select/names.h"
 #include "select/stamp.h"
 
 namespace {
@@ -33,9 +33,7 @@ bool isTheDecoder(const BoundedString<12>& name) {
     const Path& path = runState.decoderPath;
     if (path.length() != name.length()) return false;
     for (std::size_t i = 0; i < path.length(); i++) {
-        char c = path.at(i);
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != name.at(i)) return false;
+        if (upper(path.at(i)) != name.at(i)) return false;
     }
     return true;
 }

@@ -1,7 +1,7 @@
 // The batch phases, each one walk over the current directory (dir is workDir).
 #pragma once
 
-#include "run/bounded_string.h"
+#include "base/bounded_string.h"
 
 // Extracts the encoded parts out of one text file ("-x"); sets lastResult.
 void extractFromSource(const Path& fileName);

@@ -2,9 +2,9 @@
 
 #include "phases/report.h"
 
-#include "run/console.h"
-#include "run/run_state.h"
-#include "run/translate.h"
+#include "base/console.h"
+#include "base/run_state.h"
+#include "base/translate.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 
 #include <cstring>
 
-#include "decoder/contract.h"
+#include "base/end.h"
+#include "base/run_state.h"
 #include "phases/decode_log.h"
-#include "run/end.h"
-#include "run/run_state.h"
+#include "phases/walk.h"
+#include "select/names.h"
 
 namespace {
 
@@ -25,17 +26,7 @@ struct NotedSource {
 constexpr std::uint32_t maxNoted = maxLogEntries * (maxSetParts + 2) + maxLogEntries;
 NotedSource noted[maxNoted];
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameIgnoringCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; a++, b++) {
-        if (upper(*a) != upper(*b)) return false;
-    }
-    return *a == *b;
-}
-
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 bool sameIdentity(const platform::FileIdentity& a, const platform::FileIdentity& b) {
     return a.kind == b.kind && a.volume == b.volume && a.file == b.file && a.size == b.size &&
@@ -92,14 +83,6 @@ const char hexDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
-bool hasPartDigits(const BoundedString<4>& ext, char letter) {
-    return ext.length() == 4 && ext.at(1) == letter && isHexDigit(ext.at(2)) && isHexDigit(ext.at(3));
-}
-
-bool isPartExtension(const BoundedString<4>& ext) {
-    return hasPartDigits(ext, 'P') && !(ext.at(2) == '0' && ext.at(3) == '0');
-}
-
 void noteSetSources(const BoundedString<8>& base, bool singlePart, const PartHeader& first, std::uint16_t owner) {
     if (!first.found || first.original.empty()) return;
     const std::uint16_t parts = singlePart ? 1 : first.parts;
@@ -113,7 +96,7 @@ void noteSetSources(const BoundedString<8>& base, bool singlePart, const PartHea
         if (isDecodedName(listed.c_str(), real, first)) continue;
         // The first part was read just now; every other must name the same set.
         if (k > 1) {
-            PartHeader header = readPartHeader(Text(listed));
+            PartHeader header = partHeaderOf(listed);
             if (!header.found || header.parts != first.parts || header.part != k ||
                 !header.original.equals(first.original)) {
                 continue;
@@ -129,7 +112,7 @@ void noteSetSources(const BoundedString<8>& base, bool singlePart, const PartHea
     platform::FileIdentity identity{};
     if (!realName(cor.c_str(), &real) || !identityOf(real, &identity)) return;
     if (isDecodedName(cor.c_str(), real, first)) return;
-    Text target = readCorrectionTarget(Text(cor));
+    Text target = correctionTargetOf(cor);
     if (!sameIgnoringCase(target.c_str(), first.original.c_str())) return;
     note(cor, identity, base, singlePart, true, owner);
 }

@@ -5,17 +5,12 @@
 
 #include <cstdint>
 
+#include "base/bounded_string.h"
 #include "platform/platform.h"
-#include "run/bounded_string.h"
 #include "select/header.h"
 
 // A set has at most the parts ".P01" to ".PFF".
 constexpr std::uint16_t maxSetParts = 255;
-
-// ".P01" to ".PFF": two hexadecimal digits after "P", not "00".
-bool isPartExtension(const BoundedString<4>& ext);
-// Two hexadecimal digits after the letter (".P00", ".E1F"): the form of the coder's numbered files.
-bool hasPartDigits(const BoundedString<4>& ext, char letter);
 
 // Notes the parts BASE.P01 to BASE.Pnn of a set (nn the count of its first part's header line)
 // that are here and belong to it (their header line names the same original and count, and a

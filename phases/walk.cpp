@@ -4,9 +4,10 @@
 
 #include <cstring>
 
+#include "base/console.h"
+#include "base/end.h"
+#include "base/translate.h"
 #include "platform/platform.h"
-#include "run/console.h"
-#include "run/translate.h"
 
 void splitName(const char* name, ListingName* parts) {
     const char sep = platform::dirSeparator();
@@ -48,3 +49,24 @@ bool walkNextEntry() {
 }
 
 void walkFinish() { platform::walkEnd(); }
+
+namespace {
+
+void judgeHeaderRead(int result, const Text& fileName) {
+    if (result == headerNotOpened) showMessage(fill(tr("Fehler beim Öffnen von %s"), shownName(fileName.c_str())));
+    else if (result != 0) fatalError(result, "readHeaderName");
+}
+
+}  // namespace
+
+PartHeader partHeaderOf(const Text& fileName) {
+    PartHeader header{};
+    judgeHeaderRead(readPartHeader(fileName, &header), fileName);
+    return header;
+}
+
+Text correctionTargetOf(const Text& fileName) {
+    Text target;
+    judgeHeaderRead(readCorrectionTarget(fileName, &target), fileName);
+    return target;
+}

@@ -1,9 +1,10 @@
-// The directory walk that every phase makes over the current directory, and the split of a
-// listing name into directory part, base name and extension.
+// The directory walk that every phase makes over the current directory, the split of a
+// listing name into directory part, base name and extension, and the header reads of the phases.
 #pragma once
 
-#include "run/bounded_string.h"
-#include "run/run_state.h"
+#include "base/bounded_string.h"
+#include "base/run_state.h"
+#include "select/header.h"
 
 // Splits a name into its three parts (each cut to its bound).
 void splitName(const char* name, ListingName* parts);
@@ -12,3 +13,8 @@ bool walkBegin(const Path& dir, const char* wildcard);
 // Moves to the next listing entry and splits it into runState.listing; false at the end.
 bool walkNextEntry();
 void walkFinish();
+
+// The header readers as the phases take them: a file that cannot be opened shows "Fehler beim
+// Öffnen von " + name and holds no header line; a failed read is the fatal error ending.
+PartHeader partHeaderOf(const Text& fileName);
+Text correctionTargetOf(const Text& fileName);

@@ -10,7 +10,7 @@ cd "$top"
 tmp=$(mktemp)
 trap 'rm -f "$tmp" "$tmp.log"' EXIT
 # The messages are German, so not ASCII: xgettext's warning about that says nothing here.
-git ls-files -co --exclude-standard -- 'run/*.cpp' 'decoder/*.cpp' 'select/*.cpp' 'phases/*.cpp' | sort |
+git ls-files -co --exclude-standard -- 'base/*.cpp' 'select/*.cpp' 'decoder/*.cpp' 'phases/*.cpp' 'run/*.cpp' | sort |
     LC_ALL=C.UTF-8 xargs xgettext --language=C++ --from-code=UTF-8 --keyword= --keyword=tr \
         --add-comments=TRANSLATORS: --package-name=zwirbelhut --package-version=1.0.0 \
         --msgid-bugs-address=packagers@zwirbelhut.invalid \

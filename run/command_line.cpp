@@ -5,15 +5,13 @@
 
 #include <cstring>
 
+#include "base/console.h"
+#include "base/end.h"
+#include "base/run_state.h"
+#include "base/translate.h"
 #include "platform/platform.h"
-#include "run/console.h"
-#include "run/end.h"
-#include "run/run_state.h"
-#include "run/translate.h"
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 [[noreturn]] void helpAndEnd() {
     showHelp();
@@ -41,7 +39,7 @@ void addDecoderOption(const Path& p) {
 void judgeDashParameter(const Path& p) {
     if (p.equals("--help")) helpAndEnd();
     if (p.equals("--version")) endProgram(0);  // the banner above names the version
-    char letter = upper(p.at(1));
+    const int letter = upper(p.at(1));
     if (letter == 'H') helpAndEnd();
     if (letter == 'X') {
         showMessage(tr("Option -x wird ignoriert"));

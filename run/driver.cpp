@@ -5,15 +5,15 @@
 
 #include <cstring>
 
+#include "base/console.h"
+#include "base/end.h"
+#include "base/run_state.h"
+#include "base/translate.h"
 #include "decoder/launch.h"
 #include "phases/phases.h"
 #include "phases/report.h"
 #include "platform/platform.h"
 #include "run/command_line.h"
-#include "run/console.h"
-#include "run/end.h"
-#include "run/run_state.h"
-#include "run/translate.h"
 #include "select/stamp.h"
 
 namespace {

@@ -1,14 +1,12 @@
 // Header-line readers. Every name ends at its first blank, as the coder pads its fields with
-// blanks; within that name the cut after the third character past a "." applies.
+// blanks; within that name the cut after the third character past a "." applies. They report
+// what went wrong and leave it to their callers what that means for the run.
 
 #include "select/header.h"
 
 #include <cstring>
 
 #include "platform/platform.h"
-#include "run/console.h"
-#include "run/end.h"
-#include "run/translate.h"
 
 namespace {
 
@@ -23,43 +21,33 @@ std::uint16_t numberAt(const Text& line, std::size_t column) {
     return value;
 }
 
-// Reads lines until one holds the marker at the column. The marker line is in *marker and the
-// line after it (or "") in *next; false when there is none. A file that cannot be opened shows
-// its message.
-bool readMarkerLine(const Text& fileName, const char* marker, std::size_t markerColumn, Text* markerLine,
-                    Text* next) {
+// Reads lines until one holds the marker at the column. The marker line is in *markerLine and
+// the line after it (or "") in *next; *found is false when there is none. Answers as the
+// readers do.
+int readMarkerLine(const Text& fileName, const char* marker, std::size_t markerColumn, Text* markerLine, Text* next,
+                   bool* found) {
+    *found = false;
+    next->clear();
     platform::TextFile file{};
-    if (platform::textOpen(fileName.c_str(), &file) != 0) {
-        showMessage(fill(tr("Fehler beim Öffnen von %s"), shownName(fileName.c_str())));
-        return false;
-    }
+    if (platform::textOpen(fileName.c_str(), &file) != 0) return headerNotOpened;
     platform::textLimit(&file, headerReadBytes);
     const std::size_t markerLength = std::strlen(marker);
-    bool found = false;
-    bool haveNext = false;
-    for (;;) {
-        bool atEnd = false;
-        int err = platform::textAtEnd(&file, &atEnd);
-        if (err != 0) fatalError(err, "readHeaderName");
-        if (atEnd) break;
-        Text& line = found ? *next : *markerLine;
+    int err = 0;
+    for (bool atEnd = false; err == 0;) {
+        err = platform::textAtEnd(&file, &atEnd);
+        if (err != 0 || atEnd) break;
+        Text& line = *found ? *next : *markerLine;
         std::size_t length = 0;
         err = platform::textReadLine(&file, line.data, line.capacity, &length);
-        if (err != 0) fatalError(err, "readHeaderName");
+        if (err != 0) break;
         line.size = static_cast<std::uint16_t>(length);
         line.data[length] = '\0';
-        if (found) {
-            haveNext = true;
-            break;
-        }
-        if (length < markerColumn - 1 + markerLength) continue;
-        if (std::memcmp(line.data + markerColumn - 1, marker, markerLength) != 0) continue;
-        found = true;
+        if (*found) break;
+        *found = length >= markerColumn - 1 + markerLength &&
+                 std::memcmp(line.data + markerColumn - 1, marker, markerLength) == 0;
     }
-    if (!haveNext) next->clear();
-    int err = platform::textClose(&file);
-    if (err != 0) fatalError(err, "readHeaderName");
-    return found;
+    const int closeErr = platform::textClose(&file);
+    return err != 0 ? err : closeErr;
 }
 
 constexpr std::size_t partNameColumns = 12;
@@ -79,35 +67,34 @@ Text cutHeaderName(const char* field, std::size_t fieldLength, std::size_t maxCo
     return name;
 }
 
-PartHeader readPartHeader(const Text& fileName) {
-    PartHeader header{};
+int readPartHeader(const Text& fileName, PartHeader* header) {
+    *header = PartHeader{};
     Text line;
     Text next;
-    if (!readMarkerLine(fileName, "go_7+", 2, &line, &next)) return header;
-    header.found = true;
-    header.part = numberAt(line, 9);
-    header.parts = numberAt(line, 16);
-    if (line.length() > 19) header.original = cutHeaderName(line.c_str() + 19, line.length() - 19, partNameColumns);
+    bool found = false;
+    const int result = readMarkerLine(fileName, "go_7+", 2, &line, &next, &found);
+    if (result != 0 || !found) return result;
+    header->found = true;
+    header->part = numberAt(line, 9);
+    header->parts = numberAt(line, 16);
+    if (line.length() > 19) header->original = cutHeaderName(line.c_str() + 19, line.length() - 19, partNameColumns);
     // The coder's long name: "/" + name + "/" padding; a name on Linux holds no "/".
     if (next.at(0) == '/') {
         const void* end = std::memchr(next.c_str() + 1, '/', next.length() - 1);
         if (end != nullptr) {
             const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - next.c_str()) - 1;
-            header.longName.assign(next.c_str() + 1, length);
+            header->longName.assign(next.c_str() + 1, length);
         }
     }
-    return header;
+    return 0;
 }
 
-Text readOriginalName(Text fileName) {
-    PartHeader header = readPartHeader(fileName);
-    return Text(header.original);
-}
-
-Text readCorrectionTarget(Text fileName) {
+int readCorrectionTarget(const Text& fileName, Text* target) {
+    target->clear();
     Text line;
     Text next;
-    if (!readMarkerLine(fileName, "7PLUS correction:", 1, &line, &next)) return Text();
-    if (line.length() <= 18) return Text();
-    return cutHeaderName(line.c_str() + 18, line.length() - 18, Text::capacity);
+    bool found = false;
+    const int result = readMarkerLine(fileName, "7PLUS correction:", 1, &line, &next, &found);
+    if (result == 0 && found && line.length() > 18) *target = cutHeaderName(line.c_str() + 18, line.length() - 18, Text::capacity);
+    return result;
 }

@@ -1,11 +1,12 @@
 // Reading the name out of the header line of a file the decoder wrote: the original name of an
 // encoded part file, and the target name of a correction file. Reads open without blocking, take
-// regular files only, and look no further than headerReadBytes into a file.
+// regular files only, and look no further than headerReadBytes into a file. Nothing here writes
+// to the console or ends the run.
 #pragma once
 
 #include <cstdint>
 
-#include "run/bounded_string.h"
+#include "base/bounded_string.h"
 
 // How far into a file a header line is looked for: a part or correction file the coder wrote
 // holds it on its first lines, a saved mail after its mail headers and some text.
@@ -23,12 +24,12 @@ struct PartHeader {
     BoundedString<12> original;  // the original's short name (the 12 columns of the field)
     Text longName;               // the original's long name from the line after it, or ""
 };
+// What a reader answers: 0 when it read the file (whether the line is in it or not),
+// headerNotOpened when the file cannot be opened, else the error number of a failed read or
+// close; with any answer but 0 it gives no header and no target.
+constexpr int headerNotOpened = -1;
 // Reads the first line with "go_7+" in columns 2-6: its part number (columns 9-11), count
-// (16-18) and name (from column 20), and a long name from the next line ("/NAME/..."). A file
-// that cannot be opened shows "Fehler beim Öffnen von " + name and gives found false. A read
-// error is fatal.
-PartHeader readPartHeader(const Text& fileName);
-// The name from the part header line; "" without one.
-Text readOriginalName(Text fileName);
+// (16-18) and name (from column 20), and a long name from the next line ("/NAME/...").
+int readPartHeader(const Text& fileName, PartHeader* header);
 // The name from the first line starting "7PLUS correction:", from column 19 on; "" without one.
-Text readCorrectionTarget(Text fileName);
+int readCorrectionTarget(const Text& fileName, Text* target);

@@ -2,10 +2,10 @@
 
 #include "select/stamp.h"
 
-#include "run/console.h"
-#include "run/end.h"
-#include "run/run_state.h"
-#include "run/translate.h"
+#include "base/console.h"
+#include "base/end.h"
+#include "base/run_state.h"
+#include "base/translate.h"
 
 namespace {
 

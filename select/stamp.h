@@ -1,13 +1,7 @@
-// Start stamp, cutoff and the file-age test. Stamps are the platform's moments (nanoseconds,
-// UTC), on the clock that the file system stamps files with.
+// Start stamp, cutoff and the file-age test (PackedStamp is in base/run_state.h).
 #pragma once
 
-#include <cstdint>
-
-#include "platform/platform.h"
-#include "run/bounded_string.h"
-
-using PackedStamp = platform::Moment;
+#include "base/run_state.h"
 
 enum StampChoice : int { againstCutoff = 0, againstStart = 1 };
 

@@ -1,19 +1,39 @@
 #!/usr/bin/env bash
-# Checks that no compiler makes: the logic reaches the OS only through platform/, and the
-# program's own code neither allocates on the heap nor throws, nor calls a Windows ANSI function.
+# Checks that no compiler makes: the logic reaches the OS only through platform/, every room
+# includes only from itself and the rooms below it, and the program's own code neither allocates
+# on the heap nor throws, nor calls a Windows ANSI function.
 # Usage: house_rules.sh SOURCE_DIR LIBRARY...
 set -u
 src=$1
 shift
 status=0
 
-hits=$(cd "$src" && git ls-files -co --exclude-standard -- 'run/*' 'decoder/*' 'select/*' 'phases/*' |
+# The rooms of the program, bottom first: each includes only from itself and the rooms below it.
+rooms="platform base select decoder phases run"
+logic="base select decoder phases run"
+
+hits=$(cd "$src" && for room in $logic; do git ls-files -co --exclude-standard -- "$room/*"; done |
        xargs -r grep -n -E '#include *<(unistd|termios|dirent|fcntl|signal|spawn|windows|pty|utmp|sys/[a-z_]+)\.h>' || true)
 if [ -n "$hits" ]; then
     echo "OS headers outside platform/:"
     echo "$hits"
     status=1
 fi
+
+below=""
+for room in $rooms; do
+    below="$below $room"
+    against=$(cd "$src" && git ls-files -co --exclude-standard -- "$room/*" | xargs -r grep -n -E '#include *"' |
+              while IFS= read -r hit; do
+                  target=$(printf '%s\n' "$hit" | sed -E 's/.*#include *"([^/"]+)\/.*/\1/')
+                  case " $below " in *" $target "*) ;; *) printf '%s\n' "$hit" ;; esac
+              done)
+    if [ -n "$against" ]; then
+        echo "includes against the order of the rooms ($rooms) in $room/:"
+        echo "$against"
+        status=1
+    fi
+done
 
 for lib in "$@"; do
     ansi=$("${NM:-nm}" --undefined-only "$lib" 2>/dev/null | grep -E ' U __imp_[A-Za-z]+A$' || true)

@@ -81,14 +81,14 @@ std::vector<std::string> options(std::initializer_list<std::pair<const char*, in
 struct FreshMailRun {
     std::string name;
     std::vector<std::string> args;
-    std::string input;
-    std::string offer;  // what comes before the extraction
+    std::string input = {};
+    std::string offer = {};  // what comes before the extraction
 };
 
 const FreshMailRun kFreshMailRuns[] = {
-    {"g", {"/g"}, "", ""},
-    {"g_recent_only", {"/gt"}, "", ""},
-    {"s_answered_j", {"/s"}, "j", "\n{A} extrahieren [J/N/Esc] ?"},
+    {.name = "g", .args = {"/g"}},
+    {.name = "g_recent_only", .args = {"/gt"}},
+    {.name = "s_answered_j", .args = {"/s"}, .input = "j", .offer = "\n{A} extrahieren [J/N/Esc] ?"},
 };
 
 void PrintTo(const FreshMailRun& c, std::ostream* os) { *os << c.name; }
@@ -139,16 +139,16 @@ INSTANTIATE_TEST_SUITE_P(Conduct, FreshMailTest, ::testing::ValuesIn(kFreshMailR
 struct ColourRun {
     std::string name;
     std::vector<std::string> args;
-    std::vector<ShellStep> steps;
+    std::vector<ShellStep> steps = {};
     int status;
 };
 
 const ColourRun kColourRuns[] = {
-    {"decoded", {"/m"}, {{kAsk, "j"}}, 0},
-    {"nothing_found", {"/d"}, {}, 0},
-    {"ctrl_c_at_a_question", {"/m"}, {{kAsk, "\x03"}}, 255},
-    {"sigterm_at_a_question", {"/m"}, {{kAsk, "", SIGTERM}}, 128 + SIGTERM},
-    {"invalid_option", {"/z"}, {}, 6},
+    {.name = "decoded", .args = {"/m"}, .steps = {{kAsk, "j"}}, .status = 0},
+    {.name = "nothing_found", .args = {"/d"}, .status = 0},
+    {.name = "ctrl_c_at_a_question", .args = {"/m"}, .steps = {{kAsk, "\x03"}}, .status = 255},
+    {.name = "sigterm_at_a_question", .args = {"/m"}, .steps = {{kAsk, "", SIGTERM}}, .status = 128 + SIGTERM},
+    {.name = "invalid_option", .args = {"/z"}, .status = 6},
 };
 
 void PrintTo(const ColourRun& c, std::ostream* os) { *os << c.name; }
@@ -188,12 +188,12 @@ INSTANTIATE_TEST_SUITE_P(Conduct, ColourTest, ::testing::ValuesIn(kColourRuns),
 // signal at its default and none blocked.
 struct ParentRun {
     std::string name;
-    std::vector<std::string> args;
+    std::vector<std::string> args = {};
     std::vector<std::string> options;
     std::string coderMode;  // ZWIRB_CHILD_MODE; {aux} is filled in
-    std::string out;        // after the banner; "" for no output at all
+    std::string out = {};   // after the banner; "" for no output at all
     int status;
-    std::string fds;        // what the coder reported
+    std::string fds = {};   // what the coder reported
 };
 
 const std::string kDecodedRun = kDecoded + report({"LOGBOOK"}, {});
@@ -219,17 +219,25 @@ std::vector<int> allCatchable() {
 }
 
 const ParentRun kParentRuns[] = {
-    {"input_closed_at_a_question", {"/m"}, options({{"-close", 0}}), "fds {aux}/fds",
-     "\nLOGBOOK.Pxx decodieren [J/N/Esc] ?^C\n", 255, ""},
-    {"input_closed", {}, options({{"-close", 0}}), "fds {aux}/fds", kDecodedRun, 0, "null kept kept"},
-    {"output_closed", {}, options({{"-close", 1}}), "fds {aux}/fds", "", 0, "kept null kept"},
-    {"error_output_closed", {}, options({{"-close", 2}}), "fds {aux}/fds", kDecodedRun, 0,
-     "kept kept null"},
-    {"all_closed", {}, options({{"-close", 0}, {"-close", 1}, {"-close", 2}}), "fds {aux}/fds", "",
-     0, "null null null"},
-    {"sigchld_ignored", {}, options({{"-ignore", SIGCHLD}}), "signals", kDecodedRun, 0, ""},
-    {"relied_on_signals_ignored", {}, each("-ignore", kReliedOn), "signals", kDecodedRun, 0, ""},
-    {"all_signals_blocked", {}, each("-block", allCatchable()), "signals", kDecodedRun, 0, ""},
+    {.name = "input_closed_at_a_question", .args = {"/m"}, .options = options({{"-close", 0}}),
+     .coderMode = "fds {aux}/fds",
+     .out = "\nLOGBOOK.Pxx decodieren [J/N/Esc] ?^C\n", .status = 255},
+    {.name = "input_closed", .options = options({{"-close", 0}}), .coderMode = "fds {aux}/fds", .out = kDecodedRun,
+     .status = 0, .fds = "null kept kept"},
+    {.name = "output_closed", .options = options({{"-close", 1}}), .coderMode = "fds {aux}/fds", .status = 0,
+     .fds = "kept null kept"},
+    {.name = "error_output_closed", .options = options({{"-close", 2}}), .coderMode = "fds {aux}/fds",
+     .out = kDecodedRun, .status = 0,
+     .fds = "kept kept null"},
+    {.name = "all_closed", .options = options({{"-close", 0}, {"-close", 1}, {"-close", 2}}),
+     .coderMode = "fds {aux}/fds",
+     .status = 0, .fds = "null null null"},
+    {.name = "sigchld_ignored", .options = options({{"-ignore", SIGCHLD}}), .coderMode = "signals", .out = kDecodedRun,
+     .status = 0},
+    {.name = "relied_on_signals_ignored", .options = each("-ignore", kReliedOn), .coderMode = "signals",
+     .out = kDecodedRun, .status = 0},
+    {.name = "all_signals_blocked", .options = each("-block", allCatchable()), .coderMode = "signals",
+     .out = kDecodedRun, .status = 0},
 };
 
 void PrintTo(const ParentRun& c, std::ostream* os) { *os << c.name; }
@@ -327,24 +335,27 @@ TEST(Suspend, CtrlZAtAQuestionThenFg) {
 // the signal with the terminal in its normal mode.
 struct EndingRun {
     std::string name;
-    std::vector<std::string> args;
-    std::vector<std::string> options;
+    std::vector<std::string> args = {};
+    std::vector<std::string> options = {};
     std::string coderMode;
     std::vector<ShellStep> steps;
     int signal;
-    std::string note;  // what the coder noted
+    std::string note = {};  // what the coder noted
 };
 
 const EndingRun kEndingRuns[] = {
-    {"sigterm_while_the_decoder_runs", {}, {}, "hold {aux}/note", {{"child-ready", "", SIGTERM}},
-     SIGTERM, "got " + std::to_string(SIGTERM) + " done"},
-    {"sighup_while_the_decoder_runs", {}, {}, "hold {aux}/note", {{"child-ready", "", SIGHUP}},
-     SIGHUP, "got " + std::to_string(SIGHUP) + " done"},
+    {.name = "sigterm_while_the_decoder_runs", .coderMode = "hold {aux}/note", .steps = {{"child-ready", "", SIGTERM}},
+     .signal = SIGTERM, .note = "got " + std::to_string(SIGTERM) + " done"},
+    {.name = "sighup_while_the_decoder_runs", .coderMode = "hold {aux}/note", .steps = {{"child-ready", "", SIGHUP}},
+     .signal = SIGHUP, .note = "got " + std::to_string(SIGHUP) + " done"},
     // Under nohup the hang-up stays ignored and is not passed on; a later SIGTERM still is.
-    {"nohup_keeps_the_hangup_ignored", {}, options({{"-ignore", SIGHUP}}), "hold {aux}/note",
-     {{"child-ready", "", SIGHUP}, {"", "", SIGTERM}}, SIGTERM, "got " + std::to_string(SIGTERM) + " done"},
-    {"blocked_sigterm_at_a_question", {"/m"}, options({{"-block", SIGTERM}}), "hold {aux}/note",
-     {{kAsk, "", SIGTERM}}, SIGTERM, ""},
+    {.name = "nohup_keeps_the_hangup_ignored", .options = options({{"-ignore", SIGHUP}}),
+     .coderMode = "hold {aux}/note",
+     .steps = {{"child-ready", "", SIGHUP}, {"", "", SIGTERM}}, .signal = SIGTERM,
+     .note = "got " + std::to_string(SIGTERM) + " done"},
+    {.name = "blocked_sigterm_at_a_question", .args = {"/m"}, .options = options({{"-block", SIGTERM}}),
+     .coderMode = "hold {aux}/note",
+     .steps = {{kAsk, "", SIGTERM}}, .signal = SIGTERM},
 };
 
 void PrintTo(const EndingRun& c, std::ostream* os) { *os << c.name; }

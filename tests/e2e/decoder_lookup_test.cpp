@@ -20,7 +20,7 @@ struct Lookup {
     bool standinNext;  // the stand-in's folder follows on PATH
     std::string out;
     int status;
-    std::vector<std::string> calls;
+    std::vector<std::string> calls = {};
 };
 
 const std::string kMissing = "7Plus-Decoder 7plus nicht vorhanden !\a\n";
@@ -28,14 +28,20 @@ const std::string kDecoded = "\nDecodieren von LOGBOOK.Pxx\n7plus stand-in: logb
                              report({"LOGBOOK"}, {});
 
 const Lookup kLookups[] = {
-    {"missing", Odd::none, Odd::none, false, kMissing, 0, {}},
-    {"not_executable_on_path", Odd::none, Odd::notExecutable, false, kMissing, 0, {}},
-    {"directory_named_7plus_in_work_dir", Odd::directory, Odd::none, false, kMissing, 0, {}},
-    {"in_work_dir", Odd::standin, Odd::none, false, kDecoded, 0, {"logbook.p01"}},
-    {"not_executable_ones_passed_over", Odd::notExecutable, Odd::notExecutable, true, kDecoded, 0,
-     {"logbook.p01"}},
-    {"first_executable_on_path_cannot_start", Odd::none, Odd::notAProgram, true,
-     "\nDecodieren von LOGBOOK.Pxx\n\nFehler beim Aufruf von 7PLUS\n", 1, {}},
+    {.name = "missing", .inWorkDir = Odd::none, .onPath = Odd::none, .standinNext = false, .out = kMissing,
+     .status = 0},
+    {.name = "not_executable_on_path", .inWorkDir = Odd::none, .onPath = Odd::notExecutable, .standinNext = false,
+     .out = kMissing, .status = 0},
+    {.name = "directory_named_7plus_in_work_dir", .inWorkDir = Odd::directory, .onPath = Odd::none,
+     .standinNext = false, .out = kMissing, .status = 0},
+    {.name = "in_work_dir", .inWorkDir = Odd::standin, .onPath = Odd::none, .standinNext = false, .out = kDecoded,
+     .status = 0, .calls = {"logbook.p01"}},
+    {.name = "not_executable_ones_passed_over", .inWorkDir = Odd::notExecutable, .onPath = Odd::notExecutable,
+     .standinNext = true, .out = kDecoded, .status = 0,
+     .calls = {"logbook.p01"}},
+    {.name = "first_executable_on_path_cannot_start", .inWorkDir = Odd::none, .onPath = Odd::notAProgram,
+     .standinNext = true,
+     .out = "\nDecodieren von LOGBOOK.Pxx\n\nFehler beim Aufruf von 7PLUS\n", .status = 1},
 };
 
 void place(const Sandbox& box, const std::string& path, Odd odd) {
@@ -91,9 +97,9 @@ struct PathShape {
 void PrintTo(const PathShape& c, std::ostream* os) { *os << c.name; }
 
 const PathShape kPathShapes[] = {
-    {"empty_entries_around", "::{dir}:", false},
-    {"entry_ending_in_slash", "/nonexistent:{dir}/", false},
-    {"relative_entry", "nowhere:{dir}", true},
+    {.name = "empty_entries_around", .path = "::{dir}:", .belowWork = false},
+    {.name = "entry_ending_in_slash", .path = "/nonexistent:{dir}/", .belowWork = false},
+    {.name = "relative_entry", .path = "nowhere:{dir}", .belowWork = true},
 };
 
 class PathShapeTest : public ::testing::TestWithParam<PathShape> {};

@@ -61,24 +61,25 @@ const std::string kPart = " go_7+. 001 of 001 FOO.BIN      0006000 (7PLUS v2.25)
 
 struct LanguageRun {
     std::string name;
-    std::vector<std::string> env;  // besides LOCPATH, the folder of the tests' own locales
+    std::vector<std::string> env = {};  // besides LOCPATH, the folder of the tests' own locales
     bool english;
 };
 void PrintTo(const LanguageRun& c, std::ostream* os) { *os << c.name; }
 
 const LanguageRun kLanguageRuns[] = {
-    {"unset", {}, false},
-    {"lang_c", {"LANG=C"}, false},
-    {"lang_posix", {"LANG=POSIX"}, false},
-    {"lc_all_c", {"LC_ALL=C", "LANG=en_US.UTF-8"}, false},
-    {"lang_german", {"LANG=de_DE.UTF-8"}, false},
-    {"lc_messages_german_over_english_lang", {"LANG=en_US.UTF-8", "LC_MESSAGES=de_DE.UTF-8"}, false},
-    {"language_ignored_under_c", {"LANG=C", "LANGUAGE=en"}, false},
-    {"english_locale_not_there", {"LANG=en_GB.UTF-8"}, false},
-    {"lang_english", {"LANG=en_US.UTF-8"}, true},
-    {"lc_messages_english", {"LANG=de_DE.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, true},
-    {"lc_all_english", {"LANG=de_DE.UTF-8", "LC_ALL=en_US.UTF-8"}, true},
-    {"language_english_over_german", {"LANG=de_DE.UTF-8", "LANGUAGE=en"}, true},
+    {.name = "unset", .english = false},
+    {.name = "lang_c", .env = {"LANG=C"}, .english = false},
+    {.name = "lang_posix", .env = {"LANG=POSIX"}, .english = false},
+    {.name = "lc_all_c", .env = {"LC_ALL=C", "LANG=en_US.UTF-8"}, .english = false},
+    {.name = "lang_german", .env = {"LANG=de_DE.UTF-8"}, .english = false},
+    {.name = "lc_messages_german_over_english_lang", .env = {"LANG=en_US.UTF-8", "LC_MESSAGES=de_DE.UTF-8"},
+     .english = false},
+    {.name = "language_ignored_under_c", .env = {"LANG=C", "LANGUAGE=en"}, .english = false},
+    {.name = "english_locale_not_there", .env = {"LANG=en_GB.UTF-8"}, .english = false},
+    {.name = "lang_english", .env = {"LANG=en_US.UTF-8"}, .english = true},
+    {.name = "lc_messages_english", .env = {"LANG=de_DE.UTF-8", "LC_MESSAGES=en_US.UTF-8"}, .english = true},
+    {.name = "lc_all_english", .env = {"LANG=de_DE.UTF-8", "LC_ALL=en_US.UTF-8"}, .english = true},
+    {.name = "language_english_over_german", .env = {"LANG=de_DE.UTF-8", "LANGUAGE=en"}, .english = true},
 };
 
 class LanguageTest : public ::testing::TestWithParam<LanguageRun> {};
@@ -128,14 +129,20 @@ struct AnswerRun {
 void PrintTo(const AnswerRun& c, std::ostream* os) { *os << c.name; }
 
 const AnswerRun kAnswers[] = {
-    {"english_y", "en_US.UTF-8", "y", "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n", 0},
-    {"english_j", "en_US.UTF-8", "j", "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n", 0},
-    {"english_n", "en_US.UTF-8", "n", "\nDecode FOO.Pxx [Y/N/Esc]?\nOK, FOO.Pxx is left alone.\n", 0},
-    {"english_stop_y", "en_US.UTF-8", "\x1by", "\nDecode FOO.Pxx [Y/N/Esc]?\n\nStop Zwirbelhut [Y/N]?\a\n\nZwirbelhut stopped.\n", 10},
-    {"english_stop_j", "en_US.UTF-8", "\x1bJ", "\nDecode FOO.Pxx [Y/N/Esc]?\n\nStop Zwirbelhut [Y/N]?\a\n\nZwirbelhut stopped.\n", 10},
-    {"german_y", "de_DE.UTF-8", "Y", "\nFOO.Pxx decodieren [J/N/Esc] ?\nDecodieren von FOO.Pxx\n", 0},
-    {"german_stop_y_asks_again", "de_DE.UTF-8", "\x1byj",
-     "\nFOO.Pxx decodieren [J/N/Esc] ?\n\nZwirbelhut abbrechen [J/N] ?\a\nZwirbelhut abbrechen [J/N] ?\a\n\nZwirbelhut beendet.\n", 10},
+    {.name = "english_y", .lang = "en_US.UTF-8", .input = "y",
+     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n", .status = 0},
+    {.name = "english_j", .lang = "en_US.UTF-8", .input = "j",
+     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n", .status = 0},
+    {.name = "english_n", .lang = "en_US.UTF-8", .input = "n",
+     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\nOK, FOO.Pxx is left alone.\n", .status = 0},
+    {.name = "english_stop_y", .lang = "en_US.UTF-8", .input = "\x1by",
+     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\n\nStop Zwirbelhut [Y/N]?\a\n\nZwirbelhut stopped.\n", .status = 10},
+    {.name = "english_stop_j", .lang = "en_US.UTF-8", .input = "\x1bJ",
+     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\n\nStop Zwirbelhut [Y/N]?\a\n\nZwirbelhut stopped.\n", .status = 10},
+    {.name = "german_y", .lang = "de_DE.UTF-8", .input = "Y",
+     .out = "\nFOO.Pxx decodieren [J/N/Esc] ?\nDecodieren von FOO.Pxx\n", .status = 0},
+    {.name = "german_stop_y_asks_again", .lang = "de_DE.UTF-8", .input = "\x1byj",
+     .out = "\nFOO.Pxx decodieren [J/N/Esc] ?\n\nZwirbelhut abbrechen [J/N] ?\a\nZwirbelhut abbrechen [J/N] ?\a\n\nZwirbelhut beendet.\n", .status = 10},
 };
 
 class AnswerTest : public ::testing::TestWithParam<AnswerRun> {};

@@ -53,10 +53,10 @@ struct NamesRun {
     std::vector<std::string> args;
     std::vector<FileSpec> files;
     std::string script;              // stand-in script
-    std::string input;               // standard input
-    std::string head;                // expected output after the banner, first
-    std::vector<Placed> placed;      // then these, in the directory's order of their files
-    std::string tail;                // then this
+    std::string input = {};          // standard input
+    std::string head = {};           // expected output after the banner, first
+    std::vector<Placed> placed = {};  // then these, in the directory's order of their files
+    std::string tail = {};           // then this
     std::vector<Placed> calls;       // decoder calls ("ARG|ARG"), in the order of their files
     std::vector<std::string> left;   // files in the directory afterwards
 };
@@ -75,62 +75,64 @@ const std::vector<FileSpec> kTwinSets = {
     text("log.p02", part(2, 2, "LOG.TXT"))};
 
 const NamesRun kRuns[] = {
-    {"long_names_offered_by_g_decoded_and_deleted",
-     {"/g", "/k"},
-     {text("DL1ABC-Nachricht-0001.txt", kMail), text("Notizen zum Logbuch", "73\n")},
-     kExtract, "", "",
-     {{"DL1ABC-Nachricht-0001.txt", msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + kExtracted},
+    {.name = "long_names_offered_by_g_decoded_and_deleted",
+     .args = {"/g", "/k"},
+     .files = {text("DL1ABC-Nachricht-0001.txt", kMail), text("Notizen zum Logbuch", "73\n")},
+     .script = kExtract,
+     .placed = {{"DL1ABC-Nachricht-0001.txt", msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + kExtracted},
       {"Notizen zum Logbuch", msg("Extrahieren von 7Plus-Files aus NOTIZE~1") + coder("Notizen zum Logbuch -x")}},
-     decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") + kCleanUp +
+     .tail = decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") + kCleanUp +
          report({"LOGBOO~1"}, {}),
-     {{"DL1ABC-Nachricht-0001.txt", "DL1ABC-Nachricht-0001.txt|-x"},
+     .calls = {{"DL1ABC-Nachricht-0001.txt", "DL1ABC-Nachricht-0001.txt|-x"},
       {"Notizen zum Logbuch", "Notizen zum Logbuch|-x"},
       {"~", "LogBook_2024.p01"}},
-     {"DL1ABC-Nachricht-0001.txt", "Notizen zum Logbuch", "logbook.bin"}},
-    {"long_name_offered_by_s",
-     {"/s"},
-     {text("DL1ABC-Nachricht-0001.txt", kMail)},
-     kExtract, "j",
-     "\nDL1ABC~1.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") +
+     .left = {"DL1ABC-Nachricht-0001.txt", "Notizen zum Logbuch", "logbook.bin"}},
+    {.name = "long_name_offered_by_s",
+     .args = {"/s"},
+     .files = {text("DL1ABC-Nachricht-0001.txt", kMail)},
+     .script = kExtract, .input = "j",
+     .head = "\nDL1ABC~1.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") +
          kExtracted + decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") +
          report({"LOGBOO~1"}, {}),
-     {}, "",
-     {{"~", "DL1ABC-Nachricht-0001.txt|-x"}, {"~", "LogBook_2024.p01"}},
-     {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
-    {"case_twins_upper_set_decoded_lower_set_failed", {"/k"}, kTwinSets, "log.p01 exit 11\n", "", "",
-     {{"LOG.P01", decoding("LOG") + coder("LOG.P01")},
+
+     .calls = {{"~", "DL1ABC-Nachricht-0001.txt|-x"}, {"~", "LogBook_2024.p01"}},
+     .left = {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
+    {.name = "case_twins_upper_set_decoded_lower_set_failed", .args = {"/k"}, .files = kTwinSets,
+     .script = "log.p01 exit 11\n",
+     .placed = {{"LOG.P01", decoding("LOG") + coder("LOG.P01")},
       {"log.p01", decoding("LOG~1") + coder("log.p01") + ended(11) +
                       msg("Decodierung von LOG~1.Pxx nicht erfolgreich.")}},
-     kCleanUp + report({"LOG"}, {"LOG~1"}),
-     {{"LOG.P01", "LOG.P01"}, {"log.p01", "log.p01"}},
-     {"log.bin", "log.p01", "log.p02"}},
-    {"case_twins_upper_set_failed_lower_set_decoded", {"/k"}, kTwinSets, "LOG.P01 exit 11\n", "", "",
-     {{"LOG.P01", decoding("LOG") + coder("LOG.P01") + ended(11) +
+     .tail = kCleanUp + report({"LOG"}, {"LOG~1"}),
+     .calls = {{"LOG.P01", "LOG.P01"}, {"log.p01", "log.p01"}},
+     .left = {"log.bin", "log.p01", "log.p02"}},
+    {.name = "case_twins_upper_set_failed_lower_set_decoded", .args = {"/k"}, .files = kTwinSets,
+     .script = "LOG.P01 exit 11\n",
+     .placed = {{"LOG.P01", decoding("LOG") + coder("LOG.P01") + ended(11) +
                       msg("Decodierung von LOG.Pxx nicht erfolgreich.")},
       {"log.p01", decoding("LOG~1") + coder("log.p01")}},
-     kCleanUp + report({"LOG~1"}, {"LOG"}),
-     {{"LOG.P01", "LOG.P01"}, {"log.p01", "log.p01"}},
-     {"LOG.P01", "LOG.p02", "LOG.p03", "log.txt"}},
-    {"mixed_spellings_of_one_name_two_entries", {"/d"},
-     {text("Foo.p01", part(1, 1, "FOO.BIN")), text("fOO.p01", part(1, 1, "FOO2.BIN"))},
-     "fOO.p01 exit 11\n", "", "",
-     {{"Foo.p01", decoding("FOO") + coder("Foo.p01")},
+     .tail = kCleanUp + report({"LOG~1"}, {"LOG"}),
+     .calls = {{"LOG.P01", "LOG.P01"}, {"log.p01", "log.p01"}},
+     .left = {"LOG.P01", "LOG.p02", "LOG.p03", "log.txt"}},
+    {.name = "mixed_spellings_of_one_name_two_entries", .args = {"/d"},
+     .files = {text("Foo.p01", part(1, 1, "FOO.BIN")), text("fOO.p01", part(1, 1, "FOO2.BIN"))},
+     .script = "fOO.p01 exit 11\n",
+     .placed = {{"Foo.p01", decoding("FOO") + coder("Foo.p01")},
       {"fOO.p01", decoding("FOO~1") + coder("fOO.p01") + ended(11) +
                       msg("Decodierung von FOO~1.Pxx nicht erfolgreich.")}},
-     report({"FOO"}, {"FOO~1"}),
-     {{"Foo.p01", "Foo.p01"}, {"fOO.p01", "fOO.p01"}},
-     {"Foo.p01", "fOO.p01", "foo.bin"}},
+     .tail = report({"FOO"}, {"FOO~1"}),
+     .calls = {{"Foo.p01", "Foo.p01"}, {"fOO.p01", "fOO.p01"}},
+     .left = {"Foo.p01", "fOO.p01", "foo.bin"}},
     // The decoder writes a set whose name comes first in byte order: it takes the next number,
     // the name given at the start stays.
-    {"alias_given_at_the_start_holds_when_files_come", {"/g"},
-     {text("DL1ABC-Nachricht-0001.txt", kMail), text("LogBook_2025.p01", part(1, 1, "OLD.BIN"))},
-     "DL1ABC-Nachricht-0001.txt write LogBook_2023.p01 " + scriptedPart(1, 1, "NEW.BIN") + "\n", "",
-     msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + coder("DL1ABC-Nachricht-0001.txt -x") +
+    {.name = "alias_given_at_the_start_holds_when_files_come", .args = {"/g"},
+     .files = {text("DL1ABC-Nachricht-0001.txt", kMail), text("LogBook_2025.p01", part(1, 1, "OLD.BIN"))},
+     .script = "DL1ABC-Nachricht-0001.txt write LogBook_2023.p01 " + scriptedPart(1, 1, "NEW.BIN") + "\n",
+     .head = msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + coder("DL1ABC-Nachricht-0001.txt -x") +
          wrote("LogBook_2023.p01") + decoding("LOGBOO~2") + coder("LogBook_2023.p01") +
          report({"LOGBOO~2"}, {}),
-     {}, "",
-     {{"~", "DL1ABC-Nachricht-0001.txt|-x"}, {"~", "LogBook_2023.p01"}},
-     {"DL1ABC-Nachricht-0001.txt", "LogBook_2023.p01", "LogBook_2025.p01", "new.bin"}},
+
+     .calls = {{"~", "DL1ABC-Nachricht-0001.txt|-x"}, {"~", "LogBook_2023.p01"}},
+     .left = {"DL1ABC-Nachricht-0001.txt", "LogBook_2023.p01", "LogBook_2025.p01", "new.bin"}},
 };
 
 void PrintTo(const NamesRun& c, std::ostream* os) { *os << c.name; }

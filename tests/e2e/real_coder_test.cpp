@@ -98,9 +98,9 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 }
 
 const RealRun kRealRuns[] = {
-    {"directory_of_parts",
-     {kRand, kSmall, kBig, kNotes, kQso},
-     {deliver(kRandParts + kBigParts + kNotesParts + std::vector<std::string>{"small.7pl", "qso.7pl"}),
+    {.name = "directory_of_parts",
+     .originals = {kRand, kSmall, kBig, kNotes, kQso},
+     .steps = {deliver(kRandParts + kBigParts + kNotesParts + std::vector<std::string>{"small.7pl", "qso.7pl"}),
       {.act = Act::zwirb,
        .saidAlso = {decoding("RAND"), decoding("SMALL"), decoding("BIG"), decoding("NOTES"),
                     decoding("QSO")},
@@ -111,11 +111,11 @@ const RealRun kRealRuns[] = {
        .same = {"rand.bin", "small.bin", "big.bin", "notes.txt", "qso.txt"}}}},
 
     // The coder names the parts by the first eight characters, the decoded file gets the whole name.
-    {"long_and_mixed_case_original_names",
-     {{"LogBook_2024.Data", Kind::random, 20000, {"-sp", "2"}},
+    {.name = "long_and_mixed_case_original_names",
+     .originals = {{"LogBook_2024.Data", Kind::random, 20000, {"-sp", "2"}},
       {"QSL-Karte DL1ABC.txt", Kind::text, 2000, {}},
       {"Mixed.Case.Name.bin", Kind::random, 9000, {"-sp", "2"}}},
-     {deliver({"logbook_.p01", "logbook_.p02", "qsl-kart.7pl", "mixed_ca.p01", "mixed_ca.p02"}),
+     .steps = {deliver({"logbook_.p01", "logbook_.p02", "qsl-kart.7pl", "mixed_ca.p01", "mixed_ca.p02"}),
       {.act = Act::zwirb,
        .decoded = {"LOGBOOK_", "QSL-KART", "MIXED_CA"},
        .left = {"logbook_.p01", "logbook_.p02", "qsl-kart.7pl", "mixed_ca.p01", "mixed_ca.p02",
@@ -125,10 +125,10 @@ const RealRun kRealRuns[] = {
     // Parts saved by a mail program under long names: each set is listed under an alias of its
     // own, numbered in the order of the real names, and the coder gets the real name. (The two
     // originals are encoded in folders of their own, as the coder names both sets logbook_.)
-    {"parts_saved_under_long_names",
-     {{"LogBook_2024.Data", Kind::random, 20000, {"-sp", "2"}},
+    {.name = "parts_saved_under_long_names",
+     .originals = {{"LogBook_2024.Data", Kind::random, 20000, {"-sp", "2"}},
       {"b/LogBook_2025.Data", Kind::text, 9000, {"-sp", "2"}}},
-     {deliver({"logbook_.p01 as LogBook_2024.p01", "logbook_.p02 as LogBook_2024.p02",
+     .steps = {deliver({"logbook_.p01 as LogBook_2024.p01", "logbook_.p02 as LogBook_2024.p02",
                "b/logbook_.p01 as LogBook_2025.p01", "b/logbook_.p02 as LogBook_2025.p02"}),
       {.act = Act::zwirb,
        .saidAlso = {decoding("LOGBOO~1"), decoding("LOGBOO~2")},
@@ -139,10 +139,10 @@ const RealRun kRealRuns[] = {
     // Two sets whose names differ only in case are two sets: the exact upper-case spelling keeps
     // its name, the other gets an alias; each decoded once and each deleted by /k only as the
     // source of its own decode (the second set misses a part and stays).
-    {"k_with_sets_whose_names_differ_only_in_case",
-     {{"a.bin", Kind::random, 30000, {"-sp", "3"}}, {"b.bin", Kind::text, 9000, {"-sp", "2"}},
+    {.name = "k_with_sets_whose_names_differ_only_in_case",
+     .originals = {{"a.bin", Kind::random, 30000, {"-sp", "3"}}, {"b.bin", Kind::text, 9000, {"-sp", "2"}},
       {"c/c.bin", Kind::random, 9000, {"-sp", "2"}}},
-     {deliver({"a.p01 as LOG.P01", "a.p02 as LOG.p02", "a.p03 as LOG.p03", "b.p01 as log.p01",
+     .steps = {deliver({"a.p01 as LOG.P01", "a.p02 as LOG.p02", "a.p03 as LOG.p03", "b.p01 as log.p01",
                "c/c.p01 as Foo.p01", "c/c.p02 as Foo.p02"}),
       {.act = Act::zwirb,
        .args = {"/k"},
@@ -152,9 +152,9 @@ const RealRun kRealRuns[] = {
        .failed = {"LOG~1"},
        .left = {"log.p01", "a.bin", "c.bin"},
        .same = {"a.bin", "c/c.bin"}}}},
-    {"named_mail_with_crlf_and_bbs_headers",
-     {kRand},
-     {mail("mail.txt", kRandParts),
+    {.name = "named_mail_with_crlf_and_bbs_headers",
+     .originals = {kRand},
+     .steps = {mail("mail.txt", kRandParts),
       {.act = Act::zwirb,
        .args = {"mail.txt"},
        .said = {extracting("mail.txt"), decoding("RAND")},
@@ -162,9 +162,9 @@ const RealRun kRealRuns[] = {
        .left = kRandParts + std::vector<std::string>{"mail.txt", "rand.bin"},
        .same = {"rand.bin"}}}},
 
-    {"several_sets_in_one_mail_with_a_long_name",
-     {kRand, kNotes, kQso},
-     {mail("DL1ABC-Nachricht-0001.txt", kRandParts + kNotesParts + std::vector<std::string>{"qso.7pl"}),
+    {.name = "several_sets_in_one_mail_with_a_long_name",
+     .originals = {kRand, kNotes, kQso},
+     .steps = {mail("DL1ABC-Nachricht-0001.txt", kRandParts + kNotesParts + std::vector<std::string>{"qso.7pl"}),
       {.act = Act::zwirb,
        .args = {"DL1ABC-Nachricht-0001.txt"},
        .said = {extracting("DL1ABC-Nachricht-0001.txt")},
@@ -176,9 +176,9 @@ const RealRun kRealRuns[] = {
        .same = {"rand.bin", "notes.txt", "qso.txt"}}}},
 
     // One set spread over two mails; an older set beside them is not one that /g extracted.
-    {"g_over_several_mails",
-     {kRand, kNotes, kQso, {"old.bin", Kind::random, 5000, {"-sp", "2"}}},
-     {mail("mail1.txt", {"rand.p01", "rand.p02"}), mail("mail2.txt", {"rand.p03", "qso.7pl"}),
+    {.name = "g_over_several_mails",
+     .originals = {kRand, kNotes, kQso, {"old.bin", Kind::random, 5000, {"-sp", "2"}}},
+     .steps = {mail("mail1.txt", {"rand.p01", "rand.p02"}), mail("mail2.txt", {"rand.p03", "qso.7pl"}),
       mail("mail3.txt", kNotesParts), deliver({"old.p01", "old.p02"}),
       {.act = Act::zwirb,
        .args = {"/g"},
@@ -190,9 +190,9 @@ const RealRun kRealRuns[] = {
        .same = {"rand.bin", "notes.txt", "qso.txt"}}}},
 
     // A mail saved just before the run (a few clock ticks) is offered as any older one.
-    {"g_offers_a_mail_saved_just_before_the_run",
-     {kRand},
-     {{.act = Act::mail, .names = kRandParts, .mail = "mail.txt", .age = 0},
+    {.name = "g_offers_a_mail_saved_just_before_the_run",
+     .originals = {kRand},
+     .steps = {{.act = Act::mail, .names = kRandParts, .mail = "mail.txt", .age = 0},
       {.act = Act::zwirb,
        .args = {"/g"},
        .said = {extracting("MAIL.TXT"), decoding("RAND")},
@@ -200,9 +200,9 @@ const RealRun kRealRuns[] = {
        .left = kRandParts + std::vector<std::string>{"mail.txt", "rand.bin"},
        .same = {"rand.bin"}}}},
     // Long-named mails are offered to /g as every other mail.
-    {"g_offers_long_named_mails",
-     {kRand, kQso},
-     {mail("DL1ABC-Nachricht-0001.txt", kRandParts), mail("Antwort von DL9XYZ.txt", {"qso.7pl"}),
+    {.name = "g_offers_long_named_mails",
+     .originals = {kRand, kQso},
+     .steps = {mail("DL1ABC-Nachricht-0001.txt", kRandParts), mail("Antwort von DL9XYZ.txt", {"qso.7pl"}),
       {.act = Act::zwirb,
        .args = {"/g"},
        .saidAlso = {extracting("DL1ABC~1.TXT"), extracting("ANTWOR~1.TXT")},
@@ -212,9 +212,9 @@ const RealRun kRealRuns[] = {
        .same = {"rand.bin", "qso.txt"}}}},
 
     // /k: the sources of the decodes go; a failed set, the mail and the decoded files stay.
-    {"k_deletes_the_sources_of_the_decodes",
-     {kRand, kQso, kNotes},
-     {deliver(kRandParts + std::vector<std::string>{"qso.7pl", "notes.p01", "notes.p02"}),
+    {.name = "k_deletes_the_sources_of_the_decodes",
+     .originals = {kRand, kQso, kNotes},
+     .steps = {deliver(kRandParts + std::vector<std::string>{"qso.7pl", "notes.p01", "notes.p02"}),
       {.act = Act::zwirb,
        .args = {"/k"},
        .said = {kDeleting},
@@ -223,9 +223,9 @@ const RealRun kRealRuns[] = {
        .failed = {"NOTES"},
        .left = {"notes.p01", "notes.p02", "rand.bin", "qso.txt"},
        .same = {"rand.bin", "qso.txt"}}}},
-    {"k_after_extraction_keeps_the_mail",
-     {kRand, kQso},
-     {mail("mail.txt", kRandParts + std::vector<std::string>{"qso.7pl"}),
+    {.name = "k_after_extraction_keeps_the_mail",
+     .originals = {kRand, kQso},
+     .steps = {mail("mail.txt", kRandParts + std::vector<std::string>{"qso.7pl"}),
       {.act = Act::zwirb,
        .args = {"mail.txt", "/k"},
        .said = {extracting("mail.txt"), kDeleting},
@@ -233,9 +233,9 @@ const RealRun kRealRuns[] = {
        .left = {"mail.txt", "rand.bin", "qso.txt"},
        .same = {"rand.bin", "qso.txt"}}}},
     // A decoded file that quotes a part (header line and all) is no source of its own decode.
-    {"k_keeps_a_decoded_mail_that_quotes_a_part",
-     {{"log.pkt", Kind::quotingPart, 9000, {"-sp", "2"}}},
-     {deliver({"log.p01", "log.p02"}),
+    {.name = "k_keeps_a_decoded_mail_that_quotes_a_part",
+     .originals = {{"log.pkt", Kind::quotingPart, 9000, {"-sp", "2"}}},
+     .steps = {deliver({"log.p01", "log.p02"}),
       {.act = Act::zwirb,
        .args = {"/k"},
        .said = {decoding("LOG"), kDeleting},
@@ -243,9 +243,9 @@ const RealRun kRealRuns[] = {
        .left = {"log.pkt"},
        .same = {"log.pkt"}}}},
     // A failed single-part file keeps its file although a set of the same base name decoded.
-    {"k_keeps_a_failed_file_beside_a_decoded_set_of_its_base_name",
-     {{"prog.bin", Kind::random, 9000, {"-sp", "2"}}, {"prog.txt", Kind::text, 2000, {}}},
-     {deliver({"prog.p01", "prog.p02"}), stripped({"prog.7pl"}),
+    {.name = "k_keeps_a_failed_file_beside_a_decoded_set_of_its_base_name",
+     .originals = {{"prog.bin", Kind::random, 9000, {"-sp", "2"}}, {"prog.txt", Kind::text, 2000, {}}},
+     .steps = {deliver({"prog.p01", "prog.p02"}), stripped({"prog.7pl"}),
       {.act = Act::zwirb,
        .args = {"/k"},
        .saidAlso = {"Bit 8 fehlt - PROG.Pxx nicht decodierbar."},
@@ -254,9 +254,9 @@ const RealRun kRealRuns[] = {
        .left = {"prog.7pl", "prog.bin"},
        .same = {"prog.bin"}}}},
     // A name that begins with "-" reaches the coder as a file, not as an option.
-    {"k_with_a_set_whose_name_begins_with_a_dash",
-     {{"-k.bin", Kind::random, 9000, {"-sp", "2"}}},
-     {deliver({"-k.p01", "-k.p02"}),
+    {.name = "k_with_a_set_whose_name_begins_with_a_dash",
+     .originals = {{"-k.bin", Kind::random, 9000, {"-sp", "2"}}},
+     .steps = {deliver({"-k.p01", "-k.p02"}),
       {.act = Act::zwirb,
        .args = {"/k"},
        .said = {decoding("-K"), kDeleting},
@@ -267,9 +267,9 @@ const RealRun kRealRuns[] = {
     // The damaged transfer: a garbled line and a lost part. The coder decodes nothing while a
     // part is missing; with it, it leaves its error report, from which the sender's coder makes
     // the correction file; with that, zwirb -f corrects and decodes.
-    {"damaged_transfer_lost_part_then_correction",
-     {{"foo.bin", Kind::random, 30000, {"-sp", "3"}}},
-     {deliver({"foo.p01"}), garbled({"foo.p02"}),
+    {.name = "damaged_transfer_lost_part_then_correction",
+     .originals = {{"foo.bin", Kind::random, 30000, {"-sp", "3"}}},
+     .steps = {deliver({"foo.p01"}), garbled({"foo.p02"}),
       {.act = Act::zwirb,
        .said = {decoding("FOO"), "Fehler beim Decodieren von FOO.Pxx"},
        .failed = {"FOO"},
@@ -290,9 +290,9 @@ const RealRun kRealRuns[] = {
        .same = {"foo.bin"}}}},
     // The same with the coder's -sysop, which reports the lost part too: the correction file and
     // the lost part come together, and /k leaves the error report and the decoded file.
-    {"damaged_transfer_reported_over_the_lost_part",
-     {{"foo.bin", Kind::random, 20000, {"-sb", "8000"}}},
-     {deliver({"foo.p01"}), garbled({"foo.p02"}),
+    {.name = "damaged_transfer_reported_over_the_lost_part",
+     .originals = {{"foo.bin", Kind::random, 20000, {"-sb", "8000"}}},
+     .steps = {deliver({"foo.p01"}), garbled({"foo.p02"}),
       {.act = Act::zwirb,
        .args = {"-sysop"},
        .said = {decoding("FOO"), "Decodierung von FOO.Pxx nicht erfolgreich."},

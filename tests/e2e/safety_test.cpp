@@ -34,12 +34,12 @@ FileSpec correction(const std::string& name, const std::string& target) {
 
 struct SafetyRun {
     std::string name;
-    std::vector<std::string> args;
+    std::vector<std::string> args = {};
     std::vector<FileSpec> files;
-    std::string script;
+    std::string script = {};
     std::string out;                 // after the banner
     int status;
-    std::vector<std::string> calls;  // "ARG|ARG" per decoder call
+    std::vector<std::string> calls = {};  // "ARG|ARG" per decoder call
     std::vector<std::string> left;   // the directory afterwards
     bool anyOrder = false;           // the directory's order decides which file comes first
 };
@@ -48,82 +48,86 @@ const std::string kNothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit zwi
 
 const SafetyRun kSafetyRuns[] = {
     // A name beginning with "-" reaches the coder as a file, in its real spelling.
-    {"dash_named_set_and_correction", {"/k"},
-     {part("-k.p01", "-K.BIN", 1, 3), part("-k.p02", "-K.BIN", 2, 3), part("-k.p03", "-K.BIN", 3, 3),
+    {.name = "dash_named_set_and_correction", .args = {"/k"},
+     .files = {part("-k.p01", "-K.BIN", 1, 3), part("-k.p02", "-K.BIN", 2, 3), part("-k.p03", "-K.BIN", 3, 3),
       correction("-c.cor", "-K.BIN")},
-     "./-k.p01 write -k.bin data\n",
-     msg("Korrektur von -K.Pxx mit -C.COR") + coder("./-c.cor") + decoding("-K") + coder("./-k.p01") +
+     .script = "./-k.p01 write -k.bin data\n",
+     .out = msg("Korrektur von -K.Pxx mit -C.COR") + coder("./-c.cor") + decoding("-K") + coder("./-k.p01") +
          wrote("-k.bin") + kCleanup + report({"-K"}, {}),
-     0, {"./-c.cor", "./-k.p01"}, {"-k.bin"}},
-    {"dash_named_mail_with_g", {"/g"}, {text("-mail.txt", "Hallo\n")}, "",
-     msg("Extrahieren von 7Plus-Files aus -MAIL.TXT") + coder("./-mail.txt -x") +
+     .status = 0, .calls = {"./-c.cor", "./-k.p01"}, .left = {"-k.bin"}},
+    {.name = "dash_named_mail_with_g", .args = {"/g"}, .files = {text("-mail.txt", "Hallo\n")},
+     .out = msg("Extrahieren von 7Plus-Files aus -MAIL.TXT") + coder("./-mail.txt -x") +
          msg("Keine Files zum Decodieren extrahiert !"),
-     0, {"./-mail.txt|-x"}, {"-mail.txt"}},
+     .status = 0, .calls = {"./-mail.txt|-x"}, .left = {"-mail.txt"}},
     // Each file goes only with the entry it belongs to.
-    {"failed_single_part_beside_decoded_set", {"/k"},
-     {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2), part("prog.7pl", "PROG.DOC")},
-     "prog.7pl exit 11\n",
-     decoding("PROG") + coder("prog.p01") + decoding("PROG") + coder("prog.7pl") + ended(11) +
+    {.name = "failed_single_part_beside_decoded_set", .args = {"/k"},
+     .files = {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2), part("prog.7pl", "PROG.DOC")},
+     .script = "prog.7pl exit 11\n",
+     .out = decoding("PROG") + coder("prog.p01") + decoding("PROG") + coder("prog.7pl") + ended(11) +
          msg("Decodierung von PROG.Pxx nicht erfolgreich.") + kCleanup + report({"PROG"}, {"PROG"}),
-     0, {"prog.p01", "prog.7pl"}, {"prog.7pl", "prog.exe"}, true},
-    {"failed_set_beside_decoded_single_part", {"/k"},
-     {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2), part("prog.7pl", "PROG.DOC"),
+     .status = 0, .calls = {"prog.p01", "prog.7pl"}, .left = {"prog.7pl", "prog.exe"}, .anyOrder = true},
+    {.name = "failed_set_beside_decoded_single_part", .args = {"/k"},
+     .files = {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2), part("prog.7pl", "PROG.DOC"),
       correction("prog.cor", "PROG.EXE")},
-     "prog.cor exit 0\nprog.p01 exit 11\n",
-     msg("Korrektur von PROG.Pxx mit PROG.COR") + coder("prog.cor") + decoding("PROG") + coder("prog.p01") +
+     .script = "prog.cor exit 0\nprog.p01 exit 11\n",
+     .out = msg("Korrektur von PROG.Pxx mit PROG.COR") + coder("prog.cor") + decoding("PROG") + coder("prog.p01") +
          ended(11) + msg("Decodierung von PROG.Pxx nicht erfolgreich.") + decoding("PROG") +
          coder("prog.7pl") + kCleanup + report({"PROG"}, {"PROG"}),
-     0, {"prog.cor", "prog.p01", "prog.7pl"}, {"prog.cor", "prog.doc", "prog.p01", "prog.p02"}, true},
+     .status = 0, .calls = {"prog.cor", "prog.p01", "prog.7pl"},
+     .left = {"prog.cor", "prog.doc", "prog.p01", "prog.p02"}, .anyOrder = true},
     // Spellings that differ only in case are two sets, each deleted only as its own source.
-    {"case_twins_each_with_its_own_entry", {"/k"},
-     {part("FOO.P01", "FOO.BIN", 1, 2), part("FOO.P02", "FOO.BIN", 2, 2), part("foo.p01", "FOO.DAT", 1, 2),
+    {.name = "case_twins_each_with_its_own_entry", .args = {"/k"},
+     .files = {part("FOO.P01", "FOO.BIN", 1, 2), part("FOO.P02", "FOO.BIN", 2, 2), part("foo.p01", "FOO.DAT", 1, 2),
       part("foo.p02", "FOO.DAT", 2, 2)},
-     "FOO.P01 exit 11\nfoo.p01 write foo.dat data\n",
-     decoding("FOO") + coder("FOO.P01") + ended(11) + msg("Decodierung von FOO.Pxx nicht erfolgreich.") +
+     .script = "FOO.P01 exit 11\nfoo.p01 write foo.dat data\n",
+     .out = decoding("FOO") + coder("FOO.P01") + ended(11) + msg("Decodierung von FOO.Pxx nicht erfolgreich.") +
          decoding("FOO~1") + coder("foo.p01") + wrote("foo.dat") + kCleanup + report({"FOO~1"}, {"FOO"}),
-     0, {"FOO.P01", "foo.p01"}, {"FOO.P01", "FOO.P02", "foo.dat"}, true},
+     .status = 0, .calls = {"FOO.P01", "foo.p01"}, .left = {"FOO.P01", "FOO.P02", "foo.dat"}, .anyOrder = true},
     // The decoded file quotes a part of its own set: it is the result, never a source.
-    {"decoded_mail_quoting_a_part_stays", {"/k"},
-     {part("log.p01", "LOG.PKT", 1, 2), part("log.p02", "LOG.PKT", 2, 2)},
-     "log.p01 write log.pkt  go_7+. 001 of 002 LOG.PKT      0030000 0840 021 (7PLUS v2.2)\\n\n",
-     decoding("LOG") + coder("log.p01") + wrote("log.pkt") + kCleanup + report({"LOG"}, {}),
-     0, {"log.p01"}, {"log.pkt"}},
-    {"decoded_file_named_like_a_part_stays", {"/k"},
-     {part("x.p01", "X.P0A", 1, 2), part("x.p02", "X.P0A", 2, 2)},
-     "x.p01 write x.p0a  go_7+. 001 of 002 X.P0A        0030000 0840 021 (7PLUS v2.2)\\n\n",
-     decoding("X") + coder("x.p01") + wrote("x.p0a") + kCleanup + report({"X"}, {}),
-     0, {"x.p01"}, {"x.p0a"}},
+    {.name = "decoded_mail_quoting_a_part_stays", .args = {"/k"},
+     .files = {part("log.p01", "LOG.PKT", 1, 2), part("log.p02", "LOG.PKT", 2, 2)},
+     .script = "log.p01 write log.pkt  go_7+. 001 of 002 LOG.PKT      0030000 0840 021 (7PLUS v2.2)\\n\n",
+     .out = decoding("LOG") + coder("log.p01") + wrote("log.pkt") + kCleanup + report({"LOG"}, {}),
+     .status = 0, .calls = {"log.p01"}, .left = {"log.pkt"}},
+    {.name = "decoded_file_named_like_a_part_stays", .args = {"/k"},
+     .files = {part("x.p01", "X.P0A", 1, 2), part("x.p02", "X.P0A", 2, 2)},
+     .script = "x.p01 write x.p0a  go_7+. 001 of 002 X.P0A        0030000 0840 021 (7PLUS v2.2)\\n\n",
+     .out = decoding("X") + coder("x.p01") + wrote("x.p0a") + kCleanup + report({"X"}, {}),
+     .status = 0, .calls = {"x.p01"}, .left = {"x.p0a"}},
     // Near misses of the part extensions keep their files, header line or not.
-    {"near_miss_extensions_stay", {"/k"},
-     {part("foo.p01", "FOO.BIN", 1, 2), part("foo.p02", "FOO.BIN", 2, 2), correction("foo.cor", "FOO.BIN"),
+    {.name = "near_miss_extensions_stay", .args = {"/k"},
+     .files = {part("foo.p01", "FOO.BIN", 1, 2), part("foo.p02", "FOO.BIN", 2, 2), correction("foo.cor", "FOO.BIN"),
       part("foo.p0", "FOO.BIN"), part("foo.p001", "FOO.BIN"), part("foo.pg1", "FOO.BIN"),
       part("foo.pzz", "FOO.BIN"), part("foo.7p", "FOO.BIN"), part("foo.7plx", "FOO.BIN"),
       part("foo.p1", "FOO.BIN"), part("foo.p00", "FOO.BIN"), part("foo.pas", "FOO.BIN"),
       text("foo.err", "error report\n")},
-     "",
-     msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("foo.p01") +
+
+     .out = msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("foo.p01") +
          kCleanup + report({"FOO"}, {}),
-     0, {"foo.cor", "foo.p01"},
-     {"foo.7p", "foo.7plx", "foo.bin", "foo.err", "foo.p0", "foo.p00", "foo.p001", "foo.p1", "foo.pas", "foo.pg1",
+     .status = 0, .calls = {"foo.cor", "foo.p01"},
+     .left = {"foo.7p", "foo.7plx", "foo.bin", "foo.err", "foo.p0", "foo.p00", "foo.p001", "foo.p1", "foo.pas", "foo.pg1",
       "foo.pzz"}},
     // A correction file without a target never reaches a hidden ".p01".
-    {"correction_without_target", {"/c"},
-     {text("foo.cor", " go_text. FOO.COR\n"), part(".p01", "X.BIN")}, "", kNothingFound, 0, {},
-     {".p01", "foo.cor"}},
-    {"empty_parameter_ignored", {""}, {text("notes.txt", "73\n")}, "", kNothingFound, 0, {},
-     {"notes.txt"}},
-    {"options_whole_and_in_order", {"-y", "-k", "-f", "-g", "-abc"}, {part("qsl.7pl", "QSL.TXT")}, "",
-     decoding("QSL") + coder("qsl.7pl -y -k -f -g") + report({"QSL"}, {}), 0, {"qsl.7pl|-y|-k|-f|-g"},
-     {"qsl.7pl", "qsl.txt"}},
+    {.name = "correction_without_target", .args = {"/c"},
+     .files = {text("foo.cor", " go_text. FOO.COR\n"), part(".p01", "X.BIN")}, .out = kNothingFound, .status = 0,
+     .left = {".p01", "foo.cor"}},
+    {.name = "empty_parameter_ignored", .args = {""}, .files = {text("notes.txt", "73\n")}, .out = kNothingFound,
+     .status = 0,
+     .left = {"notes.txt"}},
+    {.name = "options_whole_and_in_order", .args = {"-y", "-k", "-f", "-g", "-abc"},
+     .files = {part("qsl.7pl", "QSL.TXT")},
+     .out = decoding("QSL") + coder("qsl.7pl -y -k -f -g") + report({"QSL"}, {}), .status = 0,
+     .calls = {"qsl.7pl|-y|-k|-f|-g"},
+     .left = {"qsl.7pl", "qsl.txt"}},
     // The 64-bit coder refuses corrections without -f: said, not passed over.
-    {"refused_correction_reported", {}, {part("foo.7pl", "FOO.BIN"), correction("foo.cor", "FOO.BIN")},
-     "foo.cor exit 18\n",
-     msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + ended(18) +
+    {.name = "refused_correction_reported", .files = {part("foo.7pl", "FOO.BIN"), correction("foo.cor", "FOO.BIN")},
+     .script = "foo.cor exit 18\n",
+     .out = msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + ended(18) +
          msg("Fehler beim Korrigieren von FOO mit FOO.COR") + decoding("FOO") + coder("foo.7pl") +
          report({"FOO"}, {}),
-     0, {"foo.cor", "foo.7pl"}, {"foo.7pl", "foo.bin", "foo.cor"}},
-    {"name_too_long_refused", {std::string(4096, 'n')}, {part("qsl.7pl", "QSL.TXT")}, "",
-     msg("Filename zu lang !\a"), 6, {}, {"qsl.7pl"}},
+     .status = 0, .calls = {"foo.cor", "foo.7pl"}, .left = {"foo.7pl", "foo.bin", "foo.cor"}},
+    {.name = "name_too_long_refused", .args = {std::string(4096, 'n')}, .files = {part("qsl.7pl", "QSL.TXT")},
+     .out = msg("Filename zu lang !\a"), .status = 6, .left = {"qsl.7pl"}},
 };
 
 // The lines of a text in byte order, for runs whose order the directory decides.

@@ -32,12 +32,12 @@ struct HeaderPair {
 void PrintTo(const HeaderPair& c, std::ostream* os) { *os << c.sample; }
 
 const HeaderPair kHeaderPairs[] = {
-    {"intact/logbook.p01", partText("LOGBOOK.DAT", 1, 3), 1, "(7PLUS v2.2)"},
-    {"intact/logbook.p02", partText("LOGBOOK.DAT", 2, 3), 1, "(7PLUS v2.2)"},
-    {"intact/logbook.p03", partText("LOGBOOK.DAT", 3, 3), 1, "(7PLUS v2.2)"},
-    {"intact/qsl.7pl", partText("QSL.TXT", 1, 1, 560), 1, "(7PLUS v2.2)"},
-    {"damaged/logbook.cor", correctionText("LOGBOOK.DAT"), 2, " ["},
-    {"damaged/logbook.err", errorReportText("LOGBOOK.DAT"), 2, "\n"},
+    {.sample = "intact/logbook.p01", .fixture = partText("LOGBOOK.DAT", 1, 3), .lines = 1, .mark = "(7PLUS v2.2)"},
+    {.sample = "intact/logbook.p02", .fixture = partText("LOGBOOK.DAT", 2, 3), .lines = 1, .mark = "(7PLUS v2.2)"},
+    {.sample = "intact/logbook.p03", .fixture = partText("LOGBOOK.DAT", 3, 3), .lines = 1, .mark = "(7PLUS v2.2)"},
+    {.sample = "intact/qsl.7pl", .fixture = partText("QSL.TXT", 1, 1, 560), .lines = 1, .mark = "(7PLUS v2.2)"},
+    {.sample = "damaged/logbook.cor", .fixture = correctionText("LOGBOOK.DAT"), .lines = 2, .mark = " ["},
+    {.sample = "damaged/logbook.err", .fixture = errorReportText("LOGBOOK.DAT"), .lines = 2, .mark = "\n"},
 };
 
 class SampleHeaders : public ::testing::TestWithParam<HeaderPair> {};

@@ -63,172 +63,183 @@ const std::vector<std::string> kOriginal = {"logbook.dat"};
 
 struct WholeRun {
     std::string name;
-    std::vector<std::string> args;
-    std::vector<FileSpec> files;
-    std::string script;  // stand-in script; {work} is filled in
-    std::string input;   // standard input
-    std::string out;     // expected output after the banner
+    std::vector<std::string> args = {};
+    std::vector<FileSpec> files = {};
+    std::string script = {};  // stand-in script; {work} is filled in
+    std::string input = {};  // standard input
+    std::string out = {};    // expected output after the banner
     int status;
-    std::vector<std::string> calls;  // "ARG|ARG" per decoder call
-    std::vector<std::string> left;   // files in the directory afterwards
+    std::vector<std::string> calls = {};  // "ARG|ARG" per decoder call
+    std::vector<std::string> left = {};  // files in the directory afterwards
 };
 
 const WholeRun kRuns[] = {
     // ---- directories written by the Unix 7PLUS ----
-    {"unix_set_corrected_then_decoded", {}, kDamaged, "logbook.cor exit 0\n" + kDecodeLogbook, "",
-     kCorrected + kDecoded + wrote("logbook.dat") + report({"LOGBOOK"}, {}), 0,
-     {"logbook.cor", "logbook.p01"}, kDamagedNames + std::vector<std::string>{"logbook.dat"}},
-    {"single_part_file", {}, partSet("qsl", "QSL.TXT", 1, 560),
-     "qsl.7pl write qsl.txt QSL via bureau, 73\n", "",
-     msg("Decodieren von QSL.Pxx") + coder("qsl.7pl") + wrote("qsl.txt") + report({"QSL"}, {}), 0,
-     {"qsl.7pl"}, {"qsl.7pl", "qsl.txt"}},
-    {"options_reach_the_coder_each_as_one_argument", {"-f", "-abcdefg", "-y"}, kDamaged, "", "",
-     msg("Korrektur von LOGBOOK.Pxx mit LOGBOOK.COR") + coder("logbook.cor -f -abcdefg") +
+    {.name = "unix_set_corrected_then_decoded", .files = kDamaged, .script = "logbook.cor exit 0\n" + kDecodeLogbook,
+     .out = kCorrected + kDecoded + wrote("logbook.dat") + report({"LOGBOOK"}, {}), .status = 0,
+     .calls = {"logbook.cor", "logbook.p01"}, .left = kDamagedNames + std::vector<std::string>{"logbook.dat"}},
+    {.name = "single_part_file", .files = partSet("qsl", "QSL.TXT", 1, 560),
+     .script = "qsl.7pl write qsl.txt QSL via bureau, 73\n",
+     .out = msg("Decodieren von QSL.Pxx") + coder("qsl.7pl") + wrote("qsl.txt") + report({"QSL"}, {}), .status = 0,
+     .calls = {"qsl.7pl"}, .left = {"qsl.7pl", "qsl.txt"}},
+    {.name = "options_reach_the_coder_each_as_one_argument", .args = {"-f", "-abcdefg", "-y"}, .files = kDamaged,
+     .out = msg("Korrektur von LOGBOOK.Pxx mit LOGBOOK.COR") + coder("logbook.cor -f -abcdefg") +
          msg("Decodieren von LOGBOOK.Pxx") + coder("logbook.p01 -f -abcdefg") +
          report({"LOGBOOK"}, {}),
-     0, {"logbook.cor|-f|-abcdefg", "logbook.p01|-f|-abcdefg"}, kDamagedNames + kOriginal},
-    {"correct_only", {"/c"}, kDamaged, "", "", kCorrected, 0, {"logbook.cor"}, kDamagedNames},
-    {"decode_only", {"/d"}, kDamaged, "", "", kDecoded + report({"LOGBOOK"}, {}), 0,
-     {"logbook.p01"}, kDamagedNames + kOriginal},
+     .status = 0, .calls = {"logbook.cor|-f|-abcdefg", "logbook.p01|-f|-abcdefg"}, .left = kDamagedNames + kOriginal},
+    {.name = "correct_only", .args = {"/c"}, .files = kDamaged, .out = kCorrected, .status = 0,
+     .calls = {"logbook.cor"}, .left = kDamagedNames},
+    {.name = "decode_only", .args = {"/d"}, .files = kDamaged, .out = kDecoded + report({"LOGBOOK"}, {}), .status = 0,
+     .calls = {"logbook.p01"}, .left = kDamagedNames + kOriginal},
 
     // ---- extraction ----
-    {"extraction_from_named_mail_file", {"mail.txt"},
-     {kMail, text("alt.7pl", partText("QSL.TXT", 1, 1, 560))}, kExtractParts + kDecodeLogbook, "",
-     msg("Extrahieren von 7Plus-Files aus mail.txt") + coder("mail.txt -x") + kPartsWritten +
+    {.name = "extraction_from_named_mail_file", .args = {"mail.txt"},
+     .files = {kMail, text("alt.7pl", partText("QSL.TXT", 1, 1, 560))}, .script = kExtractParts + kDecodeLogbook,
+     .out = msg("Extrahieren von 7Plus-Files aus mail.txt") + coder("mail.txt -x") + kPartsWritten +
          kDecoded + wrote("logbook.dat") + report({"LOGBOOK"}, {}),
-     0, {"mail.txt|-x", "logbook.p01"},
-     {"alt.7pl", "logbook.dat", "logbook.p01", "logbook.p02", "logbook.p03", "mail.txt"}},
-    {"named_file_found_whatever_its_case", {"MAIL.TXT", "-y"}, {kMail}, "", "",
-     msg("Extrahieren von 7Plus-Files aus MAIL.TXT") + coder("mail.txt -x -y") +
+     .status = 0, .calls = {"mail.txt|-x", "logbook.p01"},
+     .left = {"alt.7pl", "logbook.dat", "logbook.p01", "logbook.p02", "logbook.p03", "mail.txt"}},
+    {.name = "named_file_found_whatever_its_case", .args = {"MAIL.TXT", "-y"}, .files = {kMail},
+     .out = msg("Extrahieren von 7Plus-Files aus MAIL.TXT") + coder("mail.txt -x -y") +
          msg("Keine Files zum Decodieren extrahiert !"),
-     0, {"mail.txt|-x|-y"}, {"mail.txt"}},
-    {"named_file_as_absolute_path", {"{work}/mail.txt"}, {kMail}, "", "",
-     msg("Extrahieren von 7Plus-Files aus {work}/mail.txt") + coder("{work}/mail.txt -x") +
+     .status = 0, .calls = {"mail.txt|-x|-y"}, .left = {"mail.txt"}},
+    {.name = "named_file_as_absolute_path", .args = {"{work}/mail.txt"}, .files = {kMail},
+     .out = msg("Extrahieren von 7Plus-Files aus {work}/mail.txt") + coder("{work}/mail.txt -x") +
          msg("Keine Files zum Decodieren extrahiert !"),
-     0, {"{work}/mail.txt|-x"}, {"mail.txt"}},
-    {"named_file_nothing_recent", {"mail.txt", "/t"}, {kMail}, "", "",
-     msg("Extrahieren von 7Plus-Files aus mail.txt") + coder("mail.txt -x") +
+     .status = 0, .calls = {"{work}/mail.txt|-x"}, .left = {"mail.txt"}},
+    {.name = "named_file_nothing_recent", .args = {"mail.txt", "/t"}, .files = {kMail},
+     .out = msg("Extrahieren von 7Plus-Files aus mail.txt") + coder("mail.txt -x") +
          msg("Keine entprechenden Files vorhanden !"),
-     0, {"mail.txt|-x"}, {"mail.txt"}},
-    {"named_file_missing", {"fehlt.txt"}, {}, "", "",
-     msg("Extrahieren von 7Plus-Files aus fehlt.txt") + coder("fehlt.txt -x") +
+     .status = 0, .calls = {"mail.txt|-x"}, .left = {"mail.txt"}},
+    {.name = "named_file_missing", .args = {"fehlt.txt"},
+     .out = msg("Extrahieren von 7Plus-Files aus fehlt.txt") + coder("fehlt.txt -x") +
          "  file not found\n" + ended(2) + msg("Fehler beim Extrahieren von fehlt.txt") +
          msg("Keine Files zum Decodieren extrahiert !"),
-     0, {"fehlt.txt|-x"}, {}},
-    {"extraction_outcome_10", {"mail.txt"}, {kMail}, "mail.txt exit 10\n", "",
-     msg("Extrahieren von 7Plus-Files aus mail.txt") + coder("mail.txt -x") + ended(10) +
+     .status = 0, .calls = {"fehlt.txt|-x"}},
+    {.name = "extraction_outcome_10", .args = {"mail.txt"}, .files = {kMail}, .script = "mail.txt exit 10\n",
+     .out = msg("Extrahieren von 7Plus-Files aus mail.txt") + coder("mail.txt -x") + ended(10) +
          msg("Extrahieren von mail.txt abgebrochen.") +
          msg("Keine Files zum Decodieren extrahiert !"),
-     0, {"mail.txt|-x"}, {"mail.txt"}},
-    {"scan_g_extracts_without_asking", {"/g"}, kMailDir, kExtractParts, "",
-     msg("Extrahieren von 7Plus-Files aus MAIL.TXT") + coder("mail.txt -x") + kPartsWritten +
+     .status = 0, .calls = {"mail.txt|-x"}, .left = {"mail.txt"}},
+    {.name = "scan_g_extracts_without_asking", .args = {"/g"}, .files = kMailDir, .script = kExtractParts,
+     .out = msg("Extrahieren von 7Plus-Files aus MAIL.TXT") + coder("mail.txt -x") + kPartsWritten +
          kDecoded + report({"LOGBOOK"}, {}),
-     0, {"mail.txt|-x", "logbook.p01"}, kMailDirNames + kIntactNames + kOriginal},
-    {"scan_s_answered_j", {"/s"}, kMailDir, kExtractParts, "j",
-     "\nMAIL.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus MAIL.TXT") +
+     .status = 0, .calls = {"mail.txt|-x", "logbook.p01"}, .left = kMailDirNames + kIntactNames + kOriginal},
+    {.name = "scan_s_answered_j", .args = {"/s"}, .files = kMailDir, .script = kExtractParts, .input = "j",
+     .out = "\nMAIL.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus MAIL.TXT") +
          coder("mail.txt -x") + kPartsWritten + kDecoded + report({"LOGBOOK"}, {}),
-     0, {"mail.txt|-x", "logbook.p01"}, kMailDirNames + kIntactNames + kOriginal},
-    {"scan_s_answered_n", {"/s"}, kMailDir, kExtractParts, "n",
-     "\nMAIL.TXT extrahieren [J/N/Esc] ?\nOk, MAIL.TXT wird nicht bearbeitet.\n" +
+     .status = 0, .calls = {"mail.txt|-x", "logbook.p01"}, .left = kMailDirNames + kIntactNames + kOriginal},
+    {.name = "scan_s_answered_n", .args = {"/s"}, .files = kMailDir, .script = kExtractParts, .input = "n",
+     .out = "\nMAIL.TXT extrahieren [J/N/Esc] ?\nOk, MAIL.TXT wird nicht bearbeitet.\n" +
          msg("Keine Files zum Decodieren extrahiert !"),
-     0, {}, kMailDirNames},
-    {"scan_s_esc_then_n_ends_the_scan", {"/s"}, kMailDir, kExtractParts, "\x1bn",
-     "\nMAIL.TXT extrahieren [J/N/Esc] ?" + kAbortQuestion + "\n" +
+     .status = 0, .left = kMailDirNames},
+    {.name = "scan_s_esc_then_n_ends_the_scan", .args = {"/s"}, .files = kMailDir, .script = kExtractParts,
+     .input = "\x1bn",
+     .out = "\nMAIL.TXT extrahieren [J/N/Esc] ?" + kAbortQuestion + "\n" +
          msg("Keine Files zum Decodieren extrahiert !"),
-     0, {}, kMailDirNames},
-    {"scan_s_end_of_input_at_the_question", {"/s"}, kMailDir, kExtractParts, "",
-     "\nMAIL.TXT extrahieren [J/N/Esc] ?^C\n", 255, {}, kMailDirNames},
+     .status = 0, .left = kMailDirNames},
+    {.name = "scan_s_end_of_input_at_the_question", .args = {"/s"}, .files = kMailDir, .script = kExtractParts,
+     .out = "\nMAIL.TXT extrahieren [J/N/Esc] ?^C\n", .status = 255, .left = kMailDirNames},
 
     // ---- clean-up ----
-    {"k_deletes_the_sources_of_a_decode",
-     {"/k"},
-     kDamaged + std::vector<FileSpec>{
+    {.name = "k_deletes_the_sources_of_a_decode",
+     .args = {"/k"},
+     .files = kDamaged + std::vector<FileSpec>{
                     text("logbook.pas", "program logbook;\n"),
                     text("other.cor", " go_text. OTHER.COR\n7PLUS correction: OTHER.DAT 100 001 [0]\n"),
                     text("bar.p02", partText("LOGBOOK.DAT", 2, 3)), text("logbook.txt", "Notiz\n"),
                     text("logbook-alt.p02", partText("LOGBOOK.DAT", 2, 3))},
-     "logbook.cor exit 0\n" + kDecodeLogbook, "",
-     kCorrected + kDecoded + wrote("logbook.dat") +
+     .script = "logbook.cor exit 0\n" + kDecodeLogbook,
+     .out = kCorrected + kDecoded + wrote("logbook.dat") +
          msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"LOGBOOK"}, {}),
-     0, {"logbook.cor", "logbook.p01"},
-     {"bar.p02", "logbook-alt.p02", "logbook.dat", "logbook.err", "logbook.pas", "logbook.txt",
+     .status = 0, .calls = {"logbook.cor", "logbook.p01"},
+     .left = {"bar.p02", "logbook-alt.p02", "logbook.dat", "logbook.err", "logbook.pas", "logbook.txt",
       "other.cor"}},
-    {"k_keeps_the_sources_of_a_failed_decode", {"/k"}, kDamaged, "logbook.p01 exit 11\n", "",
-     kCorrected + kDecoded + ended(11) + msg("Decodierung von LOGBOOK.Pxx nicht erfolgreich.") +
+    {.name = "k_keeps_the_sources_of_a_failed_decode", .args = {"/k"}, .files = kDamaged,
+     .script = "logbook.p01 exit 11\n",
+     .out = kCorrected + kDecoded + ended(11) + msg("Decodierung von LOGBOOK.Pxx nicht erfolgreich.") +
          msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({}, {"LOGBOOK"}),
-     0, {"logbook.cor", "logbook.p01"}, kDamagedNames},
+     .status = 0, .calls = {"logbook.cor", "logbook.p01"}, .left = kDamagedNames},
 
-    {"k_with_c_deletes_nothing", {"/c", "/k"}, kDamaged, "", "",
-     kCorrected + msg("Erfolgreich decodierte Quellfiles werden gelöscht."), 0, {"logbook.cor"},
-     kDamagedNames},
+    {.name = "k_with_c_deletes_nothing", .args = {"/c", "/k"}, .files = kDamaged,
+     .out = kCorrected + msg("Erfolgreich decodierte Quellfiles werden gelöscht."), .status = 0,
+     .calls = {"logbook.cor"},
+     .left = kDamagedNames},
 
     // ---- recent files only ----
-    {"t_decodes_only_the_last_quarter_hour", {"/t"},
-     {text("recent.p01", partText("RECENT.DAT", 1, 3), 600),
+    {.name = "t_decodes_only_the_last_quarter_hour", .args = {"/t"},
+     .files = {text("recent.p01", partText("RECENT.DAT", 1, 3), 600),
       text("old.p01", partText("OLD.DAT", 1, 3), 1200), partSet("qsl", "QSL.TXT", 1, 560, 7200)[0]},
-     "", "", msg("Decodieren von RECENT.Pxx") + coder("recent.p01") + report({"RECENT"}, {}), 0,
-     {"recent.p01"}, {"old.p01", "qsl.7pl", "recent.dat", "recent.p01"}},
-    {"t_nothing_recent", {"/t"}, {text("old.p01", partText("OLD.DAT", 1, 3), 1200)}, "", "",
-     "Keine neu extrahierten 7Plus-Files vorhanden !\n", 0, {}, {"old.p01"}},
+     .out = msg("Decodieren von RECENT.Pxx") + coder("recent.p01") + report({"RECENT"}, {}), .status = 0,
+     .calls = {"recent.p01"}, .left = {"old.p01", "qsl.7pl", "recent.dat", "recent.p01"}},
+    {.name = "t_nothing_recent", .args = {"/t"}, .files = {text("old.p01", partText("OLD.DAT", 1, 3), 1200)},
+     .out = "Keine neu extrahierten 7Plus-Files vorhanden !\n", .status = 0, .left = {"old.p01"}},
 
     // ---- outcomes of the decoder ----
-    {"decode_outcome_2", {}, kIntact, "logbook.p01 exit 2\n", "",
-     kDecoded + ended(2) + msg("Fehler beim Decodieren von LOGBOOK.Pxx") + report({}, {"LOGBOOK"}),
-     0, {"logbook.p01"}, kIntactNames},
-    {"decode_outcome_9", {}, kIntact, "logbook.p01 exit 9\n", "",
-     kDecoded + ended(9) + msg("Bit 8 fehlt - LOGBOOK.Pxx nicht decodierbar.") +
+    {.name = "decode_outcome_2", .files = kIntact, .script = "logbook.p01 exit 2\n",
+     .out = kDecoded + ended(2) + msg("Fehler beim Decodieren von LOGBOOK.Pxx") + report({}, {"LOGBOOK"}),
+     .status = 0, .calls = {"logbook.p01"}, .left = kIntactNames},
+    {.name = "decode_outcome_9", .files = kIntact, .script = "logbook.p01 exit 9\n",
+     .out = kDecoded + ended(9) + msg("Bit 8 fehlt - LOGBOOK.Pxx nicht decodierbar.") +
          report({}, {"LOGBOOK"}),
-     0, {"logbook.p01"}, kIntactNames},
-    {"decode_outcome_10_listed_nowhere", {}, kIntact, "logbook.p01 exit 10\n", "",
-     kDecoded + ended(10) + msg("Decodieren von LOGBOOK.Pxx abgebrochen.") + report({}, {}), 0,
-     {"logbook.p01"}, kIntactNames},
-    {"decode_outcome_11", {}, kIntact, "logbook.p01 exit 11\n", "",
-     kDecoded + ended(11) + msg("Decodierung von LOGBOOK.Pxx nicht erfolgreich.") +
+     .status = 0, .calls = {"logbook.p01"}, .left = kIntactNames},
+    {.name = "decode_outcome_10_listed_nowhere", .files = kIntact, .script = "logbook.p01 exit 10\n",
+     .out = kDecoded + ended(10) + msg("Decodieren von LOGBOOK.Pxx abgebrochen.") + report({}, {}), .status = 0,
+     .calls = {"logbook.p01"}, .left = kIntactNames},
+    {.name = "decode_outcome_11", .files = kIntact, .script = "logbook.p01 exit 11\n",
+     .out = kDecoded + ended(11) + msg("Decodierung von LOGBOOK.Pxx nicht erfolgreich.") +
          report({}, {"LOGBOOK"}),
-     0, {"logbook.p01"}, kIntactNames},
-    {"decode_outcome_without_message", {}, kIntact, "logbook.p01 exit 3\n", "",
-     kDecoded + ended(3) + report({}, {"LOGBOOK"}), 0, {"logbook.p01"}, kIntactNames},
-    {"decode_outcome_12_ends_the_run", {}, kIntact, "logbook.p01 exit 12\n", "",
-     kDecoded + ended(12) + msg("Zwirbelhut abgebrochen."), 12, {"logbook.p01"}, kIntactNames},
-    {"correction_outcome_12_ends_the_run", {}, kDamaged, "logbook.cor exit 12\n", "",
-     kCorrected + ended(12) + msg("Zwirbelhut abgebrochen."), 12, {"logbook.cor"}, kDamagedNames},
-    {"decode_outcome_100_file_limit", {}, kIntact, "logbook.p01 exit 100\n", "",
-     kDecoded + ended(100) + msg("Maximal 255 Files können bearbeitet werden !\a") +
+     .status = 0, .calls = {"logbook.p01"}, .left = kIntactNames},
+    {.name = "decode_outcome_without_message", .files = kIntact, .script = "logbook.p01 exit 3\n",
+     .out = kDecoded + ended(3) + report({}, {"LOGBOOK"}), .status = 0, .calls = {"logbook.p01"}, .left = kIntactNames},
+    {.name = "decode_outcome_12_ends_the_run", .files = kIntact, .script = "logbook.p01 exit 12\n",
+     .out = kDecoded + ended(12) + msg("Zwirbelhut abgebrochen."), .status = 12, .calls = {"logbook.p01"},
+     .left = kIntactNames},
+    {.name = "correction_outcome_12_ends_the_run", .files = kDamaged, .script = "logbook.cor exit 12\n",
+     .out = kCorrected + ended(12) + msg("Zwirbelhut abgebrochen."), .status = 12, .calls = {"logbook.cor"},
+     .left = kDamagedNames},
+    {.name = "decode_outcome_100_file_limit", .files = kIntact, .script = "logbook.p01 exit 100\n",
+     .out = kDecoded + ended(100) + msg("Maximal 255 Files können bearbeitet werden !\a") +
          msg("Zwirbelhut abgebrochen."),
-     8, {"logbook.p01"}, kIntactNames},
-    {"correction_outcome_2", {}, kDamaged, "logbook.cor exit 2\n", "",
-     kCorrected + ended(2) + msg("Fehler beim Korrigieren von LOGBOOK") + kDecoded +
+     .status = 8, .calls = {"logbook.p01"}, .left = kIntactNames},
+    {.name = "correction_outcome_2", .files = kDamaged, .script = "logbook.cor exit 2\n",
+     .out = kCorrected + ended(2) + msg("Fehler beim Korrigieren von LOGBOOK") + kDecoded +
          report({"LOGBOOK"}, {}),
-     0, {"logbook.cor", "logbook.p01"}, kDamagedNames + kOriginal},
-    {"correction_outcome_16", {}, kDamaged, "logbook.cor exit 16\n", "",
-     kCorrected + ended(16) + msg("Fehler beim Korrigieren von LOGBOOK mit LOGBOOK.COR") + kDecoded +
+     .status = 0, .calls = {"logbook.cor", "logbook.p01"}, .left = kDamagedNames + kOriginal},
+    {.name = "correction_outcome_16", .files = kDamaged, .script = "logbook.cor exit 16\n",
+     .out = kCorrected + ended(16) + msg("Fehler beim Korrigieren von LOGBOOK mit LOGBOOK.COR") + kDecoded +
          report({"LOGBOOK"}, {}),
-     0, {"logbook.cor", "logbook.p01"}, kDamagedNames + kOriginal},
+     .status = 0, .calls = {"logbook.cor", "logbook.p01"}, .left = kDamagedNames + kOriginal},
 
     // ---- the break key inside the decoder: the abort question ----
-    {"break_in_decoder_answered_j", {}, kIntact, "logbook.p01 break\n", "j",
-     kDecoded + "  break\n" + kAbortQuestion + "\n" + msg("Zwirbelhut beendet.") + report({}, {}), 10,
-     {"logbook.p01"}, kIntactNames},
-    {"break_in_decoder_answered_n", {}, kIntact, "logbook.p01 break\n", "n",
-     kDecoded + "  break\n" + kAbortQuestion + "\n" + report({}, {"LOGBOOK"}), 0, {"logbook.p01"},
-     kIntactNames},
-    {"sigint_in_decoder_other_keys_repeat_the_question", {}, kIntact, "logbook.p01 sigint\n", "x\nn",
-     kDecoded + "  break\n" + kAbortQuestion + kAbortQuestion.substr(1) + kAbortQuestion.substr(1) +
+    {.name = "break_in_decoder_answered_j", .files = kIntact, .script = "logbook.p01 break\n", .input = "j",
+     .out = kDecoded + "  break\n" + kAbortQuestion + "\n" + msg("Zwirbelhut beendet.") + report({}, {}), .status = 10,
+     .calls = {"logbook.p01"}, .left = kIntactNames},
+    {.name = "break_in_decoder_answered_n", .files = kIntact, .script = "logbook.p01 break\n", .input = "n",
+     .out = kDecoded + "  break\n" + kAbortQuestion + "\n" + report({}, {"LOGBOOK"}), .status = 0,
+     .calls = {"logbook.p01"},
+     .left = kIntactNames},
+    {.name = "sigint_in_decoder_other_keys_repeat_the_question", .files = kIntact, .script = "logbook.p01 sigint\n",
+     .input = "x\nn",
+     .out = kDecoded + "  break\n" + kAbortQuestion + kAbortQuestion.substr(1) + kAbortQuestion.substr(1) +
          "\n" + report({}, {"LOGBOOK"}),
-     0, {"logbook.p01"}, kIntactNames},
-    {"break_in_correction_answered_j", {}, kDamaged, "logbook.cor break\n", "j",
-     kCorrected + "  break\n" + kAbortQuestion + "\n" + msg("Zwirbelhut beendet.") + report({}, {}),
-     10, {"logbook.cor"}, kDamagedNames},
-    {"break_in_decoder_end_of_input", {}, kIntact, "logbook.p01 break\n", "",
-     kDecoded + "  break\n" + kAbortQuestion + "^C\n", 255, {"logbook.p01"}, kIntactNames},
+     .status = 0, .calls = {"logbook.p01"}, .left = kIntactNames},
+    {.name = "break_in_correction_answered_j", .files = kDamaged, .script = "logbook.cor break\n", .input = "j",
+     .out = kCorrected + "  break\n" + kAbortQuestion + "\n" + msg("Zwirbelhut beendet.") + report({}, {}),
+     .status = 10, .calls = {"logbook.cor"}, .left = kDamagedNames},
+    {.name = "break_in_decoder_end_of_input", .files = kIntact, .script = "logbook.p01 break\n",
+     .out = kDecoded + "  break\n" + kAbortQuestion + "^C\n", .status = 255, .calls = {"logbook.p01"},
+     .left = kIntactNames},
 
     // ---- ends before any work ----
-    {"nothing_to_do", {}, {text("notes.txt", "73\n")}, "", "", kNothingFound, 0, {}, {"notes.txt"}},
-    {"x_option_ignored", {"-x"}, {}, "", "", msg("Option -x wird ignoriert") + kNothingFound, 0, {}, {}},
-    {"help", {"-h"}, kIntact, "", "", kHelp, 0, {}, kIntactNames},
-    {"help_long", {"--help"}, {}, "", "", kHelp, 0, {}, {}},
-    {"version", {"--version"}, kIntact, "", "", "", 0, {}, kIntactNames},
-    {"invalid_option", {"/az"}, kIntact, "", "", msg("Ungültige Option !\a"), 6, {}, kIntactNames},
+    {.name = "nothing_to_do", .files = {text("notes.txt", "73\n")}, .out = kNothingFound, .status = 0,
+     .left = {"notes.txt"}},
+    {.name = "x_option_ignored", .args = {"-x"}, .out = msg("Option -x wird ignoriert") + kNothingFound, .status = 0},
+    {.name = "help", .args = {"-h"}, .files = kIntact, .out = kHelp, .status = 0, .left = kIntactNames},
+    {.name = "help_long", .args = {"--help"}, .out = kHelp, .status = 0},
+    {.name = "version", .args = {"--version"}, .files = kIntact, .status = 0, .left = kIntactNames},
+    {.name = "invalid_option", .args = {"/az"}, .files = kIntact, .out = msg("Ungültige Option !\a"), .status = 6,
+     .left = kIntactNames},
 };
 
 // Names a case by its name alone in test listings.

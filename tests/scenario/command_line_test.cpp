@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "tests/expected_help.h"
 #include "tests/scenario/harness.h"
 
@@ -29,51 +29,73 @@ const std::string missing = "7Plus-Decoder 7plus nicht vorhanden !\a\n{R}";
 
 struct ParseCase {
     const char* name;
-    std::vector<std::string> args;
+    std::vector<std::string> args = {};
     std::string flags;
-    std::string options;
-    std::string source;        // "" when no source file was given
-    std::string output;        // after the banner
+    std::string options = {};
+    std::string source = {};   // "" when no source file was given
+    std::string output = {};   // after the banner
     int status;
 };
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 const ParseCase parseCases[] = {
-    {"NoParameters", {}, "--------", "", "", missing, 0},
-    {"CombinedLetters", {"/gakm", "-y"}, "a--gkm--", "-y", "", missing, 0},
-    {"SeparateLetters", {"/g", "/a", "/k", "/m", "-y"}, "a--gkm--", "-y", "", missing, 0},
-    {"OptionsJoinedWithBlank", {"-y", "-k"}, "--------", "-y -k", "", missing, 0},
+    {.name = "NoParameters", .flags = "--------", .output = missing, .status = 0},
+    {.name = "CombinedLetters", .args = {"/gakm", "-y"}, .flags = "a--gkm--", .options = "-y", .output = missing,
+     .status = 0},
+    {.name = "SeparateLetters", .args = {"/g", "/a", "/k", "/m", "-y"}, .flags = "a--gkm--", .options = "-y",
+     .output = missing, .status = 0},
+    {.name = "OptionsJoinedWithBlank", .args = {"-y", "-k"}, .flags = "--------", .options = "-y -k",
+     .output = missing, .status = 0},
     // Options are taken whole while their own bytes fit in ten; the first that does not fit
     // and every one after it are left out, so no option is ever passed cut.
-    {"TenBytesFit", {"-abcdefghi"}, "--------", "-abcdefghi", "", missing, 0},
-    {"LongOptionLeftOut", {"-abcdefghijk"}, "--------", "", "", missing, 0},
-    {"SecondOptionLeftOut", {"-y", "-abcdefghij"}, "--------", "-y", "", missing, 0},
-    {"NothingAfterTheFirstMisfit", {"-abc", "-defghijkl", "-y"}, "--------", "-abc", "", missing, 0},
-    {"BlanksNotCounted", {"-y", "-k", "-f", "-g"}, "--------", "-y -k -f -g", "", missing, 0},
-    {"Utf8OptionWholeOrNot", {"-y", "-a€€", "-k"}, "--------", "-y -a€€", "", missing, 0},
-    {"TenSingleDashes", std::vector<std::string>(11, "-"), "--------", "- - - - - - - - - -", "", missing, 0},
-    {"DashAlone", {"-"}, "--------", "-", "", missing, 0},
-    {"DashXDropped", {"-xyz"}, "--------", "", "", msg("Option -x wird ignoriert") + missing, 0},
-    {"DashBigXDropped", {"-X", "-y"}, "--------", "-y", "", msg("Option -x wird ignoriert") + missing, 0},
-    {"UpperCaseLetter", {"/T"}, "-------t", "", "", missing, 0},
-    {"SlashAlone", {"/"}, "--------", "", "", missing, 0},
-    {"TwoFileNamesLastWins", {"A.TXT", "B.TXT"}, "--------", "", "B.TXT", missing, 0},
-    {"FileNameKeepsCase", {"mail.txt"}, "--------", "", "mail.txt", missing, 0},
-    {"AbsolutePathIsAFile", {"/var/mail/op"}, "--------", "", "/var/mail/op", missing, 0},
+    {.name = "TenBytesFit", .args = {"-abcdefghi"}, .flags = "--------", .options = "-abcdefghi", .output = missing,
+     .status = 0},
+    {.name = "LongOptionLeftOut", .args = {"-abcdefghijk"}, .flags = "--------", .output = missing, .status = 0},
+    {.name = "SecondOptionLeftOut", .args = {"-y", "-abcdefghij"}, .flags = "--------", .options = "-y",
+     .output = missing, .status = 0},
+    {.name = "NothingAfterTheFirstMisfit", .args = {"-abc", "-defghijkl", "-y"}, .flags = "--------",
+     .options = "-abc", .output = missing, .status = 0},
+    {.name = "BlanksNotCounted", .args = {"-y", "-k", "-f", "-g"}, .flags = "--------", .options = "-y -k -f -g",
+     .output = missing, .status = 0},
+    {.name = "Utf8OptionWholeOrNot", .args = {"-y", "-a€€", "-k"}, .flags = "--------", .options = "-y -a€€",
+     .output = missing, .status = 0},
+    {.name = "TenSingleDashes", .args = std::vector<std::string>(11, "-"), .flags = "--------",
+     .options = "- - - - - - - - - -", .output = missing, .status = 0},
+    {.name = "DashAlone", .args = {"-"}, .flags = "--------", .options = "-", .output = missing, .status = 0},
+    {.name = "DashXDropped", .args = {"-xyz"}, .flags = "--------",
+     .output = msg("Option -x wird ignoriert") + missing, .status = 0},
+    {.name = "DashBigXDropped", .args = {"-X", "-y"}, .flags = "--------", .options = "-y",
+     .output = msg("Option -x wird ignoriert") + missing, .status = 0},
+    {.name = "UpperCaseLetter", .args = {"/T"}, .flags = "-------t", .output = missing, .status = 0},
+    {.name = "SlashAlone", .args = {"/"}, .flags = "--------", .output = missing, .status = 0},
+    {.name = "TwoFileNamesLastWins", .args = {"A.TXT", "B.TXT"}, .flags = "--------", .source = "B.TXT",
+     .output = missing, .status = 0},
+    {.name = "FileNameKeepsCase", .args = {"mail.txt"}, .flags = "--------", .source = "mail.txt", .output = missing,
+     .status = 0},
+    {.name = "AbsolutePathIsAFile", .args = {"/var/mail/op"}, .flags = "--------", .source = "/var/mail/op",
+     .output = missing, .status = 0},
     // A name is never cut: one longer than any path the program holds is refused at once.
-    {"FileName90Kept", {std::string(90, 'n')}, "--------", "", std::string(90, 'n'), missing, 0},
-    {"LongestPathKept", {"/d/" + std::string(4092, 'n')}, "--------", "", "/d/" + std::string(4092, 'n'), missing, 0},
-    {"FileNameTooLong", {std::string(4096, 'n')}, "--------", "", "", msg("Filename zu lang !\a"), 6},
-    {"PathTooLong", {"/d/" + std::string(4093, 'n')}, "--------", "", "", msg("Filename zu lang !\a"), 6},
-    {"TooLongAfterOptions", {"/k", "-y", std::string(5000, 'n'), "/q"}, "----k---", "-y", "", msg("Filename zu lang !\a"), 6},
-    {"EmptyParameterIgnored", {""}, "--------", "", "", missing, 0},
-    {"EmptyParameterKeepsSource", {"MAIL.TXT", ""}, "--------", "", "MAIL.TXT", missing, 0},
-    {"InvalidLetter", {"/az"}, "a-------", "", "", msg("Ungültige Option !\a"), 6},
-    {"InvalidDigit", {"/1"}, "--------", "", "", msg("Ungültige Option !\a"), 6},
-    {"InvalidUmlaut", {"/ä"}, "--------", "", "", msg("Ungültige Option !\a"), 6},
-    {"InvalidStopsParsing", {"/q", "-y"}, "--------", "", "", msg("Ungültige Option !\a"), 6},
-    {"DashXThenInvalid", {"-x", "/q"}, "--------", "", "", msg("Option -x wird ignoriert") + msg("Ungültige Option !\a"), 6},
-    {"VersionEndsAfterBanner", {"--version", "/q"}, "--------", "", "", "", 0},
+    {.name = "FileName90Kept", .args = {std::string(90, 'n')}, .flags = "--------", .source = std::string(90, 'n'),
+     .output = missing, .status = 0},
+    {.name = "LongestPathKept", .args = {"/d/" + std::string(4092, 'n')}, .flags = "--------",
+     .source = "/d/" + std::string(4092, 'n'), .output = missing, .status = 0},
+    {.name = "FileNameTooLong", .args = {std::string(4096, 'n')}, .flags = "--------",
+     .output = msg("Filename zu lang !\a"), .status = 6},
+    {.name = "PathTooLong", .args = {"/d/" + std::string(4093, 'n')}, .flags = "--------",
+     .output = msg("Filename zu lang !\a"), .status = 6},
+    {.name = "TooLongAfterOptions", .args = {"/k", "-y", std::string(5000, 'n'), "/q"}, .flags = "----k---",
+     .options = "-y", .output = msg("Filename zu lang !\a"), .status = 6},
+    {.name = "EmptyParameterIgnored", .args = {""}, .flags = "--------", .output = missing, .status = 0},
+    {.name = "EmptyParameterKeepsSource", .args = {"MAIL.TXT", ""}, .flags = "--------", .source = "MAIL.TXT",
+     .output = missing, .status = 0},
+    {.name = "InvalidLetter", .args = {"/az"}, .flags = "a-------", .output = msg("Ungültige Option !\a"), .status = 6},
+    {.name = "InvalidDigit", .args = {"/1"}, .flags = "--------", .output = msg("Ungültige Option !\a"), .status = 6},
+    {.name = "InvalidUmlaut", .args = {"/ä"}, .flags = "--------", .output = msg("Ungültige Option !\a"), .status = 6},
+    {.name = "InvalidStopsParsing", .args = {"/q", "-y"}, .flags = "--------", .output = msg("Ungültige Option !\a"),
+     .status = 6},
+    {.name = "DashXThenInvalid", .args = {"-x", "/q"}, .flags = "--------",
+     .output = msg("Option -x wird ignoriert") + msg("Ungültige Option !\a"), .status = 6},
+    {.name = "VersionEndsAfterBanner", .args = {"--version", "/q"}, .flags = "--------", .status = 0},
 };
 
 class Parse : public ::testing::TestWithParam<ParseCase> {};
@@ -103,20 +125,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, Parse, ::testing::ValuesIn(parseCases),
 struct HelpCase {
     const char* name;
     std::vector<std::string> args;
-    std::string before;  // what comes between the banner and the help text
+    std::string before = {};  // what comes between the banner and the help text
 };
 void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
 
 const HelpCase helpCases[] = {
-    {"DashLowerH", {"-h"}, ""},
-    {"DashUpperH", {"-H"}, ""},
-    {"DashHelpWord", {"-help"}, ""},
-    {"DoubleDashHelp", {"--help"}, ""},
-    {"SlashH", {"/h"}, ""},
-    {"LetterBeforeH", {"/ah"}, ""},
-    {"HBeforeInvalid", {"/hz"}, ""},
-    {"AfterDroppedX", {"-x", "-h"}, msg("Option -x wird ignoriert")},
-    {"BeforeInvalid", {"-h", "/z"}, ""},
+    {.name = "DashLowerH", .args = {"-h"}},
+    {.name = "DashUpperH", .args = {"-H"}},
+    {.name = "DashHelpWord", .args = {"-help"}},
+    {.name = "DoubleDashHelp", .args = {"--help"}},
+    {.name = "SlashH", .args = {"/h"}},
+    {.name = "LetterBeforeH", .args = {"/ah"}},
+    {.name = "HBeforeInvalid", .args = {"/hz"}},
+    {.name = "AfterDroppedX", .args = {"-x", "-h"}, .before = msg("Option -x wird ignoriert")},
+    {.name = "BeforeInvalid", .args = {"-h", "/z"}},
 };
 
 class Help : public ::testing::TestWithParam<HelpCase> {};

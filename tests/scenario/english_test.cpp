@@ -15,27 +15,27 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 
 struct LanguageCase {
     const char* name;
-    Env env;
+    Env env = {};
     bool english;
 };
 void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
 
 const LanguageCase languageCases[] = {
-    {"Unset", {}, false},
-    {"LangC", {{"LANG", "C"}}, false},
-    {"LangPosix", {{"LANG", "POSIX"}}, false},
-    {"LangCUtf8", {{"LANG", "C.UTF-8"}}, false},
-    {"LangGerman", {{"LANG", "de_DE.UTF-8"}}, false},
-    {"LangAustrian", {{"LANG", "de_AT@euro"}}, false},
-    {"LangEnglish", {{"LANG", "en_US.UTF-8"}}, true},
-    {"LangEnglishBare", {{"LANG", "en"}}, true},
-    {"LangBritishModifier", {{"LANG", "en_GB@euro"}}, true},
-    {"LangNotEnglishButLike", {{"LANG", "eng"}}, false},
-    {"MessagesOverLang", {{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}}, true},
-    {"AllOverMessages", {{"LC_MESSAGES", "en_GB.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}}, false},
-    {"AllEnglish", {{"LANG", "C"}, {"LC_ALL", "en_US.UTF-8"}}, true},
-    {"EmptyAllPassedOver", {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, true},
-    {"AllCOverEnglishLang", {{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, false},
+    {.name = "Unset", .english = false},
+    {.name = "LangC", .env = {{"LANG", "C"}}, .english = false},
+    {.name = "LangPosix", .env = {{"LANG", "POSIX"}}, .english = false},
+    {.name = "LangCUtf8", .env = {{"LANG", "C.UTF-8"}}, .english = false},
+    {.name = "LangGerman", .env = {{"LANG", "de_DE.UTF-8"}}, .english = false},
+    {.name = "LangAustrian", .env = {{"LANG", "de_AT@euro"}}, .english = false},
+    {.name = "LangEnglish", .env = {{"LANG", "en_US.UTF-8"}}, .english = true},
+    {.name = "LangEnglishBare", .env = {{"LANG", "en"}}, .english = true},
+    {.name = "LangBritishModifier", .env = {{"LANG", "en_GB@euro"}}, .english = true},
+    {.name = "LangNotEnglishButLike", .env = {{"LANG", "eng"}}, .english = false},
+    {.name = "MessagesOverLang", .env = {{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}}, .english = true},
+    {.name = "AllOverMessages", .env = {{"LC_MESSAGES", "en_GB.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}}, .english = false},
+    {.name = "AllEnglish", .env = {{"LANG", "C"}, {"LC_ALL", "en_US.UTF-8"}}, .english = true},
+    {.name = "EmptyAllPassedOver", .env = {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, .english = true},
+    {.name = "AllCOverEnglishLang", .env = {{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, .english = false},
 };
 
 class Language : public ::testing::TestWithParam<LanguageCase> {};
@@ -55,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Language, ::testing::ValuesIn(languageCases),
 struct EnglishCase {
     const char* name;
     fake::Rules rules;
-    std::vector<std::string> args;
-    std::vector<fake::File> files;
-    std::vector<int> keys;
-    std::vector<fake::DecoderRun> decoder;
+    std::vector<std::string> args = {};
+    std::vector<fake::File> files = {};
+    std::vector<int> keys = {};
+    std::vector<fake::DecoderRun> decoder = {};
     std::string output;  // after the banner
     int status;
 };
@@ -70,39 +70,47 @@ const std::string englishReport =
 const std::string stopQuestion = "\n{H}\nStop Zwirbelhut [Y/N]?\a{L}";
 
 const EnglishCase englishCases[] = {
-    {"DecodeAndReport", fake::Rules::posix, {}, {p01("FOO")}, {}, {},
-     "{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}", 0},
-    {"QuestionAnsweredY", fake::Rules::posix, {"/m"}, {p01("FOO")}, {'y'}, {},
-     "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}", 0},
-    {"QuestionAnsweredJ", fake::Rules::posix, {"/m"}, {p01("FOO")}, {'J'}, {},
-     "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}", 0},
-    {"QuestionAnsweredN", fake::Rules::posix, {"/m"}, {p01("FOO")}, {'n'}, {},
-     "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}\nOK, FOO.Pxx is left alone.\nNo 7PLUS files found!\a\nHelp with zwirb -h\n{R}", 0},
-    {"ExtractQuestion", fake::Rules::posix, {"/s"}, {plainFile("MAIL.TXT")}, {'N'}, {},
-     "{H}\nExtract from MAIL.TXT [Y/N/Esc]?{L}\nOK, MAIL.TXT is left alone.\n{H}\nNo files extracted for decoding!\n{L}{R}", 0},
-    {"CorrectQuestion", fake::Rules::posix, {"/m", "/c"}, {p01("FOO"), correctionFile("FOO.COR", "FOO.BIN")}, {'Y'}, {},
-     "{H}\nCorrect FOO.Pxx with FOO.COR [Y/N/Esc]?{L}{H}\nCorrecting FOO.Pxx with FOO.COR\n{L}{R}", 0},
-    {"StopAnsweredY", fake::Rules::posix, {"/m"}, {p01("FOO")}, {keyEscCode, 'Y'}, {},
-     "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "\n{H}\nZwirbelhut stopped.\n{L}", 10},
-    {"StopAnsweredJ", fake::Rules::posix, {"/m"}, {p01("FOO")}, {keyEscCode, 'j'}, {},
-     "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "\n{H}\nZwirbelhut stopped.\n{L}", 10},
-    {"StopRepeatsThenN", fake::Rules::posix, {"/m"}, {p01("FOO")}, {keyEscCode, 'x', keyEnterCode, keyEscCode, 'N'}, {},
-     "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "{H}\nStop Zwirbelhut [Y/N]?\a{L}" +
+    {.name = "DecodeAndReport", .rules = fake::Rules::posix, .files = {p01("FOO")},
+     .output = "{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}", .status = 0},
+    {.name = "QuestionAnsweredY", .rules = fake::Rules::posix, .args = {"/m"}, .files = {p01("FOO")}, .keys = {'y'},
+     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}", .status = 0},
+    {.name = "QuestionAnsweredJ", .rules = fake::Rules::posix, .args = {"/m"}, .files = {p01("FOO")}, .keys = {'J'},
+     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}", .status = 0},
+    {.name = "QuestionAnsweredN", .rules = fake::Rules::posix, .args = {"/m"}, .files = {p01("FOO")}, .keys = {'n'},
+     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}\nOK, FOO.Pxx is left alone.\nNo 7PLUS files found!\a\nHelp with zwirb -h\n{R}", .status = 0},
+    {.name = "ExtractQuestion", .rules = fake::Rules::posix, .args = {"/s"}, .files = {plainFile("MAIL.TXT")},
+     .keys = {'N'},
+     .output = "{H}\nExtract from MAIL.TXT [Y/N/Esc]?{L}\nOK, MAIL.TXT is left alone.\n{H}\nNo files extracted for decoding!\n{L}{R}", .status = 0},
+    {.name = "CorrectQuestion", .rules = fake::Rules::posix, .args = {"/m", "/c"},
+     .files = {p01("FOO"), correctionFile("FOO.COR", "FOO.BIN")}, .keys = {'Y'},
+     .output = "{H}\nCorrect FOO.Pxx with FOO.COR [Y/N/Esc]?{L}{H}\nCorrecting FOO.Pxx with FOO.COR\n{L}{R}",
+     .status = 0},
+    {.name = "StopAnsweredY", .rules = fake::Rules::posix, .args = {"/m"}, .files = {p01("FOO")},
+     .keys = {keyEscCode, 'Y'},
+     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "\n{H}\nZwirbelhut stopped.\n{L}", .status = 10},
+    {.name = "StopAnsweredJ", .rules = fake::Rules::posix, .args = {"/m"}, .files = {p01("FOO")},
+     .keys = {keyEscCode, 'j'},
+     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "\n{H}\nZwirbelhut stopped.\n{L}", .status = 10},
+    {.name = "StopRepeatsThenN", .rules = fake::Rules::posix, .args = {"/m"}, .files = {p01("FOO")},
+     .keys = {keyEscCode, 'x', keyEnterCode, keyEscCode, 'N'},
+     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "{H}\nStop Zwirbelhut [Y/N]?\a{L}" +
          "{H}\nStop Zwirbelhut [Y/N]?\a{L}{H}\nStop Zwirbelhut [Y/N]?\a{L}\nNo 7PLUS files found!\a\nHelp with zwirb -h\n{R}",
-     0},
-    {"Outcomes", fake::Rules::posix, {}, {p01("A"), p01("B"), p01("C"), p01("D")}, {},
-     {outcome("A.P01", 2), outcome("B.P01", 9), outcome("C.P01", 10), outcome("D.P01", 11)},
-     "{H}\nDecoding A.Pxx\n{L}{H}\nError decoding A.Pxx\n{L}{H}\nDecoding B.Pxx\n{L}"
+     .status = 0},
+    {.name = "Outcomes", .rules = fake::Rules::posix, .files = {p01("A"), p01("B"), p01("C"), p01("D")},
+     .decoder = {outcome("A.P01", 2), outcome("B.P01", 9), outcome("C.P01", 10), outcome("D.P01", 11)},
+     .output = "{H}\nDecoding A.Pxx\n{L}{H}\nError decoding A.Pxx\n{L}{H}\nDecoding B.Pxx\n{L}"
      "{H}\nBit 8 missing - B.Pxx cannot be decoded.\n{L}{H}\nDecoding C.Pxx\n{L}{H}\nDecoding C.Pxx aborted.\n{L}"
      "{H}\nDecoding D.Pxx\n{L}{H}\nDecoding D.Pxx did not succeed.\n{L}"
      "{L}\nZwirbelhut statistics:\n══════════════════════\nDecoded successfully:\n{H}{L}\n"
-     "Files that could not be decoded:\n{H}  A.Pxx\n  B.Pxx\n  D.Pxx\n{L}\n{R}", 0},
-    {"EndRun", fake::Rules::posix, {}, {p01("FOO")}, {}, {outcome("FOO.P01", 12)},
-     "{H}\nDecoding FOO.Pxx\n{L}{H}\nZwirbelhut aborted.\n{L}", 12},
-    {"InvalidOption", fake::Rules::posix, {"-xy", "/q"}, {}, {}, {},
-     "{H}\nOption -x is ignored\n{L}{H}\nInvalid option!\a\n{L}", 6},
-    {"NoDecoderOnWindows", fake::Rules::windows, {}, {}, {}, {}, "7PLUS decoder 7PLUS.EXE not found!\a\r\n{R}", 0},
-    {"NothingFoundOnWindows", fake::Rules::windows, {}, {}, {}, {}, "No 7PLUS files found!\a\r\nHelp with ZWIRB -h\r\n{R}", 0},
+     "Files that could not be decoded:\n{H}  A.Pxx\n  B.Pxx\n  D.Pxx\n{L}\n{R}", .status = 0},
+    {.name = "EndRun", .rules = fake::Rules::posix, .files = {p01("FOO")}, .decoder = {outcome("FOO.P01", 12)},
+     .output = "{H}\nDecoding FOO.Pxx\n{L}{H}\nZwirbelhut aborted.\n{L}", .status = 12},
+    {.name = "InvalidOption", .rules = fake::Rules::posix, .args = {"-xy", "/q"},
+     .output = "{H}\nOption -x is ignored\n{L}{H}\nInvalid option!\a\n{L}", .status = 6},
+    {.name = "NoDecoderOnWindows", .rules = fake::Rules::windows,
+     .output = "7PLUS decoder 7PLUS.EXE not found!\a\r\n{R}", .status = 0},
+    {.name = "NothingFoundOnWindows", .rules = fake::Rules::windows,
+     .output = "No 7PLUS files found!\a\r\nHelp with ZWIRB -h\r\n{R}", .status = 0},
 };
 
 class English : public ::testing::TestWithParam<EnglishCase> {};

@@ -8,8 +8,8 @@
 #include <csetjmp>
 #include <sstream>
 
+#include "base/run_state.h"
 #include "run/driver.h"
-#include "run/run_state.h"
 #include "tests/scenario/english.h"
 
 namespace scenario {

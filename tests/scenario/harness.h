@@ -46,13 +46,13 @@ fake::File p01(const std::string& base);
 // One whole run: what the world holds, and what the run must show, end with and leave.
 struct RunCase {
     const char* name;
-    std::vector<std::string> args;
-    std::vector<fake::File> files;
-    std::vector<int> keys;
-    std::vector<fake::DecoderRun> decoder;
+    std::vector<std::string> args = {};
+    std::vector<fake::File> files = {};
+    std::vector<int> keys = {};
+    std::vector<fake::DecoderRun> decoder = {};
     std::string output;                    // after the banner
     int status;
-    std::vector<std::string> calls;        // the decoder's arguments, run by run
+    std::vector<std::string> calls = {};   // the decoder's arguments, run by run
     std::vector<std::string> left = {};    // the directory afterwards, sorted; empty: not checked
     const char* germanOnly = nullptr;      // why the row runs in German alone (its keys differ)
 };

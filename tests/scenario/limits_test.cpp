@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "tests/scenario/harness.h"
 
 using namespace scenario;
@@ -80,7 +80,7 @@ struct SearchCase {
     const char* name;
     std::vector<fake::File> files;  // programs anywhere; "7plus" alone is in the current directory
     const char* path;               // PATH, or null for none
-    std::string startedAs;          // "" when the decoder counts as missing
+    std::string startedAs = {};     // "" when the decoder counts as missing
 };
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
@@ -98,17 +98,21 @@ fake::File directory(const std::string& path) {
 }
 
 const SearchCase searchCases[] = {
-    {"CurrentDirectoryFirst", {program("7plus"), program("/opt/b/7plus")}, "/opt/b", "7plus"},
-    {"PathLeftToRight", {program("/opt/a/7plus"), program("/opt/b/7plus")}, "/opt/x:/opt/b:/opt/a", "/opt/b/7plus"},
-    {"TrailingSeparatorOfEntry", {program("/opt/b/7plus")}, "/opt/b/", "/opt/b/7plus"},
-    {"LastEntry", {program("/opt/b/7plus")}, "/opt/a:/opt/b", "/opt/b/7plus"},
-    {"EmptyEntries", {program("/opt/b/7plus")}, "::/opt/b:", "/opt/b/7plus"},
-    {"NotExecutableIsPassedOver", {program("7plus", false), program("/opt/a/7plus", false), program("/opt/b/7plus")},
-     "/opt/a:/opt/b", "/opt/b/7plus"},
-    {"DirectoryIsPassedOver", {directory("7plus"), directory("/opt/a/7plus"), program("/opt/b/7plus")},
-     "/opt/a:/opt/b", "/opt/b/7plus"},
-    {"OnlyNotExecutable", {program("7plus", false)}, "/opt/a", ""},
-    {"NoPath", {program("/opt/b/7plus")}, nullptr, ""},
+    {.name = "CurrentDirectoryFirst", .files = {program("7plus"), program("/opt/b/7plus")}, .path = "/opt/b",
+     .startedAs = "7plus"},
+    {.name = "PathLeftToRight", .files = {program("/opt/a/7plus"), program("/opt/b/7plus")},
+     .path = "/opt/x:/opt/b:/opt/a", .startedAs = "/opt/b/7plus"},
+    {.name = "TrailingSeparatorOfEntry", .files = {program("/opt/b/7plus")}, .path = "/opt/b/",
+     .startedAs = "/opt/b/7plus"},
+    {.name = "LastEntry", .files = {program("/opt/b/7plus")}, .path = "/opt/a:/opt/b", .startedAs = "/opt/b/7plus"},
+    {.name = "EmptyEntries", .files = {program("/opt/b/7plus")}, .path = "::/opt/b:", .startedAs = "/opt/b/7plus"},
+    {.name = "NotExecutableIsPassedOver",
+     .files = {program("7plus", false), program("/opt/a/7plus", false), program("/opt/b/7plus")},
+     .path = "/opt/a:/opt/b", .startedAs = "/opt/b/7plus"},
+    {.name = "DirectoryIsPassedOver", .files = {directory("7plus"), directory("/opt/a/7plus"), program("/opt/b/7plus")},
+     .path = "/opt/a:/opt/b", .startedAs = "/opt/b/7plus"},
+    {.name = "OnlyNotExecutable", .files = {program("7plus", false)}, .path = "/opt/a"},
+    {.name = "NoPath", .files = {program("/opt/b/7plus")}, .path = nullptr},
 };
 
 class Search : public ::testing::TestWithParam<SearchCase> {};
@@ -143,15 +147,15 @@ struct WorkDirCase {
 void PrintTo(const WorkDirCase& c, std::ostream* os) { *os << c.name; }
 
 const WorkDirCase workDirCases[] = {
-    {"Root", "/", "/"},
-    {"Subdirectory", "/home/op/mail", "/home/op/mail/"},
+    {.name = "Root", .cwd = "/", .workDir = "/"},
+    {.name = "Subdirectory", .cwd = "/home/op/mail", .workDir = "/home/op/mail/"},
     // Deep directories keep their whole path while the longest pattern still fits behind it.
-    {"Of250", "/" + std::string(249, 'd'), "/" + std::string(249, 'd') + "/"},
-    {"Of254", "/" + std::string(253, 'd'), "/" + std::string(253, 'd') + "/"},
-    {"DeeperThan255", "/" + std::string(300, 'd'), "/" + std::string(300, 'd') + "/"},
-    {"LongestThatFits", "/" + std::string(4088, 'd'), "/" + std::string(4088, 'd') + "/"},
-    {"PatternWouldNotFit", "/" + std::string(4089, 'd'), "./"},
-    {"DeeperThanTheBuffer", "/" + std::string(5000, 'd'), "./"},
+    {.name = "Of250", .cwd = "/" + std::string(249, 'd'), .workDir = "/" + std::string(249, 'd') + "/"},
+    {.name = "Of254", .cwd = "/" + std::string(253, 'd'), .workDir = "/" + std::string(253, 'd') + "/"},
+    {.name = "DeeperThan255", .cwd = "/" + std::string(300, 'd'), .workDir = "/" + std::string(300, 'd') + "/"},
+    {.name = "LongestThatFits", .cwd = "/" + std::string(4088, 'd'), .workDir = "/" + std::string(4088, 'd') + "/"},
+    {.name = "PatternWouldNotFit", .cwd = "/" + std::string(4089, 'd'), .workDir = "./"},
+    {.name = "DeeperThanTheBuffer", .cwd = "/" + std::string(5000, 'd'), .workDir = "./"},
 };
 
 class WorkDir : public ::testing::TestWithParam<WorkDirCase> {};
@@ -172,12 +176,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkDir, ::testing::ValuesIn(workDirCases),
 
 struct EndCase {
     const char* name;
-    std::vector<std::string> args;
+    std::vector<std::string> args = {};
     std::vector<fake::File> files;
-    std::string breakAfter;
-    std::string failAfter;
-    std::string output;   // after the banner
-    std::string errors;
+    std::string breakAfter = {};
+    std::string failAfter = {};
+    std::string output = {};  // after the banner
+    std::string errors = {};
     int status;
 };
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -190,23 +194,29 @@ fake::File failing(fake::File f, int open, int read, int close) {
 }
 
 const EndCase endCases[] = {
-    {"BreakActedOnAtNextWrite", {}, {partFile("FOO.P01", "FOO.BIN")}, "Decodieren von FOO.Pxx\n", "",
-     "{H}\nDecodieren von FOO.Pxx\n^C\n", "", 255},
-    {"FailedWriteIsFatal", {}, {partFile("FOO.P01", "FOO.BIN")}, "", "Decodieren von FOO.Pxx\n",
-     "{H}\nDecodieren von FOO.Pxx\n", "Runtime error 028 at setIntensity.\n", 28},
-    {"FailedWriteInReport", {}, {partFile("FOO.P01", "FOO.BIN")}, "", "Erfolgreich decodiert:\n",
-     "{H}\nDecodieren von FOO.Pxx\n{L}{L}\nZwirbelhut-Statistik:\n═════════════════════\nErfolgreich decodiert:\n",
-     "Runtime error 028 at setIntensity.\n", 28},
-    {"HeaderReadErrorIsFatal", {"/c"}, {failing(correctionFile("FOO.COR", "FOO.EXE"), 0, 5, 0)}, "", "", "",
-     "Runtime error 005 at readHeaderName.\n", 5},
-    {"HeaderCloseErrorIsFatal", {"/c"}, {failing(correctionFile("FOO.COR", "FOO.EXE"), 0, 0, 5)}, "", "", "",
-     "Runtime error 005 at readHeaderName.\n", 5},
-    {"StampCloseErrorIsFatal", {"/t"}, {failing(partFile("FOO.P01", "FOO.BIN"), 0, 0, 9)}, "", "", "",
-     "Runtime error 009 at isFileNewer.\n", 9},
-    {"StampOpenFailureGoesOn", {"/t"}, {failing(partFile("FOO.P01", "FOO.BIN"), 13, 0, 0)}, "", "",
-     msg("Fehler beim Öffnen von FOO.P01") + "Keine neu extrahierten 7Plus-Files vorhanden !\n{R}", "", 0},
-    {"HeaderOpenFailureGoesOn", {"/c"}, {failing(correctionFile("FOO.COR", "FOO.EXE"), 13, 0, 0)}, "", "",
-     msg("Fehler beim Öffnen von FOO.COR") + "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n{R}", "", 0},
+    {.name = "BreakActedOnAtNextWrite", .files = {partFile("FOO.P01", "FOO.BIN")},
+     .breakAfter = "Decodieren von FOO.Pxx\n",
+     .output = "{H}\nDecodieren von FOO.Pxx\n^C\n", .status = 255},
+    {.name = "FailedWriteIsFatal", .files = {partFile("FOO.P01", "FOO.BIN")}, .failAfter = "Decodieren von FOO.Pxx\n",
+     .output = "{H}\nDecodieren von FOO.Pxx\n", .errors = "Runtime error 028 at setIntensity.\n", .status = 28},
+    {.name = "FailedWriteInReport", .files = {partFile("FOO.P01", "FOO.BIN")}, .failAfter = "Erfolgreich decodiert:\n",
+     .output = "{H}\nDecodieren von FOO.Pxx\n{L}{L}\nZwirbelhut-Statistik:\n═════════════════════\nErfolgreich decodiert:\n",
+     .errors = "Runtime error 028 at setIntensity.\n", .status = 28},
+    {.name = "HeaderReadErrorIsFatal", .args = {"/c"},
+     .files = {failing(correctionFile("FOO.COR", "FOO.EXE"), 0, 5, 0)},
+     .errors = "Runtime error 005 at readHeaderName.\n", .status = 5},
+    {.name = "HeaderCloseErrorIsFatal", .args = {"/c"},
+     .files = {failing(correctionFile("FOO.COR", "FOO.EXE"), 0, 0, 5)},
+     .errors = "Runtime error 005 at readHeaderName.\n", .status = 5},
+    {.name = "StampCloseErrorIsFatal", .args = {"/t"}, .files = {failing(partFile("FOO.P01", "FOO.BIN"), 0, 0, 9)},
+     .errors = "Runtime error 009 at isFileNewer.\n", .status = 9},
+    {.name = "StampOpenFailureGoesOn", .args = {"/t"}, .files = {failing(partFile("FOO.P01", "FOO.BIN"), 13, 0, 0)},
+     .output = msg("Fehler beim Öffnen von FOO.P01") + "Keine neu extrahierten 7Plus-Files vorhanden !\n{R}",
+     .status = 0},
+    {.name = "HeaderOpenFailureGoesOn", .args = {"/c"},
+     .files = {failing(correctionFile("FOO.COR", "FOO.EXE"), 13, 0, 0)},
+     .output = msg("Fehler beim Öffnen von FOO.COR") + "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n{R}",
+     .status = 0},
 };
 
 class Ends : public ::testing::TestWithParam<EndCase> {};

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "tests/scenario/harness.h"
 
 using namespace scenario;
@@ -18,17 +18,17 @@ struct Side {
     std::string cwd;
     const char* path;                    // PATH, or null for none
     std::vector<fake::File> extra;       // programs and other files of this side
-    std::vector<std::string> args;
+    std::vector<std::string> args = {};
     std::string output;                  // after the banner, "\n" standing for the line end
     int status;
-    std::vector<std::string> calls;      // the decoder's arguments, run by run
-    std::vector<std::string> programs;   // the path each run was started as
+    std::vector<std::string> calls = {};  // the decoder's arguments, run by run
+    std::vector<std::string> programs = {};  // the path each run was started as
     std::string workDir = "";            // when not empty, the working directory it must take
 };
 
 struct RulesCase {
     const char* name;
-    std::vector<fake::File> files;       // the same on both sides
+    std::vector<fake::File> files = {};  // the same on both sides
     Side posix;
     Side windows;
 };
@@ -49,65 +49,90 @@ const std::string longDir(5000, 'd');
 const std::string windowsNothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n";
 
 const RulesCase rulesCases[] = {
-    {"DecoderInTheCurrentDirectory", {p01("FOO")},
-     {"/home/op/mail", "/opt/b", {program("7plus"), program("/opt/b/7plus")}, {}, decoded, 0, {"FOO.P01"}, {"7plus"}},
-     {"C:\\HAM\\MAIL", "C:\\B", {program("7PLUS.EXE"), program("C:\\B\\7PLUS.EXE")}, {}, decoded, 0, {"FOO.P01"},
-      {"7PLUS.EXE"}}},
-    {"PathLeftToRight", {p01("FOO")},
-     {"/home/op/mail", "/opt/x:/opt/b:/opt/a", {program("/opt/a/7plus"), program("/opt/b/7plus")}, {}, decoded, 0,
-      {"FOO.P01"}, {"/opt/b/7plus"}},
-     {"C:\\HAM\\MAIL", "C:\\X;D:\\TOOLS;C:\\A", {program("C:\\A\\7PLUS.EXE"), program("D:\\TOOLS\\7PLUS.EXE")}, {},
-      decoded, 0, {"FOO.P01"}, {"D:\\TOOLS\\7PLUS.EXE"}}},
-    {"EntryEndingInTheSeparator", {p01("FOO")},
-     {"/home/op/mail", "/opt/b/", {program("/opt/b/7plus")}, {}, decoded, 0, {"FOO.P01"}, {"/opt/b/7plus"}},
-     {"C:\\HAM\\MAIL", "C:\\DOS\\;D:\\TOOLS\\", {program("D:\\TOOLS\\7PLUS.EXE")}, {}, decoded, 0, {"FOO.P01"},
-      {"D:\\TOOLS\\7PLUS.EXE"}}},
+    {.name = "DecoderInTheCurrentDirectory", .files = {p01("FOO")},
+     .posix = {.cwd = "/home/op/mail", .path = "/opt/b", .extra = {program("7plus"), program("/opt/b/7plus")},
+     .output = decoded, .status = 0, .calls = {"FOO.P01"}, .programs = {"7plus"}},
+     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\B", .extra = {program("7PLUS.EXE"), program("C:\\B\\7PLUS.EXE")},
+     .output = decoded, .status = 0, .calls = {"FOO.P01"},
+      .programs = {"7PLUS.EXE"}}},
+    {.name = "PathLeftToRight", .files = {p01("FOO")},
+     .posix = {.cwd = "/home/op/mail", .path = "/opt/x:/opt/b:/opt/a",
+     .extra = {program("/opt/a/7plus"), program("/opt/b/7plus")}, .output = decoded, .status = 0,
+      .calls = {"FOO.P01"}, .programs = {"/opt/b/7plus"}},
+     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\X;D:\\TOOLS;C:\\A",
+     .extra = {program("C:\\A\\7PLUS.EXE"), program("D:\\TOOLS\\7PLUS.EXE")},
+      .output = decoded, .status = 0, .calls = {"FOO.P01"}, .programs = {"D:\\TOOLS\\7PLUS.EXE"}}},
+    {.name = "EntryEndingInTheSeparator", .files = {p01("FOO")},
+     .posix = {.cwd = "/home/op/mail", .path = "/opt/b/", .extra = {program("/opt/b/7plus")}, .output = decoded,
+     .status = 0, .calls = {"FOO.P01"}, .programs = {"/opt/b/7plus"}},
+     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\DOS\\;D:\\TOOLS\\", .extra = {program("D:\\TOOLS\\7PLUS.EXE")},
+     .output = decoded, .status = 0, .calls = {"FOO.P01"},
+      .programs = {"D:\\TOOLS\\7PLUS.EXE"}}},
     // A drive alone is that drive's current directory on Windows; on POSIX "A:" is two entries.
-    {"DriveEntry", {p01("FOO")},
-     {"/home/op/mail", "A:", {program("A/7plus")}, {}, decoded, 0, {"FOO.P01"}, {"A/7plus"}},
-     {"C:\\HAM\\MAIL", "C:\\X;A:", {program("A:7PLUS.EXE")}, {}, decoded, 0, {"FOO.P01"}, {"A:7PLUS.EXE"}}},
-    {"ListOfTheOtherSystem", {p01("FOO")},
-     {"/home/op/mail", "C:\\A;C:\\B", {program("C:\\A\\7PLUS.EXE")}, {}, posixMissing, 0, {}, {}},
-     {"C:\\HAM\\MAIL", "/opt/a:/opt/b", {program("/opt/a/7plus")}, {}, windowsMissing, 0, {}, {}}},
+    {.name = "DriveEntry", .files = {p01("FOO")},
+     .posix = {.cwd = "/home/op/mail", .path = "A:", .extra = {program("A/7plus")}, .output = decoded, .status = 0,
+     .calls = {"FOO.P01"}, .programs = {"A/7plus"}},
+     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\X;A:", .extra = {program("A:7PLUS.EXE")}, .output = decoded,
+     .status = 0, .calls = {"FOO.P01"}, .programs = {"A:7PLUS.EXE"}}},
+    {.name = "ListOfTheOtherSystem", .files = {p01("FOO")},
+     .posix = {.cwd = "/home/op/mail", .path = "C:\\A;C:\\B", .extra = {program("C:\\A\\7PLUS.EXE")},
+     .output = posixMissing, .status = 0},
+     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "/opt/a:/opt/b", .extra = {program("/opt/a/7plus")},
+     .output = windowsMissing, .status = 0}},
     // Windows keeps no execute right: any file of the decoder's name is tried.
-    {"ProgramWithoutExecuteRight", {p01("FOO")},
-     {"/home/op/mail", "/opt/a:/opt/b", {program("/opt/a/7plus", false), program("/opt/b/7plus")}, {}, decoded, 0,
-      {"FOO.P01"}, {"/opt/b/7plus"}},
-     {"C:\\HAM\\MAIL", "C:\\A;C:\\B", {program("C:\\A\\7PLUS.EXE", false), program("C:\\B\\7PLUS.EXE")}, {}, decoded, 0,
-      {"FOO.P01"}, {"C:\\A\\7PLUS.EXE"}}},
-    {"CaseOfTheDecoderName", {p01("FOO")},
-     {"/home/op/mail", "/opt/a", {program("/opt/a/7PLUS")}, {}, posixMissing, 0, {}, {}},
-     {"C:\\HAM\\MAIL", "C:\\A", {program("c:\\a\\7plus.exe")}, {}, decoded, 0, {"FOO.P01"}, {"C:\\A\\7PLUS.EXE"}}},
+    {.name = "ProgramWithoutExecuteRight", .files = {p01("FOO")},
+     .posix = {.cwd = "/home/op/mail", .path = "/opt/a:/opt/b",
+     .extra = {program("/opt/a/7plus", false), program("/opt/b/7plus")}, .output = decoded, .status = 0,
+      .calls = {"FOO.P01"}, .programs = {"/opt/b/7plus"}},
+     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\A;C:\\B",
+     .extra = {program("C:\\A\\7PLUS.EXE", false), program("C:\\B\\7PLUS.EXE")}, .output = decoded, .status = 0,
+      .calls = {"FOO.P01"}, .programs = {"C:\\A\\7PLUS.EXE"}}},
+    {.name = "CaseOfTheDecoderName", .files = {p01("FOO")},
+     .posix = {.cwd = "/home/op/mail", .path = "/opt/a", .extra = {program("/opt/a/7PLUS")}, .output = posixMissing,
+     .status = 0},
+     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\A", .extra = {program("c:\\a\\7plus.exe")}, .output = decoded,
+     .status = 0, .calls = {"FOO.P01"}, .programs = {"C:\\A\\7PLUS.EXE"}}},
     // "/" before letters is a path where it separates directories, and options where it does not.
-    {"SlashPathOrOptionLetters", {},
-     {"/home/op/mail", "/usr/bin", {program("/usr/bin/7plus")}, {"/var/mail/op"},
-      msg("Extrahieren von 7Plus-Files aus /var/mail/op") + msg("Keine Files zum Decodieren extrahiert !") + "{R}",
-      0, {"/var/mail/op -x"}, {"/usr/bin/7plus"}},
-     {"C:\\HAM\\MAIL", "C:\\DOS", {program("C:\\DOS\\7PLUS.EXE")}, {"/var/mail/op"}, msg("Ungültige Option !\a"), 6, {},
-      {}}},
-    {"BackslashPathIsAFile", {},
-     {"/home/op/mail", "/usr/bin", {program("/usr/bin/7plus")}, {"/t", "mail\\op.txt"},
-      msg("Extrahieren von 7Plus-Files aus mail\\op.txt") + msg("Keine entprechenden Files vorhanden !") + "{R}", 0,
-      {"mail\\op.txt -x"}, {"/usr/bin/7plus"}},
-     {"C:\\HAM\\MAIL", "C:\\DOS", {program("C:\\DOS\\7PLUS.EXE")}, {"/t", "C:\\MAIL\\OP.TXT"},
-      msg("Extrahieren von 7Plus-Files aus C:\\MAIL\\OP.TXT") + msg("Keine entprechenden Files vorhanden !") + "{R}",
-      0, {"C:\\MAIL\\OP.TXT -x"}, {"C:\\DOS\\7PLUS.EXE"}}},
-    {"NameReadAsAnOption", {p01("-FOO")},
-     {"/home/op/mail", "/usr/bin", {program("/usr/bin/7plus")}, {}, decoding("-FOO") + report("-FOO", "") + "{R}", 0,
-      {"./-FOO.P01"}, {"/usr/bin/7plus"}},
-     {"C:\\HAM\\MAIL", "C:\\DOS", {program("C:\\DOS\\7PLUS.EXE")}, {}, decoding("-FOO") + report("-FOO", "") + "{R}", 0,
-      {".\\-FOO.P01"}, {"C:\\DOS\\7PLUS.EXE"}}},
-    {"RootDirectory", {p01("FOO")},
-     {"/", "/usr/bin", {program("/usr/bin/7plus")}, {}, decoded, 0, {"FOO.P01"}, {"/usr/bin/7plus"}, "/"},
-     {"C:\\", "C:\\DOS", {program("C:\\DOS\\7PLUS.EXE")}, {}, decoded, 0, {"FOO.P01"}, {"C:\\DOS\\7PLUS.EXE"},
-      "C:\\"}},
-    {"WorkingDirectoryTooLong", {p01("FOO")},
-     {"/" + longDir, "/usr/bin", {program("/usr/bin/7plus")}, {}, decoded, 0, {"FOO.P01"}, {"/usr/bin/7plus"}, "./"},
-     {"C:\\" + longDir, "C:\\DOS", {program("C:\\DOS\\7PLUS.EXE")}, {}, decoded, 0, {"FOO.P01"},
-      {"C:\\DOS\\7PLUS.EXE"}, ".\\"}},
-    {"NothingToDo", {plainFile("README.TXT")},
-     {"/home/op/mail", "/usr/bin", {program("/usr/bin/7plus")}, {}, nothingFound + "{R}", 0, {}, {}},
-     {"C:\\HAM\\MAIL", "C:\\DOS", {program("C:\\DOS\\7PLUS.EXE")}, {}, windowsNothingFound + "{R}", 0, {}, {}}},
+    {.name = "SlashPathOrOptionLetters",
+     .posix = {.cwd = "/home/op/mail", .path = "/usr/bin", .extra = {program("/usr/bin/7plus")},
+     .args = {"/var/mail/op"},
+      .output = msg("Extrahieren von 7Plus-Files aus /var/mail/op") + msg("Keine Files zum Decodieren extrahiert !") + "{R}",
+      .status = 0, .calls = {"/var/mail/op -x"}, .programs = {"/usr/bin/7plus"}},
+     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\DOS", .extra = {program("C:\\DOS\\7PLUS.EXE")},
+     .args = {"/var/mail/op"}, .output = msg("Ungültige Option !\a"), .status = 6}},
+    {.name = "BackslashPathIsAFile",
+     .posix = {.cwd = "/home/op/mail", .path = "/usr/bin", .extra = {program("/usr/bin/7plus")},
+     .args = {"/t", "mail\\op.txt"},
+      .output = msg("Extrahieren von 7Plus-Files aus mail\\op.txt") + msg("Keine entprechenden Files vorhanden !") + "{R}", .status = 0,
+      .calls = {"mail\\op.txt -x"}, .programs = {"/usr/bin/7plus"}},
+     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\DOS", .extra = {program("C:\\DOS\\7PLUS.EXE")},
+     .args = {"/t", "C:\\MAIL\\OP.TXT"},
+      .output = msg("Extrahieren von 7Plus-Files aus C:\\MAIL\\OP.TXT") + msg("Keine entprechenden Files vorhanden !") + "{R}",
+      .status = 0, .calls = {"C:\\MAIL\\OP.TXT -x"}, .programs = {"C:\\DOS\\7PLUS.EXE"}}},
+    {.name = "NameReadAsAnOption", .files = {p01("-FOO")},
+     .posix = {.cwd = "/home/op/mail", .path = "/usr/bin", .extra = {program("/usr/bin/7plus")},
+     .output = decoding("-FOO") + report("-FOO", "") + "{R}", .status = 0,
+      .calls = {"./-FOO.P01"}, .programs = {"/usr/bin/7plus"}},
+     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\DOS", .extra = {program("C:\\DOS\\7PLUS.EXE")},
+     .output = decoding("-FOO") + report("-FOO", "") + "{R}", .status = 0,
+      .calls = {".\\-FOO.P01"}, .programs = {"C:\\DOS\\7PLUS.EXE"}}},
+    {.name = "RootDirectory", .files = {p01("FOO")},
+     .posix = {.cwd = "/", .path = "/usr/bin", .extra = {program("/usr/bin/7plus")}, .output = decoded, .status = 0,
+     .calls = {"FOO.P01"}, .programs = {"/usr/bin/7plus"}, .workDir = "/"},
+     .windows = {.cwd = "C:\\", .path = "C:\\DOS", .extra = {program("C:\\DOS\\7PLUS.EXE")}, .output = decoded,
+     .status = 0, .calls = {"FOO.P01"}, .programs = {"C:\\DOS\\7PLUS.EXE"},
+      .workDir = "C:\\"}},
+    {.name = "WorkingDirectoryTooLong", .files = {p01("FOO")},
+     .posix = {.cwd = "/" + longDir, .path = "/usr/bin", .extra = {program("/usr/bin/7plus")}, .output = decoded,
+     .status = 0, .calls = {"FOO.P01"}, .programs = {"/usr/bin/7plus"}, .workDir = "./"},
+     .windows = {.cwd = "C:\\" + longDir, .path = "C:\\DOS", .extra = {program("C:\\DOS\\7PLUS.EXE")},
+     .output = decoded, .status = 0, .calls = {"FOO.P01"},
+      .programs = {"C:\\DOS\\7PLUS.EXE"}, .workDir = ".\\"}},
+    {.name = "NothingToDo", .files = {plainFile("README.TXT")},
+     .posix = {.cwd = "/home/op/mail", .path = "/usr/bin", .extra = {program("/usr/bin/7plus")},
+     .output = nothingFound + "{R}", .status = 0},
+     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\DOS", .extra = {program("C:\\DOS\\7PLUS.EXE")},
+     .output = windowsNothingFound + "{R}", .status = 0}},
 };
 
 // The text with each "\n" as the rules' line end.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "run/run_state.h"
+#include "base/run_state.h"
 #include "select/header.h"
 #include "select/stamp.h"
 #include "tests/scenario/harness.h"
@@ -17,7 +17,7 @@ using DT = fake::DateTime;
 
 struct AgeCase {
     const char* name;
-    std::vector<std::string> args;
+    std::vector<std::string> args = {};
     DT start;
     DT stamp;
     bool decoded;
@@ -26,32 +26,54 @@ struct AgeCase {
 void PrintTo(const AgeCase& c, std::ostream* os) { *os << c.name; }
 
 const AgeCase ageCases[] = {
-    {"AtStartIsNew", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 50}, {2026, 12, 22, 10, 20, 31, 50}, true},
-    {"JustBeforeStartIsOld", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 50}, {2026, 12, 22, 10, 20, 31, 49}, false},
-    {"SameTwoSecondsBeforeStartIsOld", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 50}, {2026, 12, 22, 10, 20, 30, 0}, false},
+    {.name = "AtStartIsNew", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
+     .stamp = {2026, 12, 22, 10, 20, 31, 50}, .decoded = true},
+    {.name = "JustBeforeStartIsOld", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
+     .stamp = {2026, 12, 22, 10, 20, 31, 49}, .decoded = false},
+    {.name = "SameTwoSecondsBeforeStartIsOld", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
+     .stamp = {2026, 12, 22, 10, 20, 30, 0}, .decoded = false},
     // On FAT the start is cut to its 2-second step, so a file written right after it, stamped
     // at the step's beginning, is new.
-    {"FatSameStepIsNew", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 50}, {2026, 12, 22, 10, 20, 30, 0}, true, 2000000000},
-    {"FatStepBeforeIsOld", {"MAIL.TXT"}, {2026, 12, 22, 10, 20, 31, 50}, {2026, 12, 22, 10, 20, 28, 0}, false, 2000000000},
-    {"CutoffAtFifteenMinutes", {"/t"}, {2026, 12, 22, 10, 20, 31, 0}, {2026, 12, 22, 10, 5, 31, 0}, true},
-    {"JustBeforeCutoff", {"/t"}, {2026, 12, 22, 10, 20, 31, 0}, {2026, 12, 22, 10, 5, 30, 99}, false},
+    {.name = "FatSameStepIsNew", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
+     .stamp = {2026, 12, 22, 10, 20, 30, 0}, .decoded = true, .step = 2000000000},
+    {.name = "FatStepBeforeIsOld", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
+     .stamp = {2026, 12, 22, 10, 20, 28, 0}, .decoded = false, .step = 2000000000},
+    {.name = "CutoffAtFifteenMinutes", .args = {"/t"}, .start = {2026, 12, 22, 10, 20, 31, 0},
+     .stamp = {2026, 12, 22, 10, 5, 31, 0}, .decoded = true},
+    {.name = "JustBeforeCutoff", .args = {"/t"}, .start = {2026, 12, 22, 10, 20, 31, 0},
+     .stamp = {2026, 12, 22, 10, 5, 30, 99}, .decoded = false},
     // Across the hour the cutoff is still fifteen real minutes back.
-    {"AcrossHourNew", {"/t"}, {2026, 12, 22, 10, 5, 0, 0}, {2026, 12, 22, 9, 50, 0, 0}, true},
-    {"AcrossHourOld", {"/t"}, {2026, 12, 22, 10, 5, 0, 0}, {2026, 12, 22, 9, 49, 58, 0}, false},
-    {"ElevenPastNew", {"/t"}, {2026, 12, 22, 10, 12, 0, 0}, {2026, 12, 22, 9, 57, 0, 0}, true},
-    {"ElevenPastOld", {"/t"}, {2026, 12, 22, 10, 12, 0, 0}, {2026, 12, 22, 9, 56, 58, 0}, false},
-    {"AcrossMidnight", {"/t"}, {2026, 12, 22, 0, 5, 0, 0}, {2026, 12, 21, 23, 51, 0, 0}, true},
-    {"AcrossMidnightOld", {"/t"}, {2026, 12, 22, 0, 5, 0, 0}, {2026, 12, 21, 23, 49, 0, 0}, false},
-    {"AcrossMonth", {"/t"}, {2026, 3, 1, 0, 5, 0, 0}, {2026, 2, 28, 23, 52, 0, 0}, true},
-    {"AcrossLeapMonth", {"/t"}, {2028, 3, 1, 0, 5, 0, 0}, {2028, 2, 29, 23, 52, 0, 0}, true},
-    {"AcrossYear", {"/t"}, {2027, 1, 1, 0, 10, 0, 0}, {2026, 12, 31, 23, 56, 0, 0}, true},
-    {"AcrossYearOld", {"/t"}, {2027, 1, 1, 0, 10, 0, 0}, {2026, 12, 31, 23, 54, 0, 0}, false},
-    {"FarFutureIsNew", {"/t"}, {2026, 12, 22, 10, 0, 0, 0}, {2050, 1, 1, 0, 0, 0, 0}, true},
-    {"PastThePackableRangeIsNew", {"/t"}, {2026, 12, 22, 10, 0, 0, 0}, {2110, 1, 1, 0, 0, 0, 0}, true},
-    {"Before1980IsOld", {"/t"}, {2026, 12, 22, 10, 0, 0, 0}, {1970, 1, 1, 0, 0, 0, 0}, false},
-    {"Before1970IsOld", {"/t"}, {2026, 12, 22, 10, 0, 0, 0}, {1960, 1, 1, 0, 0, 0, 0}, false},
-    {"DecodeAllSkipsTheTest", {"/t", "/a"}, {2026, 12, 22, 10, 0, 0, 0}, {2000, 1, 1, 0, 0, 0, 0}, true},
-    {"NoModeNoTest", {}, {2026, 12, 22, 10, 0, 0, 0}, {2000, 1, 1, 0, 0, 0, 0}, true},
+    {.name = "AcrossHourNew", .args = {"/t"}, .start = {2026, 12, 22, 10, 5, 0, 0},
+     .stamp = {2026, 12, 22, 9, 50, 0, 0}, .decoded = true},
+    {.name = "AcrossHourOld", .args = {"/t"}, .start = {2026, 12, 22, 10, 5, 0, 0},
+     .stamp = {2026, 12, 22, 9, 49, 58, 0}, .decoded = false},
+    {.name = "ElevenPastNew", .args = {"/t"}, .start = {2026, 12, 22, 10, 12, 0, 0},
+     .stamp = {2026, 12, 22, 9, 57, 0, 0}, .decoded = true},
+    {.name = "ElevenPastOld", .args = {"/t"}, .start = {2026, 12, 22, 10, 12, 0, 0},
+     .stamp = {2026, 12, 22, 9, 56, 58, 0}, .decoded = false},
+    {.name = "AcrossMidnight", .args = {"/t"}, .start = {2026, 12, 22, 0, 5, 0, 0},
+     .stamp = {2026, 12, 21, 23, 51, 0, 0}, .decoded = true},
+    {.name = "AcrossMidnightOld", .args = {"/t"}, .start = {2026, 12, 22, 0, 5, 0, 0},
+     .stamp = {2026, 12, 21, 23, 49, 0, 0}, .decoded = false},
+    {.name = "AcrossMonth", .args = {"/t"}, .start = {2026, 3, 1, 0, 5, 0, 0}, .stamp = {2026, 2, 28, 23, 52, 0, 0},
+     .decoded = true},
+    {.name = "AcrossLeapMonth", .args = {"/t"}, .start = {2028, 3, 1, 0, 5, 0, 0},
+     .stamp = {2028, 2, 29, 23, 52, 0, 0}, .decoded = true},
+    {.name = "AcrossYear", .args = {"/t"}, .start = {2027, 1, 1, 0, 10, 0, 0}, .stamp = {2026, 12, 31, 23, 56, 0, 0},
+     .decoded = true},
+    {.name = "AcrossYearOld", .args = {"/t"}, .start = {2027, 1, 1, 0, 10, 0, 0},
+     .stamp = {2026, 12, 31, 23, 54, 0, 0}, .decoded = false},
+    {.name = "FarFutureIsNew", .args = {"/t"}, .start = {2026, 12, 22, 10, 0, 0, 0}, .stamp = {2050, 1, 1, 0, 0, 0, 0},
+     .decoded = true},
+    {.name = "PastThePackableRangeIsNew", .args = {"/t"}, .start = {2026, 12, 22, 10, 0, 0, 0},
+     .stamp = {2110, 1, 1, 0, 0, 0, 0}, .decoded = true},
+    {.name = "Before1980IsOld", .args = {"/t"}, .start = {2026, 12, 22, 10, 0, 0, 0},
+     .stamp = {1970, 1, 1, 0, 0, 0, 0}, .decoded = false},
+    {.name = "Before1970IsOld", .args = {"/t"}, .start = {2026, 12, 22, 10, 0, 0, 0},
+     .stamp = {1960, 1, 1, 0, 0, 0, 0}, .decoded = false},
+    {.name = "DecodeAllSkipsTheTest", .args = {"/t", "/a"}, .start = {2026, 12, 22, 10, 0, 0, 0},
+     .stamp = {2000, 1, 1, 0, 0, 0, 0}, .decoded = true},
+    {.name = "NoModeNoTest", .start = {2026, 12, 22, 10, 0, 0, 0}, .stamp = {2000, 1, 1, 0, 0, 0, 0}, .decoded = true},
 };
 
 class Age : public ::testing::TestWithParam<AgeCase> {};
@@ -76,9 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Age, ::testing::ValuesIn(ageCases),
 
 struct HeaderCase {
     const char* name;
-    std::string content;
-    std::string original;    // what readOriginalName answers
-    std::string target;      // what readCorrectionTarget answers
+    std::string content = {};
+    std::string original = {};  // the original's name that readPartHeader gives
+    std::string target = {};   // what readCorrectionTarget gives
 };
 void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -86,33 +108,40 @@ const std::string go = " go_7+. 001 of 003 ";  // columns 1 to 19 of a part head
 const std::string cor = "7PLUS correction: ";  // columns 1 to 18 of a correction header line
 
 const HeaderCase headerCases[] = {
-    {"PartHeader", go + "FOO.EXE      0030000 (7PLUS v2.25)\r\nline\r\n", "FOO.EXE", ""},
-    {"CorrectionHeader", " go_text. FOO.COR\n" + cor + "FOO.EXE 30000 021 [x]\n", "", "FOO.EXE"},
-    {"NameAtLineEnd", go + "FOO.TX\r\n", "FOO.TX", ""},
+    {.name = "PartHeader", .content = go + "FOO.EXE      0030000 (7PLUS v2.25)\r\nline\r\n", .original = "FOO.EXE"},
+    {.name = "CorrectionHeader", .content = " go_text. FOO.COR\n" + cor + "FOO.EXE 30000 021 [x]\n",
+     .target = "FOO.EXE"},
+    {.name = "NameAtLineEnd", .content = go + "FOO.TX\r\n", .original = "FOO.TX"},
     // A name ends at its first blank: the coder pads its fields with blanks.
-    {"DotOnlyLaterInLine", go + "README 2.1 more\r\n", "README", ""},
-    {"NoDotWholeName", go + "ABCDEF\r\n" + cor + "ABCDEF\r\n", "ABCDEF", "ABCDEF"},
-    {"PaddedNameWithoutExtension", go + "README       0020000 0FFF 126 (7PLUS v2.2)\r\n" + cor + "README 20000 126 [x]\r\n",
-     "README", "README"},
-    {"DotCutWithinTheName", go + "A.BCDEF.GH   0020000 (7PLUS v2.2)\r\n" + cor + "A.BCDEF.GH 20000\r\n", "A.BCD", "A.BCD"},
-    {"ShortMarkerLineStopsSearch", " go_7+. 001 of\r\n" + go + "FOO.EXE\r\n", "", ""},
-    {"ShortCorrectionLineStopsSearch", "7PLUS correction:\r\n" + cor + "FOO.EXE\r\n", "", ""},
-    {"MarkerInColumnOne", "go_7+. 001 of 003 FOO.EXE\r\n", "", ""},
-    {"CorrectionMarkerInColumnTwo", " " + cor + "FOO.EXE\r\n", "", ""},
-    {"FirstOfTwoCounts", go + "ONE.EXE\r\n" + go + "TWO.EXE\r\n", "ONE.EXE", ""},
-    {"LfLinesOfTheUnixCoder", "text\n" + go + "LOGBOOK.DAT  0006000\n", "LOGBOOK.DAT", ""},
-    {"CrLinesAlone", "text\r" + go + "FOO.EXE\r", "FOO.EXE", ""},
-    {"EndOfTextBeforeMarker", "text\r\n\x1a" + go + "FOO.EXE\r\n", "", ""},
-    {"EmptyFile", "", "", ""},
-    {"LastLineWithoutEnd", "x\r\n" + go + "FOO.EXE", "FOO.EXE", ""},
+    {.name = "DotOnlyLaterInLine", .content = go + "README 2.1 more\r\n", .original = "README"},
+    {.name = "NoDotWholeName", .content = go + "ABCDEF\r\n" + cor + "ABCDEF\r\n", .original = "ABCDEF",
+     .target = "ABCDEF"},
+    {.name = "PaddedNameWithoutExtension",
+     .content = go + "README       0020000 0FFF 126 (7PLUS v2.2)\r\n" + cor + "README 20000 126 [x]\r\n",
+     .original = "README", .target = "README"},
+    {.name = "DotCutWithinTheName",
+     .content = go + "A.BCDEF.GH   0020000 (7PLUS v2.2)\r\n" + cor + "A.BCDEF.GH 20000\r\n", .original = "A.BCD",
+     .target = "A.BCD"},
+    {.name = "ShortMarkerLineStopsSearch", .content = " go_7+. 001 of\r\n" + go + "FOO.EXE\r\n"},
+    {.name = "ShortCorrectionLineStopsSearch", .content = "7PLUS correction:\r\n" + cor + "FOO.EXE\r\n"},
+    {.name = "MarkerInColumnOne", .content = "go_7+. 001 of 003 FOO.EXE\r\n"},
+    {.name = "CorrectionMarkerInColumnTwo", .content = " " + cor + "FOO.EXE\r\n"},
+    {.name = "FirstOfTwoCounts", .content = go + "ONE.EXE\r\n" + go + "TWO.EXE\r\n", .original = "ONE.EXE"},
+    {.name = "LfLinesOfTheUnixCoder", .content = "text\n" + go + "LOGBOOK.DAT  0006000\n", .original = "LOGBOOK.DAT"},
+    {.name = "CrLinesAlone", .content = "text\r" + go + "FOO.EXE\r", .original = "FOO.EXE"},
+    {.name = "EndOfTextBeforeMarker", .content = "text\r\n\x1a" + go + "FOO.EXE\r\n"},
+    {.name = "EmptyFile"},
+    {.name = "LastLineWithoutEnd", .content = "x\r\n" + go + "FOO.EXE", .original = "FOO.EXE"},
     // The part header's name field has twelve columns; a correction target runs to its blank.
-    {"LongLineCutAt255", go + std::string(300, 'A') + ".EXE\r\n", std::string(12, 'A'), ""},
-    {"LongestName", go + std::string(230, 'A') + ".EXE\r\n" + cor + std::string(230, 'A') + ".EXE 1\r\n",
-     std::string(12, 'A'), std::string(230, 'A') + ".EXE"},
-    {"LeadingBlankNamesNothing", go + "  A.B C\r\n", "", ""},
+    {.name = "LongLineCutAt255", .content = go + std::string(300, 'A') + ".EXE\r\n", .original = std::string(12, 'A')},
+    {.name = "LongestName",
+     .content = go + std::string(230, 'A') + ".EXE\r\n" + cor + std::string(230, 'A') + ".EXE 1\r\n",
+     .original = std::string(12, 'A'), .target = std::string(230, 'A') + ".EXE"},
+    {.name = "LeadingBlankNamesNothing", .content = go + "  A.B C\r\n"},
     // A header line is looked for within the first 64 KiB of a file only.
-    {"HeaderPastTheBound", std::string(65536 - 2, 'x') + "\r\n" + go + "FOO.EXE\r\n", "", ""},
-    {"HeaderWithinTheBound", std::string(65536 - 40, 'x') + "\r\n" + go + "FOO.EXE\r\n", "FOO.EXE", ""},
+    {.name = "HeaderPastTheBound", .content = std::string(65536 - 2, 'x') + "\r\n" + go + "FOO.EXE\r\n"},
+    {.name = "HeaderWithinTheBound", .content = std::string(65536 - 40, 'x') + "\r\n" + go + "FOO.EXE\r\n",
+     .original = "FOO.EXE"},
 };
 
 class Header : public ::testing::TestWithParam<HeaderCase> {};
@@ -123,20 +152,36 @@ TEST_P(Header, CutsTheNameByColumns) {
     w.files = {plainFile("F", c.content)};
     fake::install(w);
     resetRunState();
-    EXPECT_STREQ(readOriginalName("F").c_str(), c.original.c_str());
-    EXPECT_STREQ(readCorrectionTarget("F").c_str(), c.target.c_str());
+    PartHeader header{};
+    EXPECT_EQ(readPartHeader("F", &header), 0);
+    EXPECT_STREQ(header.original.c_str(), c.original.c_str());
+    Text target;
+    EXPECT_EQ(readCorrectionTarget("F", &target), 0);
+    EXPECT_STREQ(target.c_str(), c.target.c_str());
     EXPECT_EQ(fake::collect().transcript, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Header, ::testing::ValuesIn(headerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Header, MissingFileShowsMessage) {
+// The readers report; what a missing file or a failed read means is the phases' to say (their
+// messages and fatal ends are in the tables of whole runs).
+TEST(Header, MissingFileAndFailedReadAreReportedNotShown) {
     fake::World w;
+    fake::File part = partFile("BAD.P01", "BAD.BIN");
+    part.readError = 5;
+    w.files = {part};
     fake::install(w);
     resetRunState();
-    EXPECT_STREQ(readOriginalName("NONE.P01").c_str(), "");
-    EXPECT_EQ(fake::collect().transcript, msg("Fehler beim Öffnen von NONE.P01"));
+    PartHeader header{};
+    EXPECT_EQ(readPartHeader("NONE.P01", &header), headerNotOpened);
+    EXPECT_FALSE(header.found);
+    Text target = "stale";
+    EXPECT_EQ(readCorrectionTarget("NONE.COR", &target), headerNotOpened);
+    EXPECT_STREQ(target.c_str(), "");
+    EXPECT_EQ(readPartHeader("BAD.P01", &header), 5);
+    EXPECT_FALSE(header.found);
+    EXPECT_EQ(fake::collect().transcript, "");
 }
 
 }  // namespace

@@ -80,14 +80,14 @@ FileSpec protectedFile(FileSpec f) {
 
 struct WholeRun {
     std::string name;
-    std::vector<std::string> args;       // each quoted on the command line where it needs it
-    std::vector<FileSpec> files;
-    std::string script;                  // the stand-in's script; {work} is filled in
-    std::string input;                   // standard input
+    std::vector<std::string> args = {};  // each quoted on the command line where it needs it
+    std::vector<FileSpec> files = {};
+    std::string script = {};             // the stand-in's script; {work} is filled in
+    std::string input = {};              // standard input
     std::string out;                     // expected output after the banner, LF for CR LF
     DWORD status;
-    std::vector<std::string> calls;      // "ARG|ARG" per decoder call
-    std::vector<std::string> left;       // files in the directory afterwards
+    std::vector<std::string> calls = {}; // "ARG|ARG" per decoder call
+    std::vector<std::string> left = {};  // files in the directory afterwards
     bool decoderHere = false;            // 7PLUS.EXE in the current directory, PATH empty
     std::string err = "";                // expected standard error
     bool smallRoom = false;              // the program with room for two aliased files only
@@ -107,109 +107,131 @@ const std::vector<FileSpec> mixedSet = {part("Foo.P01", "FOO.BIN", 1, 2), part("
                                         correction("foo.cor", "FOO.BIN")};
 
 const WholeRun runs[] = {
-    {"mixed_case_set_corrected_and_decoded_by_real_names", {}, mixedSet, "", "",
-     msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("Foo.P01") +
+    {.name = "mixed_case_set_corrected_and_decoded_by_real_names", .files = mixedSet,
+     .out = msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("Foo.P01") +
          report({"FOO"}, {}),
-     0, {"foo.cor", "Foo.P01"}, {"FOO.BIN", "Foo.P01", "Foo.P02", "foo.cor"}},
-    {"k_deletes_the_sources_by_their_real_names", {"/k"}, mixedSet, "", "",
-     msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("Foo.P01") +
+     .status = 0, .calls = {"foo.cor", "Foo.P01"}, .left = {"FOO.BIN", "Foo.P01", "Foo.P02", "foo.cor"}},
+    {.name = "k_deletes_the_sources_by_their_real_names", .args = {"/k"}, .files = mixedSet,
+     .out = msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("Foo.P01") +
          msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"FOO"}, {}),
-     0, {"foo.cor", "Foo.P01"}, {"FOO.BIN"}},
-    {"k_stops_at_a_write_protected_source", {"/k"}, {protectedFile(part("foo.p01", "FOO.BIN"))}, "", "",
-     decoding("FOO") + coder("foo.p01") + msg("Erfolgreich decodierte Quellfiles werden gelöscht."), 5,
-     {"foo.p01"}, {"FOO.BIN", "foo.p01"}, false, "Runtime error 005 at cleanupPhase.\n"},
-    {"a_source_name_with_blanks_is_one_argument", {"\"my mail.txt\""}, {text("my mail.txt")}, "", "",
-     msg("Extrahieren von 7Plus-Files aus my mail.txt") + coder("my mail.txt -x") +
+     .status = 0, .calls = {"foo.cor", "Foo.P01"}, .left = {"FOO.BIN"}},
+    {.name = "k_stops_at_a_write_protected_source", .args = {"/k"},
+     .files = {protectedFile(part("foo.p01", "FOO.BIN"))},
+     .out = decoding("FOO") + coder("foo.p01") + msg("Erfolgreich decodierte Quellfiles werden gelöscht."), .status = 5,
+     .calls = {"foo.p01"}, .left = {"FOO.BIN", "foo.p01"}, .decoderHere = false,
+     .err = "Runtime error 005 at cleanupPhase.\n"},
+    {.name = "a_source_name_with_blanks_is_one_argument", .args = {"\"my mail.txt\""}, .files = {text("my mail.txt")},
+     .out = msg("Extrahieren von 7Plus-Files aus my mail.txt") + coder("my mail.txt -x") +
          msg("Keine Files zum Decodieren extrahiert !"),
-     0, {"my mail.txt|-x"}, {"my mail.txt"}},
-    {"a_source_name_beyond_ascii", {"Grüße.txt", "-y"}, {text("Grüße.txt")}, "", "",
-     msg("Extrahieren von 7Plus-Files aus Grüße.txt") + coder("Grüße.txt -x -y") +
+     .status = 0, .calls = {"my mail.txt|-x"}, .left = {"my mail.txt"}},
+    {.name = "a_source_name_beyond_ascii", .args = {"Grüße.txt", "-y"}, .files = {text("Grüße.txt")},
+     .out = msg("Extrahieren von 7Plus-Files aus Grüße.txt") + coder("Grüße.txt -x -y") +
          msg("Keine Files zum Decodieren extrahiert !"),
-     0, {"Grüße.txt|-x|-y"}, {"Grüße.txt"}},
-    {"a_source_as_full_path", {"{work}\\mail.txt"}, {text("mail.txt")}, "", "",
-     msg("Extrahieren von 7Plus-Files aus {work}\\mail.txt") + coder("{work}\\mail.txt -x") +
+     .status = 0, .calls = {"Grüße.txt|-x|-y"}, .left = {"Grüße.txt"}},
+    {.name = "a_source_as_full_path", .args = {"{work}\\mail.txt"}, .files = {text("mail.txt")},
+     .out = msg("Extrahieren von 7Plus-Files aus {work}\\mail.txt") + coder("{work}\\mail.txt -x") +
          msg("Keine Files zum Decodieren extrahiert !"),
-     0, {"{work}\\mail.txt|-x"}, {"mail.txt"}},
-    {"a_name_like_an_option_gets_dot_backslash", {}, {part("-dash.p01", "DASH.BIN")}, "", "",
-     decoding("-DASH") + coder(".\\-dash.p01") + report({"-DASH"}, {}), 0, {".\\-dash.p01"}, {"-dash.p01", "DASH.BIN"}},
-    {"a_long_named_set_decoded_and_deleted_under_its_alias", {"/k"}, longNamedSet, "", "",
-     decoding("LOGBOO~1") + coder("LogBook_2024.p01") + cleanUp + report({"LOGBOO~1"}, {}), 0,
-     {"LogBook_2024.p01"}, {"LOGBOOK.BIN", "Notizen zum Logbuch"}},
-    {"a_long_named_mail_offered_by_g", {"/g"}, {text("DL1ABC-Nachricht-0001.txt", mail)}, extractLogBook, "",
-     msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + coder("DL1ABC-Nachricht-0001.txt -x") +
+     .status = 0, .calls = {"{work}\\mail.txt|-x"}, .left = {"mail.txt"}},
+    {.name = "a_name_like_an_option_gets_dot_backslash", .files = {part("-dash.p01", "DASH.BIN")},
+     .out = decoding("-DASH") + coder(".\\-dash.p01") + report({"-DASH"}, {}), .status = 0, .calls = {".\\-dash.p01"},
+     .left = {"-dash.p01", "DASH.BIN"}},
+    {.name = "a_long_named_set_decoded_and_deleted_under_its_alias", .args = {"/k"}, .files = longNamedSet,
+     .out = decoding("LOGBOO~1") + coder("LogBook_2024.p01") + cleanUp + report({"LOGBOO~1"}, {}), .status = 0,
+     .calls = {"LogBook_2024.p01"}, .left = {"LOGBOOK.BIN", "Notizen zum Logbuch"}},
+    {.name = "a_long_named_mail_offered_by_g", .args = {"/g"}, .files = {text("DL1ABC-Nachricht-0001.txt", mail)},
+     .script = extractLogBook,
+     .out = msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + coder("DL1ABC-Nachricht-0001.txt -x") +
          wrote("LogBook_2024.p01") + wrote("LogBook_2024.p02") + decoding("LOGBOO~1") + coder("LogBook_2024.p01") +
          wrote("logbook.bin") + report({"LOGBOO~1"}, {}),
-     0, {"DL1ABC-Nachricht-0001.txt|-x", "LogBook_2024.p01"},
-     {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
-    {"a_long_named_mail_offered_by_s", {"/s"}, {text("DL1ABC-Nachricht-0001.txt", mail)}, extractLogBook, "j",
-     "\nDL1ABC~1.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") +
+     .status = 0, .calls = {"DL1ABC-Nachricht-0001.txt|-x", "LogBook_2024.p01"},
+     .left = {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
+    {.name = "a_long_named_mail_offered_by_s", .args = {"/s"}, .files = {text("DL1ABC-Nachricht-0001.txt", mail)},
+     .script = extractLogBook, .input = "j",
+     .out = "\nDL1ABC~1.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") +
          coder("DL1ABC-Nachricht-0001.txt -x") + wrote("LogBook_2024.p01") + wrote("LogBook_2024.p02") +
          decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") + report({"LOGBOO~1"}, {}),
-     0, {"DL1ABC-Nachricht-0001.txt|-x", "LogBook_2024.p01"},
-     {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
+     .status = 0, .calls = {"DL1ABC-Nachricht-0001.txt|-x", "LogBook_2024.p01"},
+     .left = {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
     // Past the room for aliases the files that need one are passed over, said once; the set with
     // an 8.3 name is decoded and only its own files are deleted.
-    {"past_the_room_for_aliases", {"/k"},
-     {text("Langer-Name-1.txt"), text("Langer-Name-2.txt"), text("Langer-Name-3.txt"),
+    {.name = "past_the_room_for_aliases", .args = {"/k"},
+     .files = {text("Langer-Name-1.txt"), text("Langer-Name-2.txt"), text("Langer-Name-3.txt"),
       part("LOG.P01", "LOG.BIN", 1, 2), part("log.p02", "LOG.BIN", 2, 2)},
-     "", "", tooMany + decoding("LOG") + coder("LOG.P01") + cleanUp + report({"LOG"}, {}), 0, {"LOG.P01"},
-     {"LOG.BIN", "Langer-Name-1.txt", "Langer-Name-2.txt", "Langer-Name-3.txt"}, false, "", true},
+     .out = tooMany + decoding("LOG") + coder("LOG.P01") + cleanUp + report({"LOG"}, {}), .status = 0,
+     .calls = {"LOG.P01"},
+     .left = {"LOG.BIN", "Langer-Name-1.txt", "Langer-Name-2.txt", "Langer-Name-3.txt"}, .decoderHere = false,
+     .smallRoom = true},
     // A name the ANSI code page cannot carry goes to 7PLUS.EXE as the volume's short name; a set
     // whose parts' short names differ in their bases (Wine makes each up by a hash of the whole
     // name) is passed over, said with the name as shown, and never deleted.
-    {"a_name_beyond_the_code_page_goes_by_its_short_name", {"Сообщение.txt"}, {text("Сообщение.txt")}, "", "",
-     msg("Extrahieren von 7Plus-Files aus Сообщение.txt") + coder("{short} -x") +
+    {.name = "a_name_beyond_the_code_page_goes_by_its_short_name", .args = {"Сообщение.txt"},
+     .files = {text("Сообщение.txt")},
+     .out = msg("Extrahieren von 7Plus-Files aus Сообщение.txt") + coder("{short} -x") +
          msg("Keine Files zum Decodieren extrahiert !"),
-     0, {"{short}|-x"}, {"Сообщение.txt"}, false, "", false, "Сообщение.txt"},
-    {"a_set_beyond_the_code_page_without_one_short_base", {"/k"},
-     {part("Отчёт.p01", "OTCHET.BIN", 1, 2), part("Отчёт.p02", "OTCHET.BIN", 2, 2)}, "", "",
-     msg("Name für 7PLUS nicht lesbar, übergangen: _____~1.Pxx") + nothingFound, 0, {},
-     {"Отчёт.p01", "Отчёт.p02"}},
-    {"no_correction_through_a_short_name", {}, {correction("x.corrupt", "FOO.BIN"), part("foo.p01", "FOO.BIN")},
-     "", "", decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), 0, {"foo.p01"}, {"FOO.BIN", "foo.p01", "x.corrupt"}},
-    {"decoder_in_the_current_directory", {}, {part("foo.p01", "FOO.BIN")}, "", "",
-     decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), 0, {"foo.p01"}, {"7PLUS.EXE", "FOO.BIN", "foo.p01"}, true},
-    {"options_as_words", {"-f", "-y"}, {part("foo.p01", "FOO.BIN")}, "", "",
-     decoding("FOO") + coder("foo.p01 -f -y") + report({"FOO"}, {}), 0, {"foo.p01|-f|-y"}, {"FOO.BIN", "foo.p01"}},
-    {"slash_letters_are_options", {"/gak"}, {text("notes.txt")}, "", "",
-     msg("Extrahieren von 7Plus-Files aus NOTES.TXT") + coder("notes.txt -x") +
+     .status = 0, .calls = {"{short}|-x"}, .left = {"Сообщение.txt"}, .decoderHere = false, .smallRoom = false,
+     .shortOf = "Сообщение.txt"},
+    {.name = "a_set_beyond_the_code_page_without_one_short_base", .args = {"/k"},
+     .files = {part("Отчёт.p01", "OTCHET.BIN", 1, 2), part("Отчёт.p02", "OTCHET.BIN", 2, 2)},
+     .out = msg("Name für 7PLUS nicht lesbar, übergangen: _____~1.Pxx") + nothingFound, .status = 0,
+     .left = {"Отчёт.p01", "Отчёт.p02"}},
+    {.name = "no_correction_through_a_short_name",
+     .files = {correction("x.corrupt", "FOO.BIN"), part("foo.p01", "FOO.BIN")},
+     .out = decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), .status = 0, .calls = {"foo.p01"},
+     .left = {"FOO.BIN", "foo.p01", "x.corrupt"}},
+    {.name = "decoder_in_the_current_directory", .files = {part("foo.p01", "FOO.BIN")},
+     .out = decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), .status = 0, .calls = {"foo.p01"},
+     .left = {"7PLUS.EXE", "FOO.BIN", "foo.p01"}, .decoderHere = true},
+    {.name = "options_as_words", .args = {"-f", "-y"}, .files = {part("foo.p01", "FOO.BIN")},
+     .out = decoding("FOO") + coder("foo.p01 -f -y") + report({"FOO"}, {}), .status = 0, .calls = {"foo.p01|-f|-y"},
+     .left = {"FOO.BIN", "foo.p01"}},
+    {.name = "slash_letters_are_options", .args = {"/gak"}, .files = {text("notes.txt")},
+     .out = msg("Extrahieren von 7Plus-Files aus NOTES.TXT") + coder("notes.txt -x") +
          msg("Keine Files zum Decodieren extrahiert !"),
-     0, {"notes.txt|-x"}, {"notes.txt"}},
-    {"nothing_to_do", {}, {text("notes.txt")}, "", "", nothingFound, 0, {}, {"notes.txt"}},
-    {"help", {"-h"}, {}, "", "", expectedHelpFor("ZWIRB"), 0, {}, {}},
+     .status = 0, .calls = {"notes.txt|-x"}, .left = {"notes.txt"}},
+    {.name = "nothing_to_do", .files = {text("notes.txt")}, .out = nothingFound, .status = 0, .left = {"notes.txt"}},
+    {.name = "help", .args = {"-h"}, .out = expectedHelpFor("ZWIRB"), .status = 0},
 
     // ---- how the decoder ended ----
-    {"exit_code_of_the_break_key_asks_to_stop_n", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 exit 0xC000013A\n",
-     "n", decoding("FOO") + coder("foo.p01") + ended("3221225786") + abortQuestion + "\n" + report({}, {"FOO"}), 0,
-     {"foo.p01"}, {"foo.p01"}},
-    {"exit_code_of_the_break_key_asks_to_stop_j", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 exit 0xC000013A\n",
-     "j", decoding("FOO") + coder("foo.p01") + ended("3221225786") + abortQuestion + "\n" +
+    {.name = "exit_code_of_the_break_key_asks_to_stop_n", .files = {part("foo.p01", "FOO.BIN")},
+     .script = "foo.p01 exit 0xC000013A\n",
+     .input = "n",
+     .out = decoding("FOO") + coder("foo.p01") + ended("3221225786") + abortQuestion + "\n" + report({}, {"FOO"}),
+     .status = 0,
+     .calls = {"foo.p01"}, .left = {"foo.p01"}},
+    {.name = "exit_code_of_the_break_key_asks_to_stop_j", .files = {part("foo.p01", "FOO.BIN")},
+     .script = "foo.p01 exit 0xC000013A\n",
+     .input = "j", .out = decoding("FOO") + coder("foo.p01") + ended("3221225786") + abortQuestion + "\n" +
               msg("Zwirbelhut beendet.") + report({}, {}),
-     10, {"foo.p01"}, {"foo.p01"}},
-    {"break_key_in_the_decoder_is_the_decoders", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 break\n", "j",
-     decoding("FOO") + coder("foo.p01") + "  break\n" + abortQuestion + "\n" + msg("Zwirbelhut beendet.") +
+     .status = 10, .calls = {"foo.p01"}, .left = {"foo.p01"}},
+    {.name = "break_key_in_the_decoder_is_the_decoders", .files = {part("foo.p01", "FOO.BIN")},
+     .script = "foo.p01 break\n", .input = "j",
+     .out = decoding("FOO") + coder("foo.p01") + "  break\n" + abortQuestion + "\n" + msg("Zwirbelhut beendet.") +
          report({}, {}),
-     10, {"foo.p01"}, {"foo.p01"}},
-    {"a_crash_is_no_success", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 exit 0xC0000005\n", "",
-     decoding("FOO") + coder("foo.p01") + ended("3221225477") + report({}, {"FOO"}), 0, {"foo.p01"}, {"foo.p01"}},
-    {"exit_256_is_not_cut_to_success", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 exit 256\n", "",
-     decoding("FOO") + coder("foo.p01") + ended("256") + report({}, {"FOO"}), 0, {"foo.p01"}, {"foo.p01"}},
-    {"exit_11", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 exit 11\n", "",
-     decoding("FOO") + coder("foo.p01") + ended("11") + msg("Decodierung von FOO.Pxx nicht erfolgreich.") +
+     .status = 10, .calls = {"foo.p01"}, .left = {"foo.p01"}},
+    {.name = "a_crash_is_no_success", .files = {part("foo.p01", "FOO.BIN")}, .script = "foo.p01 exit 0xC0000005\n",
+     .out = decoding("FOO") + coder("foo.p01") + ended("3221225477") + report({}, {"FOO"}), .status = 0,
+     .calls = {"foo.p01"}, .left = {"foo.p01"}},
+    {.name = "exit_256_is_not_cut_to_success", .files = {part("foo.p01", "FOO.BIN")}, .script = "foo.p01 exit 256\n",
+     .out = decoding("FOO") + coder("foo.p01") + ended("256") + report({}, {"FOO"}), .status = 0, .calls = {"foo.p01"},
+     .left = {"foo.p01"}},
+    {.name = "exit_11", .files = {part("foo.p01", "FOO.BIN")}, .script = "foo.p01 exit 11\n",
+     .out = decoding("FOO") + coder("foo.p01") + ended("11") + msg("Decodierung von FOO.Pxx nicht erfolgreich.") +
          report({}, {"FOO"}),
-     0, {"foo.p01"}, {"foo.p01"}},
-    {"exit_12_ends_the_run", {}, {part("foo.p01", "FOO.BIN")}, "foo.p01 exit 12\n", "",
-     decoding("FOO") + coder("foo.p01") + ended("12") + msg("Zwirbelhut abgebrochen."), 12, {"foo.p01"},
-     {"foo.p01"}},
-    {"end_of_input_at_a_question", {"/m"}, {part("foo.p01", "FOO.BIN")}, "", "",
-     "\nFOO.Pxx decodieren [J/N/Esc] ?^C\n", 255, {}, {"foo.p01"}},
-    {"questions_answered_from_the_input_j", {"/m"}, {part("foo.p01", "FOO.BIN")}, "", "xj",
-     "\nFOO.Pxx decodieren [J/N/Esc] ?\nFOO.Pxx decodieren [J/N/Esc] ?" + decoding("FOO") + coder("foo.p01") +
+     .status = 0, .calls = {"foo.p01"}, .left = {"foo.p01"}},
+    {.name = "exit_12_ends_the_run", .files = {part("foo.p01", "FOO.BIN")}, .script = "foo.p01 exit 12\n",
+     .out = decoding("FOO") + coder("foo.p01") + ended("12") + msg("Zwirbelhut abgebrochen."), .status = 12,
+     .calls = {"foo.p01"},
+     .left = {"foo.p01"}},
+    {.name = "end_of_input_at_a_question", .args = {"/m"}, .files = {part("foo.p01", "FOO.BIN")},
+     .out = "\nFOO.Pxx decodieren [J/N/Esc] ?^C\n", .status = 255, .left = {"foo.p01"}},
+    {.name = "questions_answered_from_the_input_j", .args = {"/m"}, .files = {part("foo.p01", "FOO.BIN")},
+     .input = "xj",
+     .out = "\nFOO.Pxx decodieren [J/N/Esc] ?\nFOO.Pxx decodieren [J/N/Esc] ?" + decoding("FOO") + coder("foo.p01") +
          report({"FOO"}, {}),
-     0, {"foo.p01"}, {"FOO.BIN", "foo.p01"}},
-    {"enter_from_the_input_declines", {"/m"}, {part("foo.p01", "FOO.BIN")}, "", "\n",
-     "\nFOO.Pxx decodieren [J/N/Esc] ?\nOk, FOO.Pxx wird nicht bearbeitet.\n" + nothingFound,
-     0, {}, {"foo.p01"}},
+     .status = 0, .calls = {"foo.p01"}, .left = {"FOO.BIN", "foo.p01"}},
+    {.name = "enter_from_the_input_declines", .args = {"/m"}, .files = {part("foo.p01", "FOO.BIN")}, .input = "\n",
+     .out = "\nFOO.Pxx decodieren [J/N/Esc] ?\nOk, FOO.Pxx wird nicht bearbeitet.\n" + nothingFound,
+     .status = 0, .left = {"foo.p01"}},
 };
 
 // The volume's short name of the file, or "" when it has none.
@@ -357,9 +379,9 @@ TEST(AnotherRun, HoldsTheDirectory) {
 // language; its English catalog is inside the program.
 struct LanguageRun {
     std::string name;
-    win_test::EnvChanges env;
-    std::string args;
-    std::string input;
+    win_test::EnvChanges env = {};
+    std::string args = {};
+    std::string input = {};
     bool english;        // else German
     std::string texts;   // what the English run shows, or the German one, past the banner
 };
@@ -369,19 +391,25 @@ const bool uiEnglish = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_ENGLISH
 const win_test::EnvChanges noLanguage = {{"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", std::nullopt}};
 
 const LanguageRun languageRuns[] = {
-    {"lang_english", {{"LANG", std::string("en_US.UTF-8")}}, "", "", true, "No 7PLUS files found!\a\nHelp with ZWIRB -h\n"},
-    {"lc_all_c_over_english_lang", {{"LC_ALL", std::string("C")}, {"LANG", std::string("en_US.UTF-8")}}, "", "", false,
-     "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n"},
-    {"lc_messages_english", {{"LC_MESSAGES", std::string("en_GB")}, {"LANG", std::string("de_DE")}}, "", "", true,
-     "No 7PLUS files found!\a\nHelp with ZWIRB -h\n"},
-    {"ui_language_where_none_is_set", {}, "", "", uiEnglish,
-     uiEnglish ? "No 7PLUS files found!\a\nHelp with ZWIRB -h\n" : "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n"},
-    {"english_question_answered_y", {{"LANG", std::string("en_US.UTF-8")}}, "/m", "y", true,
-     "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n"},
-    {"english_question_answered_j", {{"LANG", std::string("en_US.UTF-8")}}, "/m", "j", true,
-     "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n"},
-    {"german_question_answered_y", {{"LANG", std::string("de_DE.UTF-8")}}, "/m", "y", false,
-     "\nFOO.Pxx decodieren [J/N/Esc] ?\nDecodieren von FOO.Pxx\n"},
+    {.name = "lang_english", .env = {{"LANG", std::string("en_US.UTF-8")}}, .english = true,
+     .texts = "No 7PLUS files found!\a\nHelp with ZWIRB -h\n"},
+    {.name = "lc_all_c_over_english_lang", .env = {{"LC_ALL", std::string("C")}, {"LANG", std::string("en_US.UTF-8")}},
+     .english = false,
+     .texts = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n"},
+    {.name = "lc_messages_english", .env = {{"LC_MESSAGES", std::string("en_GB")}, {"LANG", std::string("de_DE")}},
+     .english = true,
+     .texts = "No 7PLUS files found!\a\nHelp with ZWIRB -h\n"},
+    {.name = "ui_language_where_none_is_set", .english = uiEnglish,
+     .texts = uiEnglish ? "No 7PLUS files found!\a\nHelp with ZWIRB -h\n" : "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n"},
+    {.name = "english_question_answered_y", .env = {{"LANG", std::string("en_US.UTF-8")}}, .args = "/m", .input = "y",
+     .english = true,
+     .texts = "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n"},
+    {.name = "english_question_answered_j", .env = {{"LANG", std::string("en_US.UTF-8")}}, .args = "/m", .input = "j",
+     .english = true,
+     .texts = "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n"},
+    {.name = "german_question_answered_y", .env = {{"LANG", std::string("de_DE.UTF-8")}}, .args = "/m", .input = "y",
+     .english = false,
+     .texts = "\nFOO.Pxx decodieren [J/N/Esc] ?\nDecodieren von FOO.Pxx\n"},
 };
 
 class LanguageTest : public ::testing::TestWithParam<LanguageRun> {};

@@ -1,8 +1,8 @@
 // Turning a decoder outcome into its message, its end of the run, or the abort question.
 #pragma once
 
+#include "base/bounded_string.h"
 #include "decoder/contract.h"
-#include "run/bounded_string.h"
 
 // The job an outcome belongs to; its messages name it ("Fehler beim Decodieren von ...").
 enum Job : int { noJob, extracting, correcting, decoding };

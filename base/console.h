@@ -3,7 +3,7 @@
 // error ending; the break key is acted on at the next write or key read ("^C", status 255).
 #pragma once
 
-#include "run/bounded_string.h"
+#include "base/bounded_string.h"
 
 // A name as the program shows it: every control character (C0, DEL, C1) and every byte that is
 // no part of valid UTF-8 becomes "?", so no name can move the cursor or retitle a window. What

@@ -1,6 +1,6 @@
 // The one instance of the run state.
 
-#include "run/run_state.h"
+#include "base/run_state.h"
 
 RunState runState;
 

@@ -1,51 +1,11 @@
-// Outcome messages and the abort question.
+// Outcome messages, and the ends of the run that outcomes call for.
 
-#include "decoder/outcome.h"
+#include "phases/outcome.h"
 
-#include "phases/report.h"
-#include "run/console.h"
-#include "run/end.h"
-#include "run/run_state.h"
-#include "run/translate.h"
-
-namespace {
-
-// The key that says yes to the abort question in the user's language, beside J, which says it
-// in every language (so scripts that answer J keep working).
-int yesKey() {
-    // TRANSLATORS: the letter that answers yes to "Zwirbelhut abbrechen [J/N] ?", as the
-    // translated question shows it; J is taken as well.
-    const char* letter = tr("J");
-    int key = static_cast<unsigned char>(letter[0]);
-    return letter[1] == '\0' && key >= 'A' && key <= 'Z' ? key : 'J';
-}
-
-// "Zwirbelhut abbrechen [J/N] ?" until yes or N. Yes ends the run (status 10) with the report
-// when work was done; N sets leavePhase and returns.
-void askAbort() {
-    lineEnd();
-    const int yes = yesKey();
-    int key;
-    do {
-        showPrompt(compose(tr("Zwirbelhut abbrechen [J/N] ?"), bell));
-        key = waitForKey();
-    } while (key != 'J' && key != yes && key != 'N');
-    lineEnd();
-    if (key == 'N') {
-        runState.flags.leavePhase = true;
-        return;
-    }
-    showMessage(tr("Zwirbelhut beendet."));
-    // Only an entry whose own run is being reported is marked; one that already has its
-    // status keeps it, so a decode that succeeded before the question still counts.
-    if (runState.decodeCount >= 1 && runState.decodeLog[runState.decodeCount].status == statusPending) {
-        runState.decodeLog[runState.decodeCount].status = Aborted;
-    }
-    if (runState.flags.workDone) showStatistics();
-    endProgram(10);
-}
-
-}  // namespace
+#include "base/console.h"
+#include "base/end.h"
+#include "base/translate.h"
+#include "phases/questions.h"
 
 bool hasOwnMessage(OutcomeCode code) {
     switch (code) {

@@ -1,13 +1,36 @@
 // The run state: everything one run of the program knows, in one statically allocated struct
-// that the driver owns and every procedure reads and writes directly. No pointers into the heap.
+// that the driver owns and every procedure reads and writes directly, and the types of its
+// items. No pointers into the heap.
 #pragma once
 
 #include <cstdint>
 
-#include "decoder/contract.h"
-#include "phases/decode_log.h"
-#include "run/bounded_string.h"
-#include "select/stamp.h"
+#include "base/bounded_string.h"
+#include "platform/platform.h"
+
+// The decoder's termination kind × 256 plus its exit code, or a code raised by the program
+// (the codes are in decoder/contract.h).
+using OutcomeCode = std::uint16_t;
+// Stamps are the platform's moments (nanoseconds, UTC), on the clock that the file system
+// stamps files with.
+using PackedStamp = platform::Moment;
+
+constexpr int maxLogEntries = 255;  // the decode log and the correction log hold at most this many
+
+enum DecodeStatus : std::uint8_t {
+    statusPending = 0,  // entry made, its decoder run not reported yet
+    Decoded = 1,
+    Undecodable = 2,
+    Aborted = 3,
+};
+
+// One file handed to the decoder in the decoding phase, with the status its run ended in.
+struct DecodeEntry {
+    BoundedString<12> baseName;  // listing name without its extension
+    DecodeStatus status;         // statusPending until the run's outcome is known
+    bool singlePart;             // made for a ".7PL" file, not for the ".P01" of a set
+    bool byCorrection;           // decoded by a correction run: the decoding phase passes over it
+};
 
 // The decoder's options: whole options of at most ten bytes in all, joined by single blanks.
 constexpr std::size_t maxOptionBytes = 10;

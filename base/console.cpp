@@ -1,13 +1,13 @@
 // Console forms over the platform's console. Every write checks the break key first and every
 // failure ends the program, so no caller needs to look at a result.
 
-#include "run/console.h"
+#include "base/console.h"
 
 #include <cstring>
 
+#include "base/end.h"
+#include "base/translate.h"
 #include "platform/platform.h"
-#include "run/end.h"
-#include "run/translate.h"
 
 namespace {
 
@@ -150,6 +150,5 @@ int waitForKey() {
         default:  // the break key, or an input that has ended and will never answer
             actOnBreak();
     }
-    if (code >= 'a' && code <= 'z') code = code - 'a' + 'A';
-    return code;
+    return upper(code);
 }

@@ -1,9 +1,9 @@
 // The program's ends. Nothing else calls platformExit.
 
-#include "run/end.h"
+#include "base/end.h"
 
+#include "base/bounded_string.h"
 #include "platform/platform.h"
-#include "run/bounded_string.h"
 
 void endProgram(int status) {
     int err = platform::consoleFlush();

@@ -1,6 +1,6 @@
 // Filling the variable parts into a message.
 
-#include "run/translate.h"
+#include "base/translate.h"
 
 Text fillPieces(const char* form, const FillPiece* pieces, std::size_t count) {
     Text out;

@@ -79,6 +79,9 @@ inline std::size_t pieceLength(char) { return 1; }
 template <std::size_t M>
 std::size_t pieceLength(const BoundedString<M>& text) { return text.length(); }
 
+// A to Z for a to z; every other byte or key code stays as it is.
+constexpr int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
 // The columns a UTF-8 text takes on a console: one a character (the program's texts hold no
 // wide or combining characters).
 inline std::size_t textColumns(const char* text) {
