@@ -15,7 +15,7 @@ struct BoundedString {
     char data[N + 1];    // the text, always terminated
     std::uint16_t size;  // bytes in use
 
-    BoundedString() : data{}, size(0) {}
+    constexpr BoundedString() : data{}, size(0) {}
     BoundedString(const char* text) : data{}, size(0) { append(text); }  // NOLINT: texts convert
     template <std::size_t M>
     BoundedString(const BoundedString<M>& other) : data{}, size(0) { append(other.c_str(), other.size); }

@@ -2,6 +2,6 @@
 
 #include "base/run_state.h"
 
-RunState runState;
+RunState runState{};
 
 void resetRunState() { runState = RunState{}; }

@@ -15,6 +15,9 @@
 
 namespace {
 
+// What the decoder run under way may write its original as (held here, not on the stack: it is big).
+DecodedWatch watch{};
+
 bool alreadyCorrected(const BoundedString<79>& target) {
     for (std::uint16_t i = 1; i < runState.correctionSlot; i++) {
         if (runState.correctionLog[i].equals(target)) return true;
@@ -65,7 +68,6 @@ bool correctOne(const Path& dir) {
     const PartHeader first = partHeaderOf(partName);
     noteCorrection(n.name, partBase, singlePart, 0);
     noteSetSources(partBase, singlePart, first, 0);
-    static DecodedWatch watch;
     watchDecodedFile(first, &watch);
     runState.lastResult = runDecoder(n.name.c_str(), false);
     const bool decodedNow = runState.lastResult == outcomeDone && decodedFileWritten(watch);

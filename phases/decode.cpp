@@ -15,6 +15,9 @@
 
 namespace {
 
+// What the decoder run under way may write its original as (held here, not on the stack: it is big).
+DecodedWatch watch{};
+
 void decodeOne() {
     RunFlags& f = runState.flags;
     const ListingName& n = runState.listing;
@@ -38,7 +41,6 @@ void decodeOne() {
     const PartHeader first = partHeaderOf(n.name);
     noteSetSources(n.baseName, singlePart, first, runState.decodeCount);
     adoptSources(n.baseName, singlePart, runState.decodeCount);
-    static DecodedWatch watch;
     watchDecodedFile(first, &watch);
     runState.lastResult = runDecoder(n.name.c_str(), false, wholeSet);
     if (runState.lastResult == outcomeDone) {

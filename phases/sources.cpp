@@ -24,7 +24,7 @@ struct NotedSource {
 };
 
 constexpr std::uint32_t maxNoted = maxLogEntries * (maxSetParts + 2) + maxLogEntries;
-NotedSource noted[maxNoted];
+NotedSource noted[maxNoted]{};
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that no compiler makes: the logic reaches the OS only through platform/, every room
 # includes only from itself and the rooms below it, and the program's own code neither allocates
-# on the heap nor throws, nor calls a Windows ANSI function.
+# on the heap nor throws, nor fills static storage before main, nor calls a Windows ANSI function.
 # Usage: house_rules.sh SOURCE_DIR LIBRARY...
 set -u
 src=$1
@@ -47,6 +47,14 @@ for lib in "$@"; do
     if [ -n "$bad" ]; then
         echo "$(basename "$lib") allocates or throws:"
         echo "$bad"
+        status=1
+    fi
+    # Static storage is zero until used: code that fills it before main (a constructor run at
+    # start, a guarded local static) would touch every page of it in every run.
+    early=$("${NM:-nm}" "$lib" 2>/dev/null | grep -E '_GLOBAL__sub_I_| U __cxa_guard_acquire' || true)
+    if [ -n "$early" ]; then
+        echo "$(basename "$lib") fills static storage at start or guards a local static:"
+        echo "$early"
         status=1
     fi
 done
