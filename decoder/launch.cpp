@@ -9,7 +9,7 @@
 #include "base/end.h"
 #include "base/run_state.h"
 #include "base/translate.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ set(ZWIRB_PACKAGE_MAINTAINER "Zwirbelhut packagers <packagers@zwirbelhut.invalid
 # Left out under the sanitizers, which bring their own checks.
 if(NOT ZWIRB_SANITIZE)
   check_pie_supported(LANGUAGES CXX)
-  foreach(target zwirb_logic zwirb_platform_common zwirb_platform_posix zwirb)
+  foreach(target zwirb_logic zwirb_platform_posix zwirb)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_compile_options(${target} PRIVATE -fstack-protector-strong
       $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)

@@ -9,6 +9,7 @@
 #include "base/end.h"
 #include "base/run_state.h"
 #include "phases/decode_log.h"
+#include "platform/files.h"
 #include "phases/walk.h"
 #include "select/names.h"
 

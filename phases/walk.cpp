@@ -7,7 +7,7 @@
 #include "base/console.h"
 #include "base/end.h"
 #include "base/translate.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 void splitName(const char* name, ListingName* parts) {
     const char sep = platform::dirSeparator();

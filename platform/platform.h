@@ -1,5 +1,7 @@
 // The one door between Zwirbelhut's logic and the operating system.
-// Free functions with one meaning on every OS; each backend (posix/, fake/) implements all of them.
+// Primitives with one meaning on every OS; each backend (posix/, win32/, fake/) implements all of
+// them and nothing else. Every rule over them (the DOS names, walks, looking names up, text
+// files) is written once, in platform/common/, and offered to the logic by platform/files.h.
 // The layer reports results and OS error numbers; it never prints a program message and never
 // decides to end the run (except platformExit, which is asked to).
 #pragma once
@@ -74,17 +76,104 @@ const char* commandName();      // the program's command as users type it: "zwir
 // directory too deep for capacity bytes gives 0 with an empty buffer.
 int currentDirectory(char* buffer, std::size_t capacity);
 
-enum FileKind : int { kindNone = 0, kindFile = 1, kindDirectory = 2, kindOther = 3 };
+enum FileKind : int { kindNone = 0, kindFile = 1, kindDirectory = 2, kindOther = 3, kindUnknown = 4 };
 struct FileInfo {
     int kind;         // FileKind
     bool executable;  // a regular file that this user may execute
 };
-// Looks at a path (a bare name is found regardless of case). Never fails: a missing or
-// unreadable path gives kindNone.
-FileInfo fileInfo(const char* path);
 
-// Looks at a path exactly as named, the way the system finds a program to start.
+// True when name has a directory part ('/' on POSIX; '\\', '/' or ':' on Windows), so it does
+// not name an entry of the current directory by itself.
+bool hasDirectoryPart(const char* name);
+// True where the file system finds a name regardless of case (Windows): two entries of one
+// directory never differ only in case there.
+bool namesIgnoreCase();
+
+// Looks at a path exactly as named, the way the system finds a program to start: a link is
+// followed, a missing or unreadable path gives kindNone.
 FileInfo programInfo(const char* path);
+
+// ---- Entries of a directory -----------------------------------------------------------------
+// A listing reads a directory's entries in the directory's own order, in storage the caller
+// gives (a few KiB at least; a bigger buffer lets a backend read more at once and replay a
+// rewind without reading again). Nothing is looked at per entry: kind and hiddenness come as
+// the listing tells them. Several listings may be open at once.
+
+struct Listing {
+    std::intptr_t handle;   // the backend's; -1 when closed
+    unsigned char* buffer;  // the caller's storage, the backend's to use
+    std::size_t capacity;
+    std::size_t length;     // the rest is the backend's bookkeeping
+    std::size_t pos;
+    unsigned long reads;    // reads from the system so far: an entry carries the count of its read
+    bool whole;
+    bool ended;
+    bool pending;
+};
+constexpr Listing listing(unsigned char* buffer, std::size_t capacity) {
+    return Listing{-1, buffer, capacity, 0, 0, 0, false, false, false};
+}
+struct ListEntry {
+    const char* name;    // the real name, bare (UTF-8); valid until the next call on the listing
+    int kind;            // FileKind; kindUnknown where the listing does not tell (a link, say)
+    bool hidden;         // hidden from users: POSIX a name that begins with '.', Windows the hidden
+                         // or system attribute
+    unsigned long read;  // the read from the system that gave it (Listing::reads then); a
+                         // backend that reads ahead unseen gives every entry the count at the
+                         // opening or rewind
+};
+// dir: "" the current directory, else a path ending in a separator ("/x/", "C:\\HAM\\", "A:").
+// 0, or an error number (then the listing is closed). "." and ".." never come.
+int listOpen(Listing* list, const char* dir);
+// The next entry; false at the end or on an error (*err then set, else 0).
+bool listNext(Listing* list, ListEntry* entry, int* err);
+// Back to the first entry. 0, or an error number.
+int listRewind(Listing* list);
+void listClose(Listing* list);
+
+// The entry of exactly this name (a bare name in the current directory, or a path): its kind
+// (a link followed; a dangling link is kindOther), whether it is hidden (as ListEntry::hidden),
+// and its own spelling into spelling (capacity bytes): on POSIX the name's last part itself, on
+// Windows the spelling the directory holds, found regardless of case but never through the
+// volume's short name. 0 with kindNone when nothing has the name, or an error number.
+struct EntryLook {
+    int kind;
+    bool hidden;
+};
+int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t capacity);
+
+// Deletes the entry of exactly this name. A file this user may not write is protected (POSIX as
+// rm has it, Windows the read-only attribute): nothing is deleted, an error number. 0 or an
+// error number.
+int fileRemove(const char* name);
+
+// The error numbers of this system for: no such file; a name too long; too many files open; a
+// handle that is not open.
+int errorNotFound();
+int errorNameTooLong();
+int errorTooManyOpen();
+int errorBadHandle();
+
+// The word under which the decoder reaches the file of exactly this name (real, as on a command
+// line): the name itself where the decoder reads every name (POSIX); on Windows, where the ANSI
+// code page cannot carry it, the volume's short name, where it has one the decoder can read,
+// and for the first part of a set (wholeSet) only when the later parts' short names share its
+// base. 0, nameNotTaken (below) when no word reaches the file, or an error number.
+int decoderSpelling(const char* real, bool wholeSet, char* out, std::size_t capacity);
+
+// ---- Reports of changes ---------------------------------------------------------------------
+// A backend may say that nothing has been made or deleted in a directory since a moment: a
+// watch is set on dir (as listOpen takes it), and asked later. Without such reports every
+// answer is "maybe", which costs looks, never names.
+void watchStart(const char* dir);
+enum WatchReport : int {
+    watchQuiet = 0,  // the system has said that nothing changed in the directory
+    watchNames = 1,  // names may have been made or deleted in it
+    watchGone = 2,   // the directory itself may have been deleted (its identity may be another's)
+};
+// What the watch has seen since watchStart, the worst so far. Without reports: watchNames. May
+// cost a system call; ask it rarely.
+int watchReport();
 
 // What makes a file the same file: POSIX its device, inode, size and modification time (ns);
 // Windows its volume serial, file ID, size and last-write time. Two looks give equal
@@ -127,59 +216,24 @@ enum LockState : int {
 };
 LockState directoryLock(const char* dir, int* error);
 
-// Deletes the file (a bare name is found regardless of case). A file this user may not write is
-// protected, as rm has it: the error number of that test (EACCES, EPERM), nothing deleted.
-// 0 or an error number.
-int fileDelete(const char* name);
-
-// The word that names a file on a program's command line: a listed (DOS) name turned into the
-// real file's spelling, any other name as given; a bare name beginning with "-" gets "./"
-// (".\\" on Windows) before it, so it is never read as an option. 0, or ENAMETOOLONG when the
-// word does not fit in capacity bytes.
-int fileArgument(const char* name, char* out, std::size_t capacity);
-
-// The word that names a file to the decoder: fileArgument's word, unless the decoder cannot read
-// that name (7PLUS.EXE reads its arguments in the ANSI code page). Then the volume's short name
-// of the file, where it has one the decoder can read; for the first part of a set (wholeSet) only
-// when the later parts' short names share its base, as the decoder works out their names from
-// the first's. 0, nameNotTaken when no word reaches the file, or an error number as fileArgument.
 constexpr int nameNotTaken = -1;
-int decoderArgument(const char* name, bool wholeSet, char* out, std::size_t capacity);
-
-// ---- Directory walk -------------------------------------------------------------------------
-// One walk at a time. The pattern is a directory followed by a DOS wildcard ("/x/*.*",
-// "/x/*.COR"); names come as bare upper-case 8.3 names, regular files only, in the
-// directory's own order. The walk stays valid while files are deleted or created.
-
-int walkStart(const char* pattern);   // 0, or an error number (then no entry will come)
-bool walkNext(char* name, std::size_t capacity);  // false when no further entry
-void walkEnd();
-// True once a walk of this run has passed over files because the room for their DOS names is
-// used up; stays true for the rest of the run.
-bool walkSkippedNames();
 
 // ---- Text files -----------------------------------------------------------------------------
-// A line ends at CR LF, CR or LF; code 26 ends the text; a line keeps its first 255 bytes.
 
-struct TextFile {
-    int slot;  // backend's handle
-};
-// Opens without blocking (a FIFO or device never holds the program up) and regular files only:
-// another kind gives EINVAL (Windows: ERROR_BAD_FILE_TYPE) and stays unread. 0 or error number;
-// opening is never fatal.
-int textOpen(const char* name, TextFile* file);
-// From now on the file ends after its first bytes (counted from its start); 0 is no bound.
-void textLimit(TextFile* file, std::uint64_t bytes);
-int textAtEnd(TextFile* file, bool* atEnd);        // 0 or error number (a read may be needed)
-int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* length);
-int textClose(TextFile* file);                     // 0 or error number
+// Opens the regular file of exactly this name for reading, without blocking (a FIFO or device
+// never holds the program up): another kind gives EINVAL (Windows: ERROR_BAD_FILE_TYPE), a
+// directory EISDIR (Windows the same), and stays unread. *handle and its last-write time on
+// success. 0 or an error number.
+int fileOpenRead(const char* name, std::intptr_t* handle, Moment* lastWrite);
+// Up to capacity bytes; *got 0 at the end (or where a read would block). 0 or an error number.
+int fileRead(std::intptr_t handle, unsigned char* buffer, std::size_t capacity, std::size_t* got);
+int fileClose(std::intptr_t handle);  // 0 or an error number
 
 // ---- Time -----------------------------------------------------------------------------------
 // Moments in nanoseconds since 1970-01-01 00:00 UTC, read from the clock the file system stamps
 // files with, so a file written after clockNow() never has an older stamp.
 
 Moment clockNow();
-int textStamp(TextFile* file, Moment* lastWrite);   // last-write time; 0 or error number
 // The step in which the file system holding dir keeps stamps: 2 s on FAT, otherwise 1 ns.
 Moment stampStep(const char* dir);
 
@@ -206,6 +260,6 @@ struct ProgramResult {
 // child gets the terminal in its normal mode and the
 // default break-key handling; this program ignores the break key while it waits. Blocks until
 // the child has ended. Returns 0 (result filled) or the error number of a failed start.
-int runProgram(const char* path, const char* const* argv, ProgramResult* result);
+int programRunWait(const char* path, const char* const* argv, ProgramResult* result);
 
 }  // namespace platform

@@ -12,7 +12,7 @@
 #include "decoder/launch.h"
 #include "phases/phases.h"
 #include "phases/report.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "run/command_line.h"
 #include "select/stamp.h"
 

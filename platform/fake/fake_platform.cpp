@@ -1,4 +1,6 @@
-// The fake platform: every operation of platform.h over an in-memory world.
+// The fake platform: every primitive of platform.h over an in-memory world: a directory of
+// entries, a console, a clock and a table of programs. The rules over them are platform/common/'s,
+// as on every system; nothing of them is copied here.
 
 #include "platform/fake/fake_platform.h"
 
@@ -6,18 +8,15 @@
 #include <cstring>
 
 #include "platform/common/catalog.h"
-#include "platform/common/dos_name.h"
-#include "platform/common/line_reader.h"
 #include "platform/common/name_view.h"
+#include "platform/files.h"
 
 namespace {
 
-struct Slot {
+struct Open {
     bool used = false;
     std::size_t file = 0;
     std::size_t offset = 0;
-    std::size_t limit = 0;
-    platform::LineReader reader{};
 };
 
 struct FakeState {
@@ -26,15 +25,12 @@ struct FakeState {
     std::vector<bool> deleted;
     std::vector<unsigned long> serial;    // a new number whenever a file is made or replaced
     unsigned long nextSerial = 1;
+    unsigned long installs = 0;           // every world is a directory of its own
     std::vector<bool> decoderUsed;
     std::size_t keyPos = 0;
     int pendingScan = -1;
     bool breakNoted = false;
-    bool walking = false;
-    bool named = false;                   // the directory's DOS names have been made
-    std::size_t walkPos = 0;
-    std::string walkPattern;
-    Slot slots[4];
+    Open opens[8];
     std::jmp_buf exit{};
 };
 
@@ -51,30 +47,6 @@ char separator() { return windowsRules() ? '\\' : '/'; }
 const char* pathMarks() { return windowsRules() ? "\\/:" : "/"; }
 bool isBare(const std::string& name) { return name.find_first_of(pathMarks()) == std::string::npos; }
 
-bool hasLower(const std::string& s) {
-    for (char c : s) {
-        if (c >= 'a' && c <= 'z') return true;
-    }
-    return false;
-}
-
-// A regular, non-hidden file of the current directory: one that gets a DOS name.
-bool nameable(std::size_t i) {
-    const fake::File& f = st.world.files[i];
-    return !st.deleted[i] && !f.directory && !f.hidden && !f.name.empty() && f.name[0] != '.' &&
-           isBare(f.name);
-}
-
-// The DOS names of the directory, made when a walk or a look-up first needs them.
-void nameFiles() {
-    if (st.named) return;
-    st.named = true;
-    platform::namesReset();
-    for (std::size_t i = 0; i < st.world.files.size(); i++) {
-        if (nameable(i)) platform::namesNote(st.world.files[i].name.c_str());
-    }
-    platform::namesSettle();
-}
 
 long exactFile(const std::string& name) {
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
@@ -83,10 +55,8 @@ long exactFile(const std::string& name) {
     return -1;
 }
 
-// The file a name stands for, as the POSIX backend finds it: a path exactly; an 8.3 name is the
-// file listed under it (a spelling with lower-case letters that names a file is taken as it is;
-// a directory or hidden file is found regardless of case); any other bare name exactly, then
-// regardless of case. On Windows a path is found regardless of case too.
+// The file of exactly this name: a path into the current directory as its bare name; on
+// Windows found regardless of case, as the system finds it.
 long findFile(const char* path) {
     std::string name = path;
     std::string prefix = st.world.cwd + separator();
@@ -94,28 +64,29 @@ long findFile(const char* path) {
     if (name.compare(0, prefix.size(), prefix) == 0) name = name.substr(prefix.size());
     if (name.compare(0, 2, here) == 0) name = name.substr(2);
     long exact = exactFile(name);
-    if (!isBare(name) && (!windowsRules() || exact >= 0)) return exact;
-    if (isBare(name) && platform::isDosName(name.c_str())) {
-        nameFiles();
-        char upper[platform::dosNameCapacity];
-        platform::upperName(name.c_str(), upper, sizeof upper);
-        if (const char* real = platform::aliasedName(upper)) return exactFile(real);
-        if (hasLower(name) && exact >= 0 && !st.world.files[static_cast<std::size_t>(exact)].directory) return exact;
-        long other = -1;
-        for (std::size_t i = 0; i < st.world.files.size(); i++) {
-            const fake::File& f = st.world.files[i];
-            if (st.deleted[i] || lower(f.name) != lower(name)) continue;
-            if (nameable(i) && platform::holdsName(f.name.c_str(), upper)) return static_cast<long>(i);
-            if (!nameable(i) && other < 0) other = static_cast<long>(i);
-        }
-        return other;
-    }
-    if (exact >= 0) return exact;
+    if (exact >= 0 || !windowsRules()) return exact;
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
         if (!st.deleted[i] && lower(st.world.files[i].name) == lower(name)) return static_cast<long>(i);
     }
     return -1;
 }
+
+// The current directory named as listOpen takes a directory, or by a path into it.
+bool isCurrent(const std::string& dir) {
+    auto stripped = [](std::string d) {
+        while (!d.empty() && (d.back() == separator() || d.back() == '/')) d.pop_back();
+        return d;
+    };
+    std::string d = stripped(dir);
+    return d.empty() || d == "." || d == stripped(st.world.cwd);
+}
+
+int kindOf(const fake::File& f) {
+    if (f.directory) return platform::kindDirectory;
+    return f.special ? platform::kindOther : platform::kindFile;
+}
+
+bool hiddenName(const fake::File& f) { return f.hidden || (!f.name.empty() && f.name[0] == '.'); }
 
 // A file the decoder writes replaces the file of exactly that name, as on Linux.
 void addFile(const fake::File& f) {
@@ -162,21 +133,6 @@ int emit(const std::string& text) {
     return 0;
 }
 
-int refill(void* source, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
-    Slot* s = static_cast<Slot*>(source);
-    const fake::File& f = st.world.files[s->file];
-    if (f.readError != 0) return f.readError;
-    std::size_t end = s->limit != 0 && s->limit < f.content.size() ? s->limit : f.content.size();
-    std::size_t n = end > s->offset ? end - s->offset : 0;
-    if (n > capacity) n = capacity;
-    std::memcpy(buffer, f.content.data() + s->offset, n);
-    s->offset += n;
-    *got = n;
-    return 0;
-}
-
-Slot* slotOf(platform::TextFile* file) { return &st.slots[file->slot]; }
-
 }  // namespace
 
 namespace fake {
@@ -199,14 +155,13 @@ void install(const World& world) {
     st.deleted.assign(st.world.files.size(), false);
     st.serial.clear();
     for (std::size_t i = 0; i < st.world.files.size(); i++) st.serial.push_back(st.nextSerial++);
+    st.installs++;
     st.decoderUsed.assign(st.world.decoder.size(), false);
     st.keyPos = 0;
     st.pendingScan = -1;
     st.breakNoted = false;
-    st.walking = false;
-    st.named = false;
     platform::namesSetRoom(world.aliasRoom);
-    for (Slot& s : st.slots) s = Slot{};
+    for (Open& o : st.opens) o = Open{};
 }
 
 std::jmp_buf& exitPoint() { return st.exit; }
@@ -295,14 +250,6 @@ int currentDirectory(char* buffer, std::size_t capacity) {
     return 0;
 }
 
-FileInfo fileInfo(const char* path) {
-    long i = findFile(path);
-    if (i < 0) return FileInfo{kindNone, false};
-    const fake::File& f = st.world.files[static_cast<std::size_t>(i)];
-    if (f.directory) return FileInfo{kindDirectory, false};
-    return FileInfo{kindFile, f.executable};
-}
-
 // POSIX starts a program by its exact name and only when it may be executed; Windows finds it
 // regardless of case, and any file is a program to try.
 FileInfo programInfo(const char* path) {
@@ -316,7 +263,60 @@ FileInfo programInfo(const char* path) {
     return FileInfo{kindNone, false};
 }
 
-int fileDelete(const char* name) {
+bool hasDirectoryPart(const char* name) { return std::strpbrk(name, pathMarks()) != nullptr; }
+bool namesIgnoreCase() { return windowsRules(); }
+
+int errorNotFound() { return ENOENT; }
+int errorNameTooLong() { return ENAMETOOLONG; }
+int errorTooManyOpen() { return EMFILE; }
+int errorBadHandle() { return EBADF; }
+
+// A listing of the current directory, read from the world as it is now: every entry is a read
+// of its own.
+int listOpen(Listing* list, const char* dir) {
+    if (!isCurrent(dir)) return ENOENT;
+    list->handle = 0;
+    list->pos = 0;
+    list->reads = 0;
+    return 0;
+}
+
+bool listNext(Listing* list, ListEntry* entry, int* err) {
+    *err = 0;
+    if (list->handle < 0) return false;
+    while (list->pos < st.world.files.size()) {
+        std::size_t i = list->pos++;
+        const fake::File& f = st.world.files[i];
+        if (st.deleted[i] || f.name.empty() || !isBare(f.name)) continue;
+        entry->name = f.name.c_str();
+        entry->kind = kindOf(f);
+        entry->hidden = hiddenName(f);
+        entry->read = ++list->reads;
+        return true;
+    }
+    return false;
+}
+
+int listRewind(Listing* list) {
+    list->pos = 0;
+    return 0;
+}
+
+void listClose(Listing* list) { list->handle = -1; }
+
+int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t capacity) {
+    *look = EntryLook{kindNone, false};
+    long i = findFile(name);
+    if (i < 0) return 0;
+    const fake::File& f = st.world.files[static_cast<std::size_t>(i)];
+    if (f.name.size() + 1 > capacity) return ENAMETOOLONG;
+    std::memcpy(spelling, f.name.c_str(), f.name.size() + 1);
+    look->kind = kindOf(f);
+    look->hidden = hiddenName(f);
+    return 0;
+}
+
+int fileRemove(const char* name) {
     long i = findFile(name);
     if (i < 0) return ENOENT;
     if (st.world.files[static_cast<std::size_t>(i)].readOnly) return EACCES;
@@ -324,104 +324,65 @@ int fileDelete(const char* name) {
     return 0;
 }
 
-int walkStart(const char* pattern) {
-    std::string p = pattern;
-    std::size_t slash = p.find_last_of(pathMarks());
-    std::string dir = slash == std::string::npos ? "" : p.substr(0, slash);
-    const std::string& cwd = st.world.cwd;
-    const bool current = dir.empty() || dir == "." || dir == cwd || dir + separator() == cwd;
-    if (!current) return ENOENT;
-    st.walkPattern = slash == std::string::npos ? p : p.substr(slash + 1);
-    st.walkPos = 0;
-    st.walking = true;
+int decoderSpelling(const char* real, bool, char* out, std::size_t capacity) {
+    std::size_t length = std::strlen(real);
+    if (length + 1 > capacity) return ENAMETOOLONG;
+    std::memcpy(out, real, length + 1);
     return 0;
 }
 
-bool walkNext(char* name, std::size_t capacity) {
-    if (!st.walking) return false;
-    nameFiles();
-    while (st.walkPos < st.world.files.size()) {
-        std::size_t i = st.walkPos++;
-        if (!nameable(i)) continue;
-        char dos[platform::dosNameCapacity];
-        if (!dosNameOf(st.world.files[i].name.c_str(), false, dos)) continue;
-        if (!matchDosPattern(st.walkPattern.c_str(), dos)) continue;
-        upperName(dos, name, capacity);
-        return true;
-    }
-    return false;
-}
+// No reports: names may always have changed; the directory never goes.
+void watchStart(const char*) {}
+int watchReport() { return watchNames; }
 
-void walkEnd() { st.walking = false; }
-
-bool walkSkippedNames() { return st.world.skippedNames || namesSkipped(); }
-
-int fileArgument(const char* name, char* out, std::size_t capacity) {
-    long i = findFile(name);
-    std::string word = i >= 0 && isBare(name) ? st.world.files[static_cast<std::size_t>(i)].name : name;
-    if (word[0] == '-') word = std::string(".") + separator() + word;
-    if (word.size() + 1 > capacity) return ENAMETOOLONG;
-    std::memcpy(out, word.c_str(), word.size() + 1);
-    return 0;
-}
-
-int decoderArgument(const char* name, bool, char* out, std::size_t capacity) {
-    return fileArgument(name, out, capacity);
-}
-
-int textOpen(const char* name, TextFile* file) {
+int fileOpenRead(const char* name, std::intptr_t* handle, Moment* lastWrite) {
     long i = findFile(name);
     if (i < 0) return ENOENT;
     const fake::File& f = st.world.files[static_cast<std::size_t>(i)];
     if (f.directory) return EISDIR;
     if (f.openError != 0) return f.openError;
     if (f.special) return EINVAL;
-    for (int s = 0; s < 4; s++) {
-        if (st.slots[s].used) continue;
-        st.slots[s] = Slot{};
-        st.slots[s].used = true;
-        st.slots[s].file = static_cast<std::size_t>(i);
-        lineReaderReset(&st.slots[s].reader);
-        file->slot = s;
+    for (std::size_t o = 0; o < sizeof st.opens / sizeof st.opens[0]; o++) {
+        if (st.opens[o].used) continue;
+        st.opens[o] = Open{true, static_cast<std::size_t>(i), 0};
+        *handle = static_cast<std::intptr_t>(o);
+        // A file of year 0 is one a table never dates (it is never asked for its stamp).
+        *lastWrite = f.stamp.year == 0 ? 0 : fake::momentOf(f.stamp);
         return 0;
     }
     return EMFILE;
 }
 
-void textLimit(TextFile* file, std::uint64_t bytes) { slotOf(file)->limit = static_cast<std::size_t>(bytes); }
-
-int textAtEnd(TextFile* file, bool* atEnd) {
-    Slot* s = slotOf(file);
-    return lineReaderAtEnd(&s->reader, refill, s, atEnd);
+int fileRead(std::intptr_t handle, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+    Open& o = st.opens[handle];
+    const fake::File& f = st.world.files[o.file];
+    if (f.readError != 0) return f.readError;
+    std::size_t n = f.content.size() > o.offset ? f.content.size() - o.offset : 0;
+    if (n > capacity) n = capacity;
+    std::memcpy(buffer, f.content.data() + o.offset, n);
+    o.offset += n;
+    *got = n;
+    return 0;
 }
 
-int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* length) {
-    Slot* s = slotOf(file);
-    return lineReaderRead(&s->reader, refill, s, line, capacity, length);
-}
-
-int textClose(TextFile* file) {
-    Slot* s = slotOf(file);
-    s->used = false;
-    return st.world.files[s->file].closeError;
+int fileClose(std::intptr_t handle) {
+    Open& o = st.opens[handle];
+    o.used = false;
+    return st.world.files[o.file].closeError;
 }
 
 int fileIdentity(const char* name, FileIdentity* identity) {
     *identity = FileIdentity{kindNone, 0, 0, 0, 0};
     std::string n = name;
-    std::string prefix = st.world.cwd + separator();
-    std::string here = std::string(".") + separator();
-    if (n.compare(0, prefix.size(), prefix) == 0) n = n.substr(prefix.size());
-    if (n.compare(0, 2, here) == 0) n = n.substr(2);
-    long i = exactFile(n);
-    if (i < 0 && windowsRules()) {
-        for (std::size_t k = 0; k < st.world.files.size() && i < 0; k++) {
-            if (!st.deleted[k] && lower(st.world.files[k].name) == lower(n)) i = static_cast<long>(k);
-        }
+    if (n.size() >= 1 && n.back() == '.' && (n.size() == 1 || n[n.size() - 2] == separator() || n[n.size() - 2] == '/')) {
+        if (!isCurrent(n.substr(0, n.size() - 1))) return 0;
+        *identity = FileIdentity{kindDirectory, 0, st.installs, 0, 0};
+        return 0;
     }
+    long i = findFile(name);
     if (i < 0) return 0;
     const fake::File& f = st.world.files[static_cast<std::size_t>(i)];
-    identity->kind = f.directory ? kindDirectory : (f.special ? kindOther : kindFile);
+    identity->kind = kindOf(f);
     identity->volume = 1;
     identity->file = st.serial[static_cast<std::size_t>(i)];
     identity->size = static_cast<std::int64_t>(f.content.size());
@@ -449,14 +410,9 @@ LockState directoryLock(const char*, int* error) {
 
 Moment clockNow() { return fake::momentOf(st.world.clock); }
 
-int textStamp(TextFile* file, Moment* lastWrite) {
-    *lastWrite = fake::momentOf(st.world.files[slotOf(file)->file].stamp);
-    return 0;
-}
-
 Moment stampStep(const char*) { return st.world.stampStep; }
 
-int runProgram(const char* path, const char* const* argv, ProgramResult* result) {
+int programRunWait(const char* path, const char* const* argv, ProgramResult* result) {
     std::string call;
     for (int i = 1; argv[i] != nullptr; i++) {
         if (i > 1) call += ' ';

@@ -72,7 +72,6 @@ struct World {
     std::string failAfter;                // console writes fail once the console shows this
     int failErrno = 28;
     bool decoderInPath = true;            // the decoder in PATH's first directory (/usr/bin/7plus)
-    bool skippedNames = false;            // the walk reports names passed over for want of room
     std::size_t aliasRoom = 0;            // room for aliased files; 0: the full room
     platform::LockState lock = platform::lockTaken;  // what taking the directory lock gives
     int lockError = 0;                    // its error number for lockRefused

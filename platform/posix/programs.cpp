@@ -94,7 +94,7 @@ void childEndWith(int sig) {
 
 }  // namespace posix
 
-int runProgram(const char* path, const char* const* argv, ProgramResult* result) {
+int programRunWait(const char* path, const char* const* argv, ProgramResult* result) {
     int count = 0;
     while (argv[count] != nullptr) {
         if (count == maxWords) return E2BIG;
@@ -146,7 +146,6 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
         if (err == 0) fillResult(status, result);
     }
     posix::terminalAfterChild();
-    posix::noteDirectoryChange();
     sigaction(SIGINT, &breakBefore, nullptr);
     sigaction(SIGQUIT, &quitBefore, nullptr);
     return err;

@@ -1,6 +1,5 @@
-// The words that name files on a program's command line: the real spelling of a listed name,
-// and ".\" before a bare name that a program would read as an option. 7PLUS.EXE takes its
-// command line in the ANSI code page, so a name that code page cannot carry goes to it as the
+// The word under which the decoder reaches a file. 7PLUS.EXE takes its command line in the ANSI
+// code page, so a name that code page cannot carry goes to it as the
 // volume's short name, or not at all. No heap, no messages.
 
 #include <windows.h>
@@ -15,27 +14,12 @@ namespace platform {
 
 namespace {
 
-char spelling[win32::nameCapacity];
 wchar_t wideLong[win32::wideCapacity];
 wchar_t wideShort[win32::wideCapacity];
 wchar_t widePart[win32::wideCapacity];
 wchar_t wideShortPart[win32::wideCapacity];
 char ansiScratch[win32::utf8Capacity];
 char shortName[win32::utf8Capacity];
-
-// word into out, with ".\" before it when it begins with "-".
-int guarded(const char* word, char* out, std::size_t capacity) {
-    const bool guard = word[0] == '-';
-    const std::size_t length = std::strlen(word);
-    if ((guard ? 2 : 0) + length + 1 > capacity) return ERROR_FILENAME_EXCED_RANGE;
-    std::size_t at = 0;
-    if (guard) {
-        out[at++] = '.';
-        out[at++] = '\\';
-    }
-    std::memcpy(out + at, word, length + 1);
-    return 0;
-}
 
 // True when the ANSI code page carries the text unchanged (no character made up or replaced).
 bool ansiCarries(const wchar_t* text) {
@@ -99,26 +83,23 @@ bool partsShareShortBase() {
 
 }  // namespace
 
-int fileArgument(const char* name, char* out, std::size_t capacity) {
-    const char* real = win32::resolveName(name, spelling);
-    // A DOS name that stands for no file goes as it is, so the decoder reports it missing.
-    if (real == nullptr) real = name;
-    return guarded(real, out, capacity);
-}
-
-int decoderArgument(const char* name, bool wholeSet, char* out, std::size_t capacity) {
-    const char* real = win32::resolveName(name, spelling);
-    if (real == nullptr) return guarded(name, out, capacity);
+int decoderSpelling(const char* real, bool wholeSet, char* out, std::size_t capacity) {
+    const char* word = real;
     if (win32::toWide(real, wideLong, win32::wideCapacity) != 0) return ERROR_FILENAME_EXCED_RANGE;
-    if (ansiCarries(wideLong)) return guarded(real, out, capacity);
-    const DWORD length = GetShortPathNameW(wideLong, wideShort, static_cast<DWORD>(win32::wideCapacity));
-    if (length == 0 || length >= win32::wideCapacity || std::wcscmp(wideShort, wideLong) == 0 ||
-        !ansiCarries(wideShort)) {
-        return nameNotTaken;
+    if (!ansiCarries(wideLong)) {
+        const DWORD length = GetShortPathNameW(wideLong, wideShort, static_cast<DWORD>(win32::wideCapacity));
+        if (length == 0 || length >= win32::wideCapacity || std::wcscmp(wideShort, wideLong) == 0 ||
+            !ansiCarries(wideShort)) {
+            return nameNotTaken;
+        }
+        if (wholeSet && !partsShareShortBase()) return nameNotTaken;
+        if (win32::toUtf8(wideShort, shortName, sizeof shortName) != 0) return ERROR_FILENAME_EXCED_RANGE;
+        word = shortName;
     }
-    if (wholeSet && !partsShareShortBase()) return nameNotTaken;
-    if (win32::toUtf8(wideShort, shortName, sizeof shortName) != 0) return ERROR_FILENAME_EXCED_RANGE;
-    return guarded(shortName, out, capacity);
+    const std::size_t length = std::strlen(word);
+    if (length + 1 > capacity) return ERROR_FILENAME_EXCED_RANGE;
+    std::memcpy(out, word, length + 1);
+    return 0;
 }
 
 }  // namespace platform

@@ -1,12 +1,9 @@
-// Names on Windows: the separators, the current directory, and looking at and deleting files,
-// a bare DOS name (the program's alias of a long name too) turned into the real file it stands
-// for first (dos_view.cpp). Paths with a directory part are used as given (the system finds
-// them regardless of case). No heap, no exceptions, no messages: results and Win32 error codes
+// Names on Windows: the separators, the current directory, and looking at and deleting the file
+// of exactly a name (the system finds it regardless of case). No heap, no exceptions, no messages: results and Win32 error codes
 // only.
 
 #include <windows.h>
 
-#include "platform/common/dos_name.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 
@@ -39,15 +36,6 @@ FileInfo infoOf(const char* path) {
 
 }  // namespace
 
-namespace win32 {
-
-const char* resolveName(const char* name, char* out) {
-    if (!isBareName(name) || !isDosName(name)) return name;
-    return realNameOf(name, out) ? out : nullptr;
-}
-
-}  // namespace win32
-
 char dirSeparator() { return '\\'; }
 char listSeparator() { return ';'; }
 const char* decoderFileName() { return "7PLUS.EXE"; }
@@ -62,28 +50,25 @@ int currentDirectory(char* buffer, std::size_t capacity) {
     return 0;
 }
 
-FileInfo fileInfo(const char* path) {
-    char spelling[win32::nameCapacity];
-    const char* real = win32::resolveName(path, spelling);
-    if (real == nullptr || path[0] == '\0') return FileInfo{kindNone, false};
-    return infoOf(real);
-}
-
 FileInfo programInfo(const char* path) {
     if (path[0] == '\0') return FileInfo{kindNone, false};
     return infoOf(path);
 }
 
-int fileDelete(const char* name) {
-    char spelling[win32::nameCapacity];
-    const char* real = win32::resolveName(name, spelling);
-    if (real == nullptr) return ERROR_FILE_NOT_FOUND;
+bool hasDirectoryPart(const char* name) { return !win32::isBareName(name); }
+bool namesIgnoreCase() { return true; }
+
+int errorNotFound() { return ERROR_FILE_NOT_FOUND; }
+int errorNameTooLong() { return ERROR_FILENAME_EXCED_RANGE; }
+int errorTooManyOpen() { return ERROR_TOO_MANY_OPEN_FILES; }
+int errorBadHandle() { return ERROR_INVALID_HANDLE; }
+
+int fileRemove(const char* name) {
     DWORD err = 0;
-    DWORD attributes = attributesOf(real, &err);
+    DWORD attributes = attributesOf(name, &err);
     if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(err);
     // A write-protected file is protected, as DEL has it; a directory is no file to delete.
     if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) return ERROR_ACCESS_DENIED;
-    win32::noteDirectoryChange();
     return DeleteFileW(widePathBuffer) ? 0 : static_cast<int>(GetLastError());
 }
 

@@ -47,7 +47,7 @@ HANDLE handed(DWORD which) {
 
 }  // namespace
 
-int runProgram(const char* path, const char* const* argv, ProgramResult* result) {
+int programRunWait(const char* path, const char* const* argv, ProgramResult* result) {
     std::size_t length = 0;
     commandLine[0] = '\0';
     for (int i = 0; argv[i] != nullptr; i++) {
@@ -67,7 +67,6 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
     startup.hStdError = handed(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child{};
 
-    win32::noteDirectoryChange();
     win32::childStarts();
     if (!CreateProcessW(wideProgram, wideCommandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                         &child)) {

@@ -1,12 +1,10 @@
 // What the files of the Win32 backend share among themselves: text conversion between the
-// program's UTF-8 and the system's UTF-16, the break flag, the console attribute, and the DOS
-// view of names. Not part of platform.h; the logic never sees it. No heap, no exceptions, no
+// program's UTF-8 and the system's UTF-16, the break flag, and the console attribute. Not part of platform.h; the logic never sees it. No heap, no exceptions, no
 // program messages here.
 #pragma once
 
 #include <cstddef>
 
-#include "platform/common/dos_name.h"
 #include "platform/platform.h"
 
 namespace platform::win32 {
@@ -53,48 +51,11 @@ void byteWaitEnded();
 // control event) read as a key is the break key, noted as the control handler notes it.
 void noteBreak();
 
-// ---- Directory changes (walk.cpp) ----
-
-// Counts the changes this program makes to directories: files it deletes and programs it runs
-// (which may write or delete). A walk's entry listed before the latest change may be gone.
-unsigned long directoryChanges();
-void noteDirectoryChange();
-
 // ---- Console attribute (console.cpp) ----
 
 // Gives back the attribute found at start if this program changed it. Safe from any thread,
 // and twice.
 void consoleGiveBack();
-
-// ---- The DOS view of names (dos_view.cpp) ----
-// The one place that decides under which DOS name a real file is listed and which real file a
-// DOS name stands for, by the rules shared with every backend (platform/common/name_view.h).
-// The walk, every look-up and the decoder's argument go through these, never through the
-// volume's own short names.
-
-// True for the attributes of a file that is listed: not a directory, device, hidden or system
-// file.
-bool listedKind(unsigned long attributes);
-// A walk over dir starts ("" the current directory, "A:" a drive's current one, else a path that
-// ends in a separator): the names become those of dir, which is read for them when they are of
-// another directory or of none. 0 or an error code (then no walk is open).
-int dosViewBegin(const char* dir);
-// The walk has ended.
-void dosViewEnd();
-// The DOS name of a listed file of the walk's directory (real: its bare name, UTF-8) into dos
-// (dosNameCapacity bytes) when it matches the DOS wildcard, giving one to a file met for the
-// first time. False when it does not match, or is not listed for want of room for its name.
-bool listedName(const char* real, const char* wildcard, char* dos);
-// The real name (bare, UTF-8, into real of nameCapacity bytes) of the file of the current
-// directory listed as dos, found regardless of case; also a directory or hidden file whose own
-// name dos is, so that its kind can be told. False when dos stands for no file. While a walk of
-// another directory is open, only a file whose own name dos is.
-bool realNameOf(const char* dos, char* real);
-
-// The spelling under which a name is opened: a bare name in DOS form comes back as the real
-// name it stands for (in out, nameCapacity bytes), or null when it stands for no file (opened
-// as it is, it could reach a file through the volume's short name); any other name as it is.
-const char* resolveName(const char* name, char* out);
 
 // ---- Time (clock.cpp) ----
 

@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 #include "descriptor_kind.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "platform/common/dos_name.h"
 #include "platform/common/name_view.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "file_systems.h"
 #include "test_support.h"
 

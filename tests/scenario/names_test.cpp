@@ -46,20 +46,18 @@ TEST_P(Names, OutputStatusCallsAndFilesLeft) { checkRun(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Cases, Names, ::testing::ValuesIn(nameCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Past the room for aliases, whether the platform says so or the rule finds it: one message,
-// at the first walk, and the run goes on with the files that are listed.
+// Past the room for aliases: one message, at the first walk, and the run goes on with the files
+// that are listed.
 TEST(NamesPastTheRoom, MessageOnceAndTheRunGoesOn) {
     struct RoomCase {
         const char* what;
-        bool platformSays;
         std::size_t room;
     };
-    const RoomCase cases[] = {{"the platform says so", true, 0}, {"the room of one alias", false, 1}};
+    const RoomCase cases[] = {{"the room of one alias", 1}};
     for (const auto& c : cases) {
         fake::World w;
         w.files = {plainFile("Long-Name-1.txt"), plainFile("Long-Name-2.txt"), p01("FOO"),
                    correctionFile("FOO.COR", "FOO.BIN")};
-        w.skippedNames = c.platformSays;
         w.aliasRoom = c.room;
         fake::Outcome o = run(w);
         EXPECT_EQ(afterBanner(o), tooMany + msg("Korrektur von FOO.Pxx mit FOO.COR") + decoding("FOO") +

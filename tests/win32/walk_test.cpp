@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/common/name_view.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 namespace {

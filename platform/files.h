@@ -1,0 +1,71 @@
+// The files of the directories the program works in, as the logic sees them: DOS names for every
+// regular file (platform/common/name_view.h), walks over them, names looked up, files deleted,
+// text files read, programs run. Written once over the primitives of platform.h, for every
+// system alike (platform/common/); nothing here calls the system itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// ---- Names ------------------------------------------------------------------------------------
+
+// Looks at a path (a bare name is found regardless of case). Never fails: a missing or
+// unreadable path gives kindNone.
+FileInfo fileInfo(const char* path);
+
+// Deletes the file (a bare name is found regardless of case). A file this user may not write is
+// protected, as rm has it: the error number of that test (EACCES, EPERM), nothing deleted.
+// 0 or an error number.
+int fileDelete(const char* name);
+
+// The word that names a file on a program's command line: a listed (DOS) name turned into the
+// real file's spelling, any other name as given; a bare name beginning with "-" gets "./"
+// (".\\" on Windows) before it, so it is never read as an option. 0, or the system's error
+// number for a name too long when the word does not fit in capacity bytes.
+int fileArgument(const char* name, char* out, std::size_t capacity);
+
+// The word that names a file to the decoder: fileArgument's word, unless the decoder cannot read
+// that name (decoderSpelling in platform.h). 0, nameNotTaken when no word reaches the file, or
+// an error number as fileArgument.
+int decoderArgument(const char* name, bool wholeSet, char* out, std::size_t capacity);
+
+// ---- Directory walk -------------------------------------------------------------------------
+// One walk at a time. The pattern is a directory followed by a DOS wildcard ("/x/*.*",
+// "/x/*.COR"); names come as bare upper-case 8.3 names, regular files only, in the
+// directory's own order. The walk stays valid while files are deleted or created.
+
+int walkStart(const char* pattern);   // 0, or an error number (then no entry will come)
+bool walkNext(char* name, std::size_t capacity);  // false when no further entry
+void walkEnd();
+// True once a walk of this run has passed over files because the room for their DOS names is
+// used up; stays true for the rest of the run.
+bool walkSkippedNames();
+
+// ---- Text files -----------------------------------------------------------------------------
+// A line ends at CR LF, CR or LF; code 26 ends the text; a line keeps its first 255 bytes.
+
+struct TextFile {
+    int slot;  // the open file's place
+};
+// Opens without blocking (a FIFO or device never holds the program up) and regular files only:
+// another kind gives EINVAL (Windows: ERROR_BAD_FILE_TYPE) and stays unread. 0 or error number;
+// opening is never fatal.
+int textOpen(const char* name, TextFile* file);
+// From now on the file ends after its first bytes (counted from its start); 0 is no bound.
+void textLimit(TextFile* file, std::uint64_t bytes);
+int textAtEnd(TextFile* file, bool* atEnd);        // 0 or error number (a read may be needed)
+int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* length);
+int textClose(TextFile* file);                     // 0 or error number
+int textStamp(TextFile* file, Moment* lastWrite);  // last-write time at the opening; 0 or error
+
+// ---- Program start --------------------------------------------------------------------------
+
+// programRunWait (platform.h), noted as a change of the directories: the program may have made
+// or deleted files, so what a walk read before is looked at again.
+int runProgram(const char* path, const char* const* argv, ProgramResult* result);
+
+}  // namespace platform

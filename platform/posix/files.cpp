@@ -1,0 +1,286 @@
+// Files on POSIX: names, directory listings read in batches with getdents64 into the caller's
+// buffer (a listing whose buffer holds the whole directory replays it when rewound), one look at
+// an exact name, deleting, reading a file, and inotify's report that a directory changed. The
+// rules over these are platform/common/'s. Linux only; no heap, no exceptions, no messages.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+// The kernel's record of one entry in a getdents64 batch.
+struct KernelEntry {
+    unsigned long long ino;
+    long long off;
+    unsigned short reclen;
+    unsigned char type;
+    char name[1];
+};
+
+// The least room worth a read: a batch smaller than this starts the buffer afresh. And the most
+// one read asks for: larger reads cost ext4 more per entry, not less.
+constexpr std::size_t minimumBatch = 32768;
+constexpr std::size_t largestRead = std::size_t{256} << 10;
+
+int kindOfType(unsigned char type) {
+    switch (type) {
+        case DT_REG: return kindFile;
+        case DT_DIR: return kindDirectory;
+        case DT_LNK:
+        case DT_UNKNOWN: return kindUnknown;
+        default: return kindOther;
+    }
+}
+
+FileInfo infoOf(const char* real, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return FileInfo{kindDirectory, false};
+    if (!S_ISREG(st.st_mode)) return FileInfo{kindOther, false};
+    // access() says yes to root for any file; an execute bit must be there as well.
+    bool executable = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 &&
+                      faccessat(AT_FDCWD, real, X_OK, AT_EACCESS) == 0;
+    return FileInfo{kindFile, executable};
+}
+
+// inotify's reports on the watched directory (-1: none, every answer is "maybe").
+int notifyFd = -1;
+bool notifyTried = false;
+int watch = -1;
+int seen = watchNames;
+constexpr std::uint32_t watchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                        IN_ONLYDIR;
+
+// Reads every report the kernel holds into seen.
+void drain() {
+    alignas(struct inotify_event) char buffer[4096];
+    for (;;) {
+        ssize_t got = read(notifyFd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+            if ((event->mask & IN_Q_OVERFLOW) != 0) {
+                seen = watchGone;
+            } else if (event->wd != watch) {
+                continue;
+            } else if ((event->mask & (IN_IGNORED | IN_DELETE_SELF)) != 0) {
+                seen = watchGone;
+            } else if (seen == watchQuiet) {
+                seen = watchNames;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+char dirSeparator() { return '/'; }
+char listSeparator() { return ':'; }
+const char* decoderFileName() { return "7plus"; }
+const char* commandName() { return "zwirb"; }
+bool hasDirectoryPart(const char* name) { return std::strchr(name, '/') != nullptr; }
+bool namesIgnoreCase() { return false; }
+
+int errorNotFound() { return ENOENT; }
+int errorNameTooLong() { return ENAMETOOLONG; }
+int errorTooManyOpen() { return EMFILE; }
+int errorBadHandle() { return EBADF; }
+
+int currentDirectory(char* buffer, std::size_t capacity) {
+    if (capacity == 0) return ERANGE;
+    if (getcwd(buffer, capacity) != nullptr) return 0;
+    if (errno != ERANGE && errno != ENAMETOOLONG) return errno;
+    buffer[0] = '\0';
+    return 0;
+}
+
+FileInfo programInfo(const char* path) {
+    struct stat st {};
+    if (stat(path, &st) != 0) return FileInfo{kindNone, false};
+    return infoOf(path, st);
+}
+
+int listOpen(Listing* list, const char* dir) {
+    list->length = 0;
+    list->pos = 0;
+    list->reads = 0;
+    list->whole = true;
+    list->ended = false;
+    int fd = -1;
+    do {
+        fd = open(dir[0] == '\0' ? "." : dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    list->handle = fd;
+    return fd < 0 ? errno : 0;
+}
+
+bool listNext(Listing* list, ListEntry* entry, int* err) {
+    *err = 0;
+    if (list->handle < 0) return false;
+    for (;;) {
+        if (list->pos >= list->length) {
+            if (list->ended) return false;
+            // Added to what the buffer holds while there is room for a good batch; else read afresh.
+            std::size_t at = list->length;
+            if (at + minimumBatch > list->capacity) {
+                at = 0;
+                list->whole = false;
+            }
+            std::size_t room = std::min(list->capacity - at, largestRead);
+            long got = syscall(SYS_getdents64, static_cast<int>(list->handle), list->buffer + at, room);
+            if (got < 0) {
+                *err = errno;
+                return false;
+            }
+            if (got == 0) {
+                list->ended = true;
+                return false;
+            }
+            list->length = at + static_cast<std::size_t>(got);
+            list->pos = at;
+            list->reads++;
+            // Each entry's read is kept in its record's offset field, which the listing never uses.
+            for (std::size_t p = at; p < list->length;) {
+                unsigned short reclen = 0;
+                std::memcpy(&reclen, list->buffer + p + offsetof(KernelEntry, reclen), sizeof reclen);
+                long long mark = static_cast<long long>(list->reads);
+                std::memcpy(list->buffer + p + offsetof(KernelEntry, off), &mark, sizeof mark);
+                p += reclen;
+            }
+        }
+        const unsigned char* at = list->buffer + list->pos;
+        unsigned short reclen = 0;
+        std::memcpy(&reclen, at + offsetof(KernelEntry, reclen), sizeof reclen);
+        long long mark = 0;
+        std::memcpy(&mark, at + offsetof(KernelEntry, off), sizeof mark);
+        list->pos += reclen;
+        const char* name = reinterpret_cast<const char*>(at + offsetof(KernelEntry, name));
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        entry->name = name;
+        entry->kind = kindOfType(at[offsetof(KernelEntry, type)]);
+        entry->hidden = name[0] == '.';
+        entry->read = static_cast<unsigned long>(mark);
+        return true;
+    }
+}
+
+int listRewind(Listing* list) {
+    list->pos = 0;
+    if (list->whole && list->ended) return 0;
+    list->length = 0;
+    list->whole = true;
+    list->ended = false;
+    return lseek(static_cast<int>(list->handle), 0, SEEK_SET) < 0 ? errno : 0;
+}
+
+void listClose(Listing* list) {
+    if (list->handle >= 0) close(static_cast<int>(list->handle));
+    list->handle = -1;
+}
+
+int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t capacity) {
+    *look = EntryLook{kindNone, false};
+    const char* slash = std::strrchr(name, '/');
+    const char* last = slash != nullptr ? slash + 1 : name;
+    if (std::strlen(last) >= capacity) return ENAMETOOLONG;
+    struct stat st {};
+    if (lstat(name, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    std::strcpy(spelling, last);
+    look->hidden = last[0] == '.';
+    if (S_ISLNK(st.st_mode) && stat(name, &st) != 0) {
+        look->kind = kindOther;
+        return 0;
+    }
+    look->kind = S_ISREG(st.st_mode) ? kindFile : (S_ISDIR(st.st_mode) ? kindDirectory : kindOther);
+    return 0;
+}
+
+int fileRemove(const char* name) {
+    // As rm has it: a file this user may not write is protected (for root only an immutable one,
+    // which the test reports with EPERM). A symbolic link itself is never tested.
+    struct stat st {};
+    if (lstat(name, &st) == 0 && !S_ISLNK(st.st_mode) && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
+        return errno;
+    }
+    return unlink(name) == 0 ? 0 : errno;
+}
+
+// The Unix coder opens the bytes it is given: every name reaches it.
+int decoderSpelling(const char* real, bool, char* out, std::size_t capacity) {
+    const std::size_t length = std::strlen(real);
+    if (length + 1 > capacity) return ENAMETOOLONG;
+    std::memcpy(out, real, length + 1);
+    return 0;
+}
+
+void watchStart(const char* dir) {
+    if (!notifyTried) {
+        notifyTried = true;
+        notifyFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    }
+    seen = watchNames;
+    if (notifyFd < 0) return;
+    if (watch >= 0) inotify_rm_watch(notifyFd, watch);
+    drain();
+    watch = inotify_add_watch(notifyFd, dir[0] == '\0' ? "." : dir, watchedEvents);
+    seen = watch < 0 ? watchNames : watchQuiet;
+}
+
+int watchReport() {
+    if (watch >= 0 && seen != watchGone) drain();
+    return seen;
+}
+
+int fileOpenRead(const char* name, std::intptr_t* handle, Moment* lastWrite) {
+    int fd = -1;
+    do {
+        // O_NONBLOCK: a FIFO without a writer or a device must not hold the program up; a
+        // regular file reads as ever.
+        fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : (S_ISREG(st.st_mode) ? errno : EINVAL);
+        close(fd);
+        return err;
+    }
+    *handle = fd;
+    *lastWrite = static_cast<Moment>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return 0;
+}
+
+int fileRead(std::intptr_t handle, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+    for (;;) {
+        ssize_t done = read(static_cast<int>(handle), buffer, capacity);
+        if (done >= 0) {
+            *got = static_cast<std::size_t>(done);
+            return 0;
+        }
+        // A file that would block (one of the kernel's, opened without blocking) has nothing
+        // more to give now: its text ends here.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            *got = 0;
+            return 0;
+        }
+        if (errno != EINTR) return errno;
+    }
+}
+
+// Not retried on EINTR: the descriptor is gone either way on Linux.
+int fileClose(std::intptr_t handle) { return close(static_cast<int>(handle)) == 0 ? 0 : errno; }
+
+}  // namespace platform

@@ -1,0 +1,201 @@
+// Files on Windows: directory listings by FindFirstFileExW (the system reads ahead unseen, so no
+// entry tells its read), one look at an exact name, reading a file, and the system's report of
+// names made or deleted in a directory. The rules over these are platform/common/'s. No heap, no
+// exceptions, no messages.
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/win32/win32_internal.h"
+
+namespace platform {
+
+namespace {
+
+// What a listing keeps in the caller's buffer: the latest entry, its name in UTF-8 and the
+// search pattern, for a rewind.
+struct ListState {
+    WIN32_FIND_DATAW entry;
+    char name[win32::nameCapacity];
+    wchar_t pattern[1];
+};
+constexpr std::size_t patternRoom(std::size_t capacity) {
+    return (capacity - offsetof(ListState, pattern)) / sizeof(wchar_t);
+}
+
+ListState* stateOf(Listing* list) { return reinterpret_cast<ListState*>(list->buffer); }
+
+constexpr DWORD hiddenAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+int kindOfAttributes(DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kindDirectory;
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return kindOther;
+    return kindFile;
+}
+
+int search(Listing* list) {
+    ListState* state = stateOf(list);
+    HANDLE handle = FindFirstFileExW(state->pattern, FindExInfoBasic, &state->entry, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    list->reads = 1;
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        // An empty directory is no error: it has nothing to list.
+        if (code != ERROR_FILE_NOT_FOUND) return static_cast<int>(code);
+        list->handle = 0;
+        list->ended = true;
+        return 0;
+    }
+    list->handle = reinterpret_cast<std::intptr_t>(handle);
+    list->ended = false;
+    list->pending = true;
+    return 0;
+}
+
+wchar_t wideLook[win32::wideCapacity];
+wchar_t wideOpen[win32::wideCapacity];
+char pathScratch[pathCapacity + 2];
+WIN32_FIND_DATAW looked;
+
+HANDLE watchHandle = INVALID_HANDLE_VALUE;
+int seen = watchNames;
+
+}  // namespace
+
+int listOpen(Listing* list, const char* dir) {
+    list->handle = -1;
+    if (list->capacity < sizeof(ListState) + 64) return ERROR_INSUFFICIENT_BUFFER;
+    const std::size_t length = std::strlen(dir);
+    if (length + 2 > sizeof pathScratch) return ERROR_FILENAME_EXCED_RANGE;
+    std::memcpy(pathScratch, dir, length);
+    pathScratch[length] = '*';
+    pathScratch[length + 1] = '\0';
+    ListState* state = stateOf(list);
+    int err = win32::widePath(pathScratch, state->pattern, patternRoom(list->capacity));
+    if (err != 0) return err;
+    return search(list);
+}
+
+bool listNext(Listing* list, ListEntry* entry, int* err) {
+    *err = 0;
+    ListState* state = stateOf(list);
+    while (list->handle > 0 && !list->ended) {
+        if (!list->pending && !FindNextFileW(reinterpret_cast<HANDLE>(list->handle), &state->entry)) {
+            DWORD code = GetLastError();
+            list->ended = true;
+            if (code != ERROR_NO_MORE_FILES) *err = static_cast<int>(code);
+            return false;
+        }
+        list->pending = false;
+        const wchar_t* name = state->entry.cFileName;
+        if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) continue;
+        // A name that is no valid UTF-16 cannot be named to the decoder; it is passed over.
+        if (win32::toUtf8(name, state->name, sizeof state->name) != 0) continue;
+        entry->name = state->name;
+        entry->kind = kindOfAttributes(state->entry.dwFileAttributes);
+        entry->hidden = (state->entry.dwFileAttributes & hiddenAttributes) != 0;
+        entry->read = 0;
+        return true;
+    }
+    return false;
+}
+
+int listRewind(Listing* list) {
+    if (list->handle > 0) FindClose(reinterpret_cast<HANDLE>(list->handle));
+    list->handle = -1;
+    return search(list);
+}
+
+void listClose(Listing* list) {
+    if (list->handle > 0) FindClose(reinterpret_cast<HANDLE>(list->handle));
+    list->handle = -1;
+}
+
+int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t capacity) {
+    *look = EntryLook{kindNone, false};
+    int err = win32::widePath(name, wideLook, win32::wideCapacity);
+    if (err != 0) return err;
+    // The system also finds a file through the volume's short name; such a match is none.
+    HANDLE handle = FindFirstFileExW(wideLook, FindExInfoBasic, &looked, FindExSearchNameMatch, nullptr, 0);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return 0;
+        return static_cast<int>(code);
+    }
+    FindClose(handle);
+    const wchar_t* last = wideLook;
+    for (const wchar_t* p = wideLook; *p != L'\0'; p++) {
+        if (*p == L'\\' || *p == L'/' || *p == L':') last = p + 1;
+    }
+    if (CompareStringOrdinal(last, -1, looked.cFileName, -1, TRUE) != CSTR_EQUAL) return 0;
+    err = win32::toUtf8(looked.cFileName, spelling, capacity);
+    if (err != 0) return err;
+    look->kind = kindOfAttributes(looked.dwFileAttributes);
+    look->hidden = (looked.dwFileAttributes & hiddenAttributes) != 0;
+    return 0;
+}
+
+void watchStart(const char* dir) {
+    if (watchHandle != INVALID_HANDLE_VALUE) FindCloseChangeNotification(watchHandle);
+    watchHandle = INVALID_HANDLE_VALUE;
+    seen = watchNames;
+    const std::size_t length = std::strlen(dir);
+    if (length + 2 > sizeof pathScratch) return;
+    std::memcpy(pathScratch, dir, length);
+    pathScratch[length] = '.';
+    pathScratch[length + 1] = '\0';
+    if (win32::widePath(pathScratch, wideLook, win32::wideCapacity) != 0) return;
+    watchHandle = FindFirstChangeNotificationW(wideLook, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    if (watchHandle != INVALID_HANDLE_VALUE) seen = watchQuiet;
+}
+
+int watchReport() {
+    if (seen == watchQuiet && WaitForSingleObject(watchHandle, 0) != WAIT_TIMEOUT) seen = watchNames;
+    return seen;
+}
+
+int fileOpenRead(const char* name, std::intptr_t* handleOut, Moment* lastWrite) {
+    int err = win32::widePath(name, wideOpen, win32::wideCapacity);
+    if (err != 0) return err;
+    // Shared for writing and deleting too, so the program never stands in another's way.
+    HANDLE handle = CreateFileW(wideOpen, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) {
+        err = static_cast<int>(GetLastError());
+        CloseHandle(handle);
+        return err;
+    }
+    // Regular files only: a device or a pipe is never read.
+    if (GetFileType(handle) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        return ERROR_BAD_FILE_TYPE;
+    }
+    *handleOut = reinterpret_cast<std::intptr_t>(handle);
+    *lastWrite = win32::momentOfFileTime(info.ftLastWriteTime.dwLowDateTime, info.ftLastWriteTime.dwHighDateTime);
+    return 0;
+}
+
+int fileRead(std::intptr_t handle, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+    DWORD done = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle), buffer, static_cast<DWORD>(capacity), &done, nullptr)) {
+        const DWORD err = GetLastError();
+        if (err == ERROR_HANDLE_EOF || err == ERROR_BROKEN_PIPE) {
+            *got = 0;
+            return 0;
+        }
+        return static_cast<int>(err);
+    }
+    *got = done;
+    return 0;
+}
+
+int fileClose(std::intptr_t handle) {
+    return CloseHandle(reinterpret_cast<HANDLE>(handle)) ? 0 : static_cast<int>(GetLastError());
+}
+
+}  // namespace platform
