@@ -166,11 +166,20 @@ void watchDecodedFile(const PartHeader& first, DecodedWatch* watch) {
     add(first.longName);
     add(shortName);
     add(lowerName);
-    // The coder's NAME$N when the name is taken: a stem with "$" and a digit, then an extension.
+    const int plainNames = watch->count;
+    for (int i = 0; i < plainNames; i++) watch->before[i] = identityOf(watch->names[i].c_str());
+    auto taken = [watch, plainNames](const Text& name) {
+        for (int i = 0; i < plainNames; i++) {
+            if (watch->names[i].equals(name)) return watch->before[i].kind != platform::kindNone;
+        }
+        return false;
+    };
+    // The coder's NAME$N, written only where the name is taken already: a stem with "$" and a
+    // digit, then an extension.
     const Text* stems[4] = {&first.longName, &first.longName, &shortName, &lowerName};
     const Text* exts[4] = {&lowerName, &first.longName, &shortName, &lowerName};
     for (int s = 0; s < 4; s++) {
-        if (stems[s]->empty()) continue;
+        if (stems[s]->empty() || !taken(*stems[s])) continue;
         const char* stemDot = std::strrchr(stems[s]->c_str(), '.');
         const std::size_t stemLength = stemDot != nullptr ? static_cast<std::size_t>(stemDot - stems[s]->c_str())
                                                           : stems[s]->length();
@@ -184,7 +193,7 @@ void watchDecodedFile(const PartHeader& first, DecodedWatch* watch) {
             add(name);
         }
     }
-    for (int i = 0; i < watch->count; i++) watch->before[i] = identityOf(watch->names[i].c_str());
+    for (int i = plainNames; i < watch->count; i++) watch->before[i] = identityOf(watch->names[i].c_str());
 }
 
 bool decodedFileWritten(const DecodedWatch& watch) {

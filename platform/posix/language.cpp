@@ -4,12 +4,14 @@
 // LC_CTYPE says, and every other category would cost memory for nothing.
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include <libintl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/common/catalog.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 
@@ -52,11 +54,29 @@ void findCatalogDir() {
 
 bool bound = false;
 
+// True when the environment may choose English: a locale variable or an entry of LANGUAGE
+// names it. Otherwise the texts are the German source texts, and gettext is not set up at all
+// (it would cost its memory for nothing).
+bool mayChooseEnglish() {
+    static const char* const variables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char* name : variables) {
+        if (localeIsEnglish(std::getenv(name))) return true;
+    }
+    const char* list = std::getenv("LANGUAGE");
+    for (const char* entry = list; entry != nullptr && *entry != '\0';) {
+        if (localeIsEnglish(entry) || (entry[0] == 'e' && entry[1] == 'n' && entry[2] == ':')) return true;
+        entry = std::strchr(entry, ':');
+        if (entry != nullptr) entry++;
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace posix {
 
 void languageInit() {
+    if (!mayChooseEnglish()) return;
     if (setlocale(LC_MESSAGES, "") == nullptr) return;
     findCatalogDir();
     if (catalogDir[0] == '\0') return;

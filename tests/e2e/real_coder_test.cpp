@@ -651,7 +651,7 @@ protected:
         for (const auto& [name, content] : box.files) writeFile(mailbox.work + "/" + name, content);
         RunSetup run;
         run.args = {"/k"};
-        run.path = bin;
+        run.path = bin + ":" + userPath();  // as in every tier run: a coder may be a script
         const Result result = runPiped(mailbox, run);
         if (result.timedOut) return "the run did not end";
         std::string broken;
