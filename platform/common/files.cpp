@@ -222,7 +222,12 @@ const char* listedFile(const char* name, const char* upper, char* out) {
     }
     char spelling[lookupCapacity];
     bool hidden = false;
-    if (hasLowerCase(name) && spellingKind(name, spelling, &hidden) == kindFile) return name;
+    // The spelling the look found: the name itself where case counts, the directory's own where
+    // the system finds a name regardless of case.
+    if (hasLowerCase(name) && spellingKind(name, spelling, &hidden) == kindFile) {
+        std::strcpy(out, spelling);
+        return out;
+    }
     char other[lookupCapacity];
     other[0] = '\0';
     char lower[dosNameCapacity];
