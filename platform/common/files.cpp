@@ -10,7 +10,9 @@
 // (only when it would be delivered). Names made by others are told by the backend's watch,
 // asked once per read of the listing (per entry where the backend cannot tell its reads); until
 // it says nothing was made, a file of the reading is taken as known and needs no look at its
-// spellings.
+// spellings. While the watch says that no name has been made or deleted since the reading, what
+// the reading saw is what the directory holds: an entry read before a change of this program
+// needs no look, and a look-up by DOS name is answered by the names alone.
 
 #include <cstring>
 
@@ -57,6 +59,10 @@ struct NamedDirectory {
     std::uint64_t file;
     unsigned long changes;       // changes at the reading
     bool made;                   // a name may have been made in it since the reading
+    bool others;                 // the reading saw an entry of an 8.3 name that is not named
+                                 // (a directory, a hidden file)
+    int report;                  // the watch's latest report on it (it only ever gets worse)
+    unsigned long quietAt;       // changes when the watch last said quiet, plus one; 0: never
 };
 NamedDirectory named;
 char pathScratch[pathCapacity + lookupCapacity];
@@ -92,8 +98,26 @@ bool mayBeListed(const ListEntry& entry) {
 
 // The names are of the directory of this identity, and no other directory can have taken it.
 bool sameDirectory(const FileIdentity& id) {
-    return named.valid && named.volume == id.volume && named.file == id.file && watchReport() != watchGone;
+    if (!named.valid || named.volume != id.volume || named.file != id.file) return false;
+    named.report = watchReport();
+    return named.report != watchGone;
 }
+
+// True when the watch has seen no name made or deleted in the named directory since the reading,
+// asked again only after a change of this program.
+bool quietSinceChange() {
+    if (named.report != watchQuiet) return false;
+    if (named.quietAt == changes + 1) return true;
+    named.report = watchReport();
+    if (named.report != watchQuiet) return false;
+    named.quietAt = changes + 1;
+    return true;
+}
+
+// True when the names alone tell what an 8.3 name of the named directory reaches: nothing has
+// been made or deleted in it since the reading (as the latest report says), the reading gave
+// every entry of an 8.3 name a name, and every file it saw is held.
+bool namesTellAll() { return named.report == watchQuiet && !named.others && !namesSkipped(); }
 
 // The identity of the directory dir names.
 int directoryIdentity(const char* dir, FileIdentity* id) {
@@ -114,9 +138,12 @@ int readNames(Listing* list, const char* dir, const FileIdentity& id) {
     namesReset();
     ListEntry entry{};
     int err = 0;
+    bool others = false;
     while (listNext(list, &entry, &err)) {
         if (mayBeListed(entry) && (entry.kind == kindFile || lookedKind(dir, entry.name) == kindFile)) {
             namesNote(entry.name);
+        } else if (isDosName(entry.name)) {
+            others = true;
         }
     }
     if (err == 0) err = listRewind(list);
@@ -127,6 +154,9 @@ int readNames(Listing* list, const char* dir, const FileIdentity& id) {
     named.file = id.file;
     named.changes = changes;
     named.made = false;
+    named.others = others;
+    named.quietAt = 0;
+    named.report = watchReport();
     return 0;
 }
 
@@ -219,6 +249,16 @@ const char* listedFile(const char* name, const char* upper, char* out) {
     if (const char* real = aliasedName(upper)) {
         std::strcpy(out, real);
         return out;
+    }
+    if (namesTellAll()) {
+        if (!namesHaveName(upper)) return nullptr;
+        // Where case counts the file is the one of exactly this spelling, else the one listed.
+        if (!namesIgnoreCase()) {
+            const char* real = hasLowerCase(name) && namesKnow(name) ? name : listedName(upper);
+            if (real == nullptr) return nullptr;
+            std::strcpy(out, real);
+            return out;
+        }
     }
     char spelling[lookupCapacity];
     bool hidden = false;
@@ -389,7 +429,8 @@ bool walkNext(char* name, std::size_t capacity) {
             if (watchReport() != watchQuiet) named.made = true;
         }
         if (named.made && known && (!dosNameOf(real, false, dos) || !matchDosPattern(wildcard, dos))) continue;
-        const bool stale = changes != changesAtWalk && (entry.read == 0 || entry.read <= staleUpTo);
+        const bool stale = changes != changesAtWalk && (entry.read == 0 || entry.read <= staleUpTo) &&
+                           !quietSinceChange();
         if ((stale || entry.kind == kindUnknown) && lookedKind(walkDir, real) != kindFile) continue;
         upperName(dos, name, capacity);
         std::strcpy(currentDos, dos);

@@ -497,6 +497,29 @@ bool holdsName(const char* real, const char* dos) {
     return dosNameOf(real, false, listedAs) && std::strcmp(listedAs, dos) == 0;
 }
 
+bool namesHaveName(const char* dos) {
+    return std::strlen(dos) < dosNameCapacity && (findText(nameKey, dos) >= 0 || findText(dosKey, dos) >= 0);
+}
+
+const char* listedName(const char* dos) {
+    if (std::strlen(dos) >= dosNameCapacity) return nullptr;
+    long file = findText(dosKey, dos);
+    if (file < 0) {
+        file = findText(nameKey, dos);
+        if (file >= 0 && names.files[file].group != keeps) file = -1;
+    }
+    return file >= 0 ? nameOf(names.files[file]) : nullptr;
+}
+
+bool namesKnow(const char* real) {
+    if (findText(realKey, real) >= 0) return true;
+    if (!isDosName(real)) return false;
+    char folded[dosNameCapacity];
+    upperName(real, folded, sizeof folded);
+    long file = findText(nameKey, folded);
+    return file >= 0 && std::strcmp(nameOf(names.files[file]), real) == 0;
+}
+
 bool namesSkipped() { return names.skipped; }
 
 void namesFoldBases(bool fold) { names.foldBases = fold; }

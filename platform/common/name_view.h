@@ -26,7 +26,7 @@
 //   every regular, non-hidden file:          namesNote(real);
 //   namesSettle();
 //   each entry of every walk:                dosNameOf(real, known, dos)
-//   looking a listed name up:                aliasedName(dos), holdsName(real, dos)
+//   looking a listed name up:                aliasedName(dos), holdsName(real, dos), listedName(dos)
 #pragma once
 
 #include <cstddef>
@@ -59,6 +59,13 @@ bool dosNameOf(const char* real, bool known, char* dos);
 const char* aliasedName(const char* name);
 // True when real is the file listed as dos (an upper-case DOS name).
 bool holdsName(const char* real, const char* dos);
+// True when a file of the view is listed as dos (an upper-case DOS name) or has it as its 8.3
+// name in some spelling.
+bool namesHaveName(const char* dos);
+// The real name of the file listed as dos (an upper-case DOS name), or null when none is.
+const char* listedName(const char* dos);
+// True when real is a file of the view (noted, or met since), listed or not.
+bool namesKnow(const char* real);
 // True once a file has gone unlisted for want of room in this run.
 bool namesSkipped();
 

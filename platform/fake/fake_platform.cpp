@@ -26,6 +26,8 @@ struct FakeState {
     std::vector<unsigned long> serial;    // a new number whenever a file is made or replaced
     unsigned long nextSerial = 1;
     unsigned long installs = 0;           // every world is a directory of its own
+    unsigned long nameChanges = 0;        // names made or deleted in the directory so far
+    unsigned long watchedAt = 0;          // nameChanges when the watch was set
     std::vector<bool> decoderUsed;
     std::size_t keyPos = 0;
     int pendingScan = -1;
@@ -98,6 +100,7 @@ void addFile(const fake::File& f) {
     }
     st.world.files.push_back(f);
     st.deleted.push_back(false);
+    st.nameChanges++;
     st.serial.push_back(st.nextSerial++);
 }
 
@@ -321,6 +324,7 @@ int fileRemove(const char* name) {
     if (i < 0) return ENOENT;
     if (st.world.files[static_cast<std::size_t>(i)].readOnly) return EACCES;
     st.deleted[static_cast<std::size_t>(i)] = true;
+    st.nameChanges++;
     return 0;
 }
 
@@ -331,9 +335,9 @@ int decoderSpelling(const char* real, bool, char* out, std::size_t capacity) {
     return 0;
 }
 
-// No reports: names may always have changed; the directory never goes.
-void watchStart(const char*) {}
-int watchReport() { return watchNames; }
+// Reports whether a name was made or deleted since the watch was set; the directory never goes.
+void watchStart(const char*) { st.watchedAt = st.nameChanges; }
+int watchReport() { return st.nameChanges == st.watchedAt ? watchQuiet : watchNames; }
 
 int fileOpenRead(const char* name, std::intptr_t* handle, Moment* lastWrite) {
     long i = findFile(name);
@@ -441,7 +445,9 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
         }
         for (const std::string& gone : run.removes) {
             long i = exactFile(gone);
-            if (i >= 0) st.deleted[static_cast<std::size_t>(i)] = true;
+            if (i < 0) continue;
+            st.deleted[static_cast<std::size_t>(i)] = true;
+            st.nameChanges++;
         }
         code = run.code;
     }

@@ -15,15 +15,14 @@ namespace platform {
 
 int fileIdentity(const char* name, FileIdentity* identity) {
     *identity = FileIdentity{kindNone, 0, 0, 0, 0};
+    // The entry first, so that a missing name costs one look; a link is followed then.
     struct stat st {};
-    if (stat(name, &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            // A dangling link is an entry all the same: something has the name.
-            struct stat link {};
-            if (lstat(name, &link) == 0) identity->kind = kindOther;
-            return 0;
-        }
-        return errno;
+    if (lstat(name, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    if (S_ISLNK(st.st_mode) && stat(name, &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) return errno;
+        // A dangling link is an entry all the same: something has the name.
+        identity->kind = kindOther;
+        return 0;
     }
     identity->kind = S_ISREG(st.st_mode) ? kindFile : (S_ISDIR(st.st_mode) ? kindDirectory : kindOther);
     identity->volume = static_cast<std::uint64_t>(st.st_dev);
