@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_internal.h"
 
 namespace platform {
 
@@ -243,6 +244,16 @@ int watchReport() {
     if (watch >= 0 && seen != watchGone) drain();
     return seen;
 }
+
+namespace posix {
+
+void watchEnd() {
+    if (watch >= 0) inotify_rm_watch(notifyFd, watch);
+    watch = -1;
+    seen = watchNames;
+}
+
+}  // namespace posix
 
 int fileOpenRead(const char* name, std::intptr_t* handle, Moment* lastWrite) {
     int fd = -1;

@@ -36,6 +36,12 @@ void terminalAfterChild();
 // At every end: the mode found at start. Safe to call twice, and from a signal handler.
 void terminalGiveBack();
 
+// ---- Reports of changes (files.cpp) ----
+
+// Takes the watch off its directory. A process that ends with a watch still set waits for the
+// system to let go of it (some 10 ms); one taken off before is let go of later.
+void watchEnd();
+
 // ---- Console attribute (console.cpp) ----
 
 // Writes normal intensity if this program switched to high and escapes are on. Only
@@ -54,6 +60,13 @@ void terminalOnStop();
 // After it goes on: the program's own mode, and key reading when a key read waits, unless the
 // decoder owns the terminal or the program is in the background. Async-signal-safe; errno kept.
 void terminalOnContinue();
+
+// ---- Programs (programs.cpp) ----
+
+// The signals a started program gets at their default: all of them, but a hang-up this program
+// was started ignoring stays ignored. Set once the dispositions are; known at the first start
+// otherwise.
+void childDefaults(bool hangupIgnored);
 
 // ---- The running decoder (programs.cpp), for the ending signal handlers ----
 

@@ -31,6 +31,10 @@ char* words[maxWords + 1];
 static_assert(sizeof(pid_t) <= sizeof(std::sig_atomic_t), "a pid must fit the handlers' flag");
 volatile std::sig_atomic_t runningChild = 0;
 
+// The signals a started program gets at their default, once known.
+sigset_t defaults;
+bool defaultsKnown = false;
+
 // The signals whose handlers end this program and so must know of the child at all times.
 void endingSignals(sigset_t* set) {
     sigemptyset(set);
@@ -79,6 +83,12 @@ void fillResult(int status, ProgramResult* result) {
 
 namespace posix {
 
+void childDefaults(bool hangupIgnored) {
+    sigfillset(&defaults);
+    if (hangupIgnored) sigdelset(&defaults, SIGHUP);
+    defaultsKnown = true;
+}
+
 void childEndWith(int sig) {
     pid_t child = runningChild;
     if (child <= 0) return;
@@ -110,10 +120,10 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     int err = posix_spawnattr_init(&attr);
     if (err != 0) return err;
     // Whatever this program ignores (SIGPIPE; the break key while it waits) is the default again.
-    sigset_t defaults;
-    sigfillset(&defaults);
-    struct sigaction hangup {};
-    if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_IGN) sigdelset(&defaults, SIGHUP);
+    if (!defaultsKnown) {
+        struct sigaction hangup {};
+        posix::childDefaults(sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_IGN);
+    }
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &defaults);

@@ -111,9 +111,9 @@ void setDispositions() {
     install(SIGTERM, onEndSignal, true);
     // Started under nohup, the hang-up stays ignored, for the decoder too, as nohup means.
     struct sigaction hangup {};
-    if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler != SIG_IGN) {
-        install(SIGHUP, onEndSignal, true);
-    }
+    const bool hangupIgnored = sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_IGN;
+    if (!hangupIgnored) install(SIGHUP, onEndSignal, true);
+    posix::childDefaults(hangupIgnored);
     install(SIGQUIT, onEndSignal, true);
     install(SIGTSTP, onStop, true);
     install(SIGCONT, onContinue, true);
@@ -149,6 +149,7 @@ void platformExit(int status) {
     // An end in the middle of a highlighted message (a fatal error) still leaves normal
     // intensity; what the console holds has been written out or given up by now.
     posix::consoleResetFromSignal();
+    posix::watchEnd();
     _exit(status);
 }
 
