@@ -167,6 +167,11 @@ void install(const World& world) {
     for (Open& o : st.opens) o = Open{};
 }
 
+void writeFile(File file) {
+    file.stamp = st.world.clock;
+    addFile(file);
+}
+
 std::jmp_buf& exitPoint() { return st.exit; }
 
 platform::Moment momentOf(const DateTime& t) {

@@ -91,6 +91,9 @@ struct Outcome {
 
 // Makes the world the platform's state.
 void install(const World& world);
+// Writes a file of the current directory anew, stamped by the clock, as another program would:
+// a file of that name is replaced, else the file is made.
+void writeFile(File file);
 // The place platformExit jumps back to, with the status stored for collect().
 std::jmp_buf& exitPoint();
 Outcome collect();

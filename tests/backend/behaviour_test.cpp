@@ -1,0 +1,229 @@
+// One table of what the backends promise the rules above them, run alike against the fake, the
+// POSIX backend and the Windows backend (under Wine), so that the fake cannot drift from the
+// systems: listing, kinds, stamps, text reading, deletion, identities, reports of changes and
+// program starts and ends. Each row prepares a directory (behaviour.h) and looks at it through
+// the primitives of platform.h only.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/backend/behaviour.h"
+
+namespace {
+
+using backend_test::Entry;
+using backend_test::EntryKind;
+using platform::FileIdentity;
+
+// The entries of the current directory: name to kind and hiddenness, each name once.
+struct Listed {
+    int kind;
+    bool hidden;
+};
+std::map<std::string, Listed> listAll(platform::Listing* list, bool rewind) {
+    std::map<std::string, Listed> seen;
+    int err = rewind ? platform::listRewind(list) : platform::listOpen(list, "");
+    EXPECT_EQ(err, 0);
+    platform::ListEntry entry{};
+    while (platform::listNext(list, &entry, &err)) {
+        EXPECT_EQ(seen.count(entry.name), 0u) << entry.name << " listed twice";
+        seen[entry.name] = Listed{entry.kind, entry.hidden};
+    }
+    EXPECT_EQ(err, 0);
+    return seen;
+}
+
+std::map<std::string, Listed> listNow() {
+    unsigned char buffer[8192];
+    platform::Listing list = platform::listing(buffer, sizeof buffer);
+    std::map<std::string, Listed> seen = listAll(&list, false);
+    platform::listClose(&list);
+    return seen;
+}
+
+FileIdentity identityOf(const char* name) {
+    FileIdentity id{};
+    EXPECT_EQ(platform::fileIdentity(name, &id), 0) << name;
+    return id;
+}
+
+bool sameIdentity(const FileIdentity& a, const FileIdentity& b) {
+    return a.kind == b.kind && a.volume == b.volume && a.file == b.file && a.size == b.size &&
+           a.lastWrite == b.lastWrite;
+}
+
+// The whole text of a file through the reading primitives; its stamp at the opening in *stamp.
+std::string readAll(const char* name, platform::Moment* stamp) {
+    std::intptr_t handle = -1;
+    EXPECT_EQ(platform::fileOpenRead(name, &handle, stamp), 0) << name;
+    std::string text;
+    unsigned char buffer[3];  // small, so that a text takes several reads
+    for (;;) {
+        std::size_t got = 0;
+        EXPECT_EQ(platform::fileRead(handle, buffer, sizeof buffer, &got), 0);
+        if (got == 0) break;
+        text.append(reinterpret_cast<const char*>(buffer), got);
+    }
+    EXPECT_EQ(platform::fileClose(handle), 0);
+    return text;
+}
+
+const std::string hiddenName() { return backend_test::windowsRules() ? "HIDDEN.TXT" : ".hidden"; }
+
+struct Row {
+    const char* name;
+    std::vector<Entry> entries;
+    void (*check)();
+};
+
+const Row rows[] = {
+    {.name = "listing_gives_every_entry_once_with_its_kind_and_hiddenness",
+     .entries = {{"a.txt", EntryKind::file, "abc"},
+                 {"Long name.text", EntryKind::file, ""},
+                 {"sub", EntryKind::directory, ""},
+                 {hiddenName(), EntryKind::hidden, "h"}},
+     .check =
+         [] {
+             unsigned char buffer[8192];
+             platform::Listing list = platform::listing(buffer, sizeof buffer);
+             for (bool rewind : {false, true}) {
+                 std::map<std::string, Listed> seen = listAll(&list, rewind);
+                 ASSERT_EQ(seen.size(), 4u) << (rewind ? "after the rewind" : "");
+                 for (const char* file : {"a.txt", "Long name.text"}) {
+                     ASSERT_EQ(seen.count(file), 1u) << file;
+                     EXPECT_TRUE(seen[file].kind == platform::kindFile || seen[file].kind == platform::kindUnknown);
+                     EXPECT_FALSE(seen[file].hidden) << file;
+                 }
+                 ASSERT_EQ(seen.count("sub"), 1u);
+                 EXPECT_TRUE(seen["sub"].kind == platform::kindDirectory || seen["sub"].kind == platform::kindUnknown);
+                 ASSERT_EQ(seen.count(hiddenName()), 1u);
+                 EXPECT_TRUE(seen[hiddenName()].hidden);
+             }
+             platform::listClose(&list);
+         }},
+    {.name = "a_look_at_one_name_tells_its_kind_spelling_and_hiddenness",
+     .entries = {{"Mixed.Txt", EntryKind::file, "x"}, {"sub", EntryKind::directory, ""}, {hiddenName(), EntryKind::hidden, ""}},
+     .check =
+         [] {
+             char spelling[256];
+             platform::EntryLook look{};
+             ASSERT_EQ(platform::entryLook("Mixed.Txt", &look, spelling, sizeof spelling), 0);
+             EXPECT_EQ(look.kind, platform::kindFile);
+             EXPECT_FALSE(look.hidden);
+             EXPECT_STREQ(spelling, "Mixed.Txt");
+             // Another case: the directory's own spelling where names ignore case, else nothing.
+             ASSERT_EQ(platform::entryLook("MIXED.TXT", &look, spelling, sizeof spelling), 0);
+             if (platform::namesIgnoreCase()) {
+                 EXPECT_EQ(look.kind, platform::kindFile);
+                 EXPECT_STREQ(spelling, "Mixed.Txt");
+             } else {
+                 EXPECT_EQ(look.kind, platform::kindNone);
+             }
+             ASSERT_EQ(platform::entryLook("sub", &look, spelling, sizeof spelling), 0);
+             EXPECT_EQ(look.kind, platform::kindDirectory);
+             ASSERT_EQ(platform::entryLook(hiddenName().c_str(), &look, spelling, sizeof spelling), 0);
+             EXPECT_EQ(look.kind, platform::kindFile);
+             EXPECT_TRUE(look.hidden);
+             ASSERT_EQ(platform::entryLook("missing.txt", &look, spelling, sizeof spelling), 0);
+             EXPECT_EQ(look.kind, platform::kindNone);
+         }},
+    {.name = "an_identity_stays_while_the_file_does_and_changes_with_its_bytes",
+     .entries = {{"a.txt", EntryKind::file, "abc"}, {"b.txt", EntryKind::file, "abc"}, {"sub", EntryKind::directory, ""}},
+     .check =
+         [] {
+             FileIdentity first = identityOf("a.txt");
+             EXPECT_EQ(first.kind, platform::kindFile);
+             EXPECT_EQ(first.size, 3);
+             EXPECT_TRUE(sameIdentity(first, identityOf("a.txt")));
+             FileIdentity other = identityOf("b.txt");
+             EXPECT_FALSE(first.volume == other.volume && first.file == other.file);
+             backend_test::writeFile("a.txt", "abcdef");
+             FileIdentity rewritten = identityOf("a.txt");
+             EXPECT_EQ(rewritten.size, 6);
+             EXPECT_FALSE(sameIdentity(first, rewritten));
+             EXPECT_EQ(identityOf("sub").kind, platform::kindDirectory);
+             EXPECT_EQ(identityOf("missing.txt").kind, platform::kindNone);
+         }},
+    {.name = "a_text_file_reads_as_written_and_its_stamp_is_its_identitys",
+     .entries = {{"t.txt", EntryKind::file, "line 1\r\nline 2\n\x1a" "after"}, {"sub", EntryKind::directory, ""}},
+     .check =
+         [] {
+             platform::Moment stamp = 0;
+             EXPECT_EQ(readAll("t.txt", &stamp), "line 1\r\nline 2\n\x1a" "after");
+             EXPECT_EQ(stamp, identityOf("t.txt").lastWrite);
+             std::intptr_t handle = -1;
+             platform::Moment unused = 0;
+             EXPECT_NE(platform::fileOpenRead("sub", &handle, &unused), 0);
+             EXPECT_EQ(platform::fileOpenRead("missing.txt", &handle, &unused), platform::errorNotFound());
+         }},
+    {.name = "a_file_written_after_the_clock_was_read_is_not_stamped_earlier",
+     .entries = {},
+     .check =
+         [] {
+             const platform::Moment before = platform::clockNow();
+             backend_test::writeFile("new.txt", "n");
+             const platform::Moment step = platform::stampStep("");
+             ASSERT_GE(step, 1);
+             EXPECT_GE(identityOf("new.txt").lastWrite, before - before % step);
+         }},
+    {.name = "a_deleted_file_is_gone_from_looks_and_listings",
+     .entries = {{"a.txt", EntryKind::file, "abc"}, {"b.txt", EntryKind::file, ""}},
+     .check =
+         [] {
+             EXPECT_EQ(platform::fileRemove("a.txt"), 0);
+             EXPECT_EQ(identityOf("a.txt").kind, platform::kindNone);
+             std::map<std::string, Listed> seen = listNow();
+             EXPECT_EQ(seen.count("a.txt"), 0u);
+             EXPECT_EQ(seen.count("b.txt"), 1u);
+             EXPECT_NE(platform::fileRemove("a.txt"), 0);
+         }},
+    {.name = "a_watch_reports_names_made_and_deleted_after_it_was_set",
+     .entries = {{"a.txt", EntryKind::file, "abc"}},
+     .check =
+         [] {
+             // Nothing changed yet: quiet (every backend here has reports).
+             platform::watchStart("");
+             EXPECT_EQ(platform::watchReport(), platform::watchQuiet);
+             backend_test::writeFile("made.txt", "m");
+             EXPECT_NE(platform::watchReport(), platform::watchQuiet);
+             platform::watchStart("");
+             EXPECT_EQ(platform::watchReport(), platform::watchQuiet);
+             EXPECT_EQ(platform::fileRemove("a.txt"), 0);
+             EXPECT_NE(platform::watchReport(), platform::watchQuiet);
+         }},
+    {.name = "a_program_ends_with_its_exit_code_and_a_missing_one_does_not_start",
+     .entries = {},
+     .check =
+         [] {
+             for (int code : {0, 3}) {
+                 std::vector<std::string> words = backend_test::programEnding(code);
+                 std::vector<const char*> argv;
+                 for (const std::string& w : words) argv.push_back(w.c_str());
+                 argv.push_back(nullptr);
+                 platform::ProgramResult result{-1, -1};
+                 ASSERT_EQ(platform::programRunWait(argv[0], argv.data(), &result), 0) << code;
+                 EXPECT_EQ(result.kind, 0) << code;
+                 EXPECT_EQ(result.exitCode, code);
+             }
+             const std::string missing = backend_test::missingProgram();
+             const char* argv[] = {missing.c_str(), nullptr};
+             platform::ProgramResult result{-1, -1};
+             EXPECT_NE(platform::programRunWait(argv[0], argv, &result), 0);
+         }},
+};
+
+class Behaviour : public testing::TestWithParam<Row> {};
+
+TEST_P(Behaviour, OfEveryBackend) {
+    backend_test::prepare(GetParam().entries);
+    GetParam().check();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Behaviour, testing::ValuesIn(rows),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,51 @@
+// The table of backend behaviour on the POSIX backend: real files in a temporary directory, the
+// test's own child program. Test code only.
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/backend/behaviour.h"
+#include "tests/posix/test_support.h"
+
+namespace backend_test {
+
+namespace {
+
+std::unique_ptr<zwirb_test::TempDir> current;
+std::string before;
+
+}  // namespace
+
+bool windowsRules() { return false; }
+
+void prepare(const std::vector<Entry>& entries) {
+    if (before.empty()) {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) != nullptr) before = cwd;
+    }
+    if (current && chdir(before.c_str()) != 0) ADD_FAILURE() << "back to " << before;
+    current = std::make_unique<zwirb_test::TempDir>();
+    for (const Entry& e : entries) {
+        if (e.kind == EntryKind::directory) {
+            ASSERT_EQ(mkdir(current->at(e.name).c_str(), 0755), 0) << e.name;
+        } else {
+            zwirb_test::writeFile(current->at(e.name), e.content);
+        }
+    }
+    ASSERT_EQ(chdir(current->path().c_str()), 0);
+}
+
+void writeFile(const std::string& name, const std::string& content) {
+    zwirb_test::writeFile(current->at(name), content);
+}
+
+std::vector<std::string> programEnding(int code) { return {ZWIRB_CHILD_PROBE, "exit", std::to_string(code)}; }
+
+std::string missingProgram() { return current->at("no-such-program"); }
+
+}  // namespace backend_test
