@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,8 @@ const Row rows[] = {
              EXPECT_NE(platform::programRunWait(argv[0], argv, &result), 0);
          }},
 };
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 class Behaviour : public testing::TestWithParam<Row> {};
 

@@ -38,7 +38,9 @@ void prepare(const std::vector<Entry>& entries) {
             continue;
         }
         win_test::writeFile(current->at(e.name), e.content);
-        if (e.kind == EntryKind::hidden) ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+        if (e.kind == EntryKind::hidden) {
+            ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+        }
     }
     ASSERT_TRUE(SetCurrentDirectoryW(win_test::wide(current->path()).c_str()));
 }
