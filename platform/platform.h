@@ -171,8 +171,10 @@ enum WatchReport : int {
     watchNames = 1,  // names may have been made or deleted in it
     watchGone = 2,   // the directory itself may have been deleted (its identity may be another's)
 };
-// What the watch has seen since watchStart, the worst so far. Without reports: watchNames. May
-// cost a system call; ask it rarely.
+// What the watch has seen since watchStart, the worst so far. Without reports: watchNames. A
+// deletion by this process, and a change by a program it started and waited for, are reported
+// at once (Windows counts every such end as a change); a change by another program may be
+// reported a moment late (Windows). May cost a system call; ask it rarely.
 int watchReport();
 
 // What makes a file the same file: POSIX its device, inode, size and modification time (ns);

@@ -152,6 +152,10 @@ void watchStart(const char* dir) {
     if (watchHandle != INVALID_HANDLE_VALUE) seen = watchQuiet;
 }
 
+namespace win32 {
+void ownChangeMade() { seen = watchNames; }
+}  // namespace win32
+
 int watchReport() {
     if (seen == watchQuiet && WaitForSingleObject(watchHandle, 0) != WAIT_TIMEOUT) seen = watchNames;
     return seen;

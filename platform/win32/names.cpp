@@ -69,7 +69,9 @@ int fileRemove(const char* name) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(err);
     // A write-protected file is protected, as DEL has it; a directory is no file to delete.
     if ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) return ERROR_ACCESS_DENIED;
-    return DeleteFileW(widePathBuffer) ? 0 : static_cast<int>(GetLastError());
+    if (!DeleteFileW(widePathBuffer)) return static_cast<int>(GetLastError());
+    win32::ownChangeMade();
+    return 0;
 }
 
 }  // namespace platform

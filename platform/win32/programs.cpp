@@ -81,6 +81,7 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     }
     CloseHandle(child.hProcess);
     win32::childEnded();
+    win32::ownChangeMade();
     if (err == 0) *result = win32::childBreakSeen() ? ProgramResult{1, 0} : resultOf(code);
     return err;
 }

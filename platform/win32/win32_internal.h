@@ -41,6 +41,10 @@ void* breakEvent();
 // system's error mode found at start.
 void childStarts();
 void childEnded();
+// This process changed the watched directory, or a program it started has ended: the system's
+// report of it may come a moment late (Wine's server sends it on its own time), so the watch
+// counts it as seen now.
+void ownChangeMade();
 // True when the break key came while the latest child ran (or just after its end).
 bool childBreakSeen();
 // Around a read of a redirected input, which the break key then cuts short.

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -190,7 +192,13 @@ const Row rows[] = {
              platform::watchStart("");
              EXPECT_EQ(platform::watchReport(), platform::watchQuiet);
              backend_test::writeFile("made.txt", "m");
-             EXPECT_NE(platform::watchReport(), platform::watchQuiet);
+             // Another program's change may reach the watch a moment late (Windows).
+             int report = platform::watchReport();
+             for (int waited = 0; report == platform::watchQuiet && waited < 2000; waited += 10) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                 report = platform::watchReport();
+             }
+             EXPECT_NE(report, platform::watchQuiet);
              platform::watchStart("");
              EXPECT_EQ(platform::watchReport(), platform::watchQuiet);
              EXPECT_EQ(platform::fileRemove("a.txt"), 0);
