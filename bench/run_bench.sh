@@ -241,7 +241,7 @@ limit_row() {  # limit_row FIGURE VALUE UNIT LIMIT: VALUE at most LIMIT
 decodes=$((sets_per_dir * ${#set_dirs[@]}))
 echo
 line "figure" "zwirb" "baseline" "ratio" "target" "result"
-row "1. $decodes decodes /d : spawn loop" decode_zwirb decode_limit s 1.10
+row "1. $decodes decodes /d : spawn loop" decode_zwirb decode_limit s 1.05
 row "1. $decodes decodes /d : bash for-loop" decode_zwirb decode_bash s report
 row "2. walk $big files /d : find" walk_decode walk_find s 1.20
 row "2. walk $big files /g /d (scan) : find" walk_scan walk_find s report
