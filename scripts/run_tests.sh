@@ -83,7 +83,9 @@ else
     export WINEPREFIX=$win/wine-prefix
     "$top/cmake/wine-run.sh" --server-start
     trap '"$top/cmake/wine-run.sh" --server-stop' EXIT
-    ctest --test-dir "$win" --output-on-failure -j "$jobs"
+    # Wine's process start fails now and then (CreateProcess error 1359) when many programs
+    # start at once; the Windows tests run at most six at a time.
+    ctest --test-dir "$win" --output-on-failure -j "$((jobs < 6 ? jobs : 6))"
 fi
 finish_stage
 echo "== all tests passed, in $SECONDS s"
