@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The Windows benchmark of walks, under Wine: cross-builds bench/win32/walk_bench.exe with the
+# Windows backend (Release, as scripts/build_windows.sh builds zwirb.exe), runs it once in a Wine
+# prefix of its build folder over two directories of 6,000 files, half of them long-named, and
+# prints each figure as a ratio to the system's own calls timed in that same process. Not part of
+# the tests. Exits 1 when a target is missed. BENCH_RUNS (default 9) sets the samples.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$top/build-wine-bench
+runs=${BENCH_RUNS:-9}
+unset BASH_ENV ENV
+
+"$top/scripts/ensure_packages.sh" cmake make gettext g++-mingw-w64-x86-64-posix wine64
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zwirb-wine-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+quietly() {  # runs a build step, showing its output only when it fails
+    "$@" >"$work/build.log" 2>&1 || { cat "$work/build.log"; echo "bench: build step failed: $*" >&2; exit 1; }
+}
+echo "== building walk_bench.exe (Release, Windows backend) into $build"
+quietly cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DZWIRB_TESTS=OFF -DZWIRB_BENCH=ON
+quietly cmake --build "$build" --target walk_bench -j "${ZWIRB_JOBS:-6}"
+
+echo "== running it under Wine: 2 directories of 6,000 files, $runs samples"
+export WINEPREFIX=$build/wine-prefix
+(cd "$work" && "$top/cmake/wine-run.sh" "$build/bench/win32/walk_bench.exe" data "$runs") >"$work/res" ||
+    { echo "bench: walk_bench failed" >&2; exit 1; }
+
+# ---- the table --------------------------------------------------------------------------------
+missed=0
+line() { printf '%-46s %12s %12s %8s %9s  %s\n' "$@"; }
+median() {  # median COLUMN: the median of a column of the samples
+    awk -v c="$1" '{ print $c }' "$work/res" | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%.3f", ((NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) * 1000 }'
+}
+# The median of the sample-by-sample ratios A/B: pairs taken side by side share the machine's
+# drift, so this is steadier than a ratio of two medians.
+pair_ratio() {
+    awk -v a="$1" -v b="$2" '{ print ($b > 0) ? $a / $b : 0 }' "$work/res" | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+row() {  # row FIGURE COLUMN_A COLUMN_B TARGET
+    local ratio verdict
+    ratio=$(pair_ratio "$2" "$3")
+    verdict=$(awk -v r="$ratio" -v t="$4" 'BEGIN { print (r <= t) ? "pass" : "FAIL" }')
+    [ "$verdict" != FAIL ] || missed=1
+    line "$1" "$(median "$2") ms" "$(median "$3") ms" "$ratio" "<= $4" "$verdict"
+}
+echo
+line "figure" "zwirb" "baseline" "ratio" "target" "result"
+row "1. first walk *.* (names read) : listing" 1 2 1.3
+row "2. later walk *.* : listing" 3 4 1.3
+row "2. later walk *.P01 : listing" 5 6 1.3
+row "3. 400 opens by alias : CreateFileW" 7 8 1.5
+echo
+echo "times: medians of $runs samples, one process; listing: FindFirstFileExW over the directory"
+echo "ratio: the median of the sample-by-sample ratios"
+if [ $missed -ne 0 ]; then
+    echo "bench: a target was missed"
+    exit 1
+fi
+echo "bench: all targets met"
