@@ -3,11 +3,11 @@
 # Windows backend (Release, as scripts/build_windows.sh builds zwirb.exe), runs it once in a Wine
 # prefix of its build folder over two directories of 6,000 files, half of them long-named, and
 # prints each figure as a ratio to the system's own calls timed in that same process. Not part of
-# the tests. Exits 1 when a target is missed. BENCH_RUNS (default 9) sets the samples.
+# the tests. Exits 1 when a target is missed. BENCH_RUNS (default 11) sets the samples.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build-wine-bench
-runs=${BENCH_RUNS:-9}
+runs=${BENCH_RUNS:-11}
 unset BASH_ENV ENV
 
 "$top/scripts/ensure_packages.sh" cmake make gettext g++-mingw-w64-x86-64-posix wine64
@@ -22,6 +22,18 @@ echo "== building walk_bench.exe (Release, Windows backend) into $build"
 quietly cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DZWIRB_TESTS=OFF -DZWIRB_BENCH=ON
 quietly cmake --build "$build" --target walk_bench -j "${ZWIRB_JOBS:-6}"
+
+# Two directories of 6,000 empty files: half of them 8.3 names (a third of these parts of a set,
+# .p01), half long names; dated long before the run and left alone for a while, as a mailbox
+# directory usually is when zwirb runs over it.
+for d in a b; do
+    mkdir -p "$work/data/$d"
+    (cd "$work/data/$d" &&
+        seq -f 'f%05g.txt' 1 2000 | xargs touch -d '2000-01-01 00:00:00' &&
+        seq -f 'm%05g.p01' 1 1000 | xargs touch -d '2000-01-01 00:00:00' &&
+        seq -f 'Langer-Name-%05g.txt' 1 3000 | xargs touch -d '2000-01-01 00:00:00')
+done
+sleep 3
 
 echo "== running it under Wine: 2 directories of 6,000 files, $runs samples"
 export WINEPREFIX=$build/wine-prefix

@@ -6,7 +6,7 @@
 // turn, so that every sample's first walk reads its directory's names again.
 // Prints one line per sample: first walk, bare listing, later walk "*.*", bare listing, walk
 // "*.P01", bare listing, alias opens, plain opens (seconds). bench/run_wine_bench.sh makes the
-// table. Usage: walk_bench FOLDER SAMPLES (FOLDER is made and filled first).
+// two directories (FOLDER\a and FOLDER\b) and the table. Usage: walk_bench FOLDER SAMPLES
 
 #include <windows.h>
 
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int fileCount = 6000;
+constexpr int fileCount = 6000;  // in each directory, as the script makes them
 constexpr int openCount = 400;  // alias opens per sample
 
 double seconds() {
@@ -34,27 +34,6 @@ double seconds() {
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "walk_bench: %s (error %lu)\n", what, GetLastError());
     std::exit(1);
-}
-
-// Half 8.3 names (of them a third ".p01" parts), half long names.
-void makeDirectory(const wchar_t* dir) {
-    if (!CreateDirectoryW(dir, nullptr)) fail("cannot make a directory");
-    wchar_t name[MAX_PATH];
-    for (int n = 1; n <= fileCount; n++) {
-        const int k = (n + 1) / 2;
-        if (n % 2 == 0) {
-            std::swprintf(name, MAX_PATH, L"%ls\\Langer-Name-%05d.txt", dir, k);
-        } else if (k % 3 == 0) {
-            std::swprintf(name, MAX_PATH, L"%ls\\m%05d.p01", dir, k);
-        } else {
-            std::swprintf(name, MAX_PATH, L"%ls\\f%05d.txt", dir, k);
-        }
-        HANDLE h = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) fail("cannot make a file");
-        DWORD done = 0;
-        WriteFile(h, "x\r\n", 3, &done, nullptr);
-        CloseHandle(h);
-    }
 }
 
 // The bare listing: every entry of the current directory, as the system gives it.
@@ -131,17 +110,11 @@ int main(int argc, char** argv) {
     wchar_t dirs[2][MAX_PATH];
     wchar_t given[MAX_PATH];
     std::swprintf(given, MAX_PATH, L"%hs", argv[1]);
-    if (!CreateDirectoryW(given, nullptr)) fail("cannot make the folder");
     if (GetFullPathNameW(given, MAX_PATH, top, nullptr) == 0) fail("no full path");
-    for (int d = 0; d < 2; d++) {
-        std::swprintf(dirs[d], MAX_PATH, L"%ls\\%c", top, 'a' + d);
-        makeDirectory(dirs[d]);
-    }
-    // A directory has usually been left alone for a while when the program walks it.
-    Sleep(2000);
-    // Sample 0 of each directory warms up and is not printed.
-    for (int sample = -2; sample < samples; sample++) {
-        if (!SetCurrentDirectoryW(dirs[(sample + 2) % 2])) fail("cannot change directory");
+    for (int d = 0; d < 2; d++) std::swprintf(dirs[d], MAX_PATH, L"%ls\\%c", top, 'a' + d);
+    // The first two samples of each directory warm up and are not printed.
+    for (int sample = -4; sample < samples; sample++) {
+        if (!SetCurrentDirectoryW(dirs[(sample + 4) % 2])) fail("cannot change directory");
         bareListing();
         double t0 = seconds();
         const int first = walk("*.*");
