@@ -53,21 +53,31 @@ pair_ratio() {
     awk -v a="$1" -v b="$2" '{ print ($b > 0) ? $a / $b : 0 }' "$work/res" | sort -g |
         awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-row() {  # row FIGURE COLUMN_A COLUMN_B TARGET
-    local ratio verdict
+row() {  # row FIGURE COLUMN_A COLUMN_B TARGET (a number, or report)
+    local ratio verdict target=$4
     ratio=$(pair_ratio "$2" "$3")
-    verdict=$(awk -v r="$ratio" -v t="$4" 'BEGIN { print (r <= t) ? "pass" : "FAIL" }')
+    if [ "$target" = report ]; then
+        verdict="-"
+    else
+        verdict=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "pass" : "FAIL" }')
+        target="<= $target"
+    fi
     [ "$verdict" != FAIL ] || missed=1
-    line "$1" "$(median "$2") ms" "$(median "$3") ms" "$ratio" "<= $4" "$verdict"
+    line "$1" "$(median "$2") ms" "$(median "$3") ms" "$ratio" "$target" "$verdict"
 }
 echo
 line "figure" "zwirb" "baseline" "ratio" "target" "result"
 row "1. first walk *.* (names read) : listing" 1 2 1.3
 row "2. later walk *.* : listing" 3 4 1.3
 row "2. later walk *.P01 : listing" 5 6 1.3
-row "3. 400 opens by alias : CreateFileW" 7 8 1.5
+row "3. 400 opens by alias, walk's entry : open" 7 9 1.5
+row "3. 400 opens by alias, looked up : open" 8 9 1.5
+row "3. 400 opens by alias, walk's entry : open+look" 7 10 report
 echo
-echo "times: medians of $runs samples, one process; listing: FindFirstFileExW over the directory"
+echo "times: medians of $runs samples, one process; listing: FindFirstFileExW over the directory;"
+echo "open: CreateFileW of the real name; by alias: textOpen of the DOS name, as the walk delivered"
+echo "it (the phases' opens of the walk's entry) or looked up outside a walk (a set's later parts);"
+echo "open+look: CreateFileW and GetFileType of the open file"
 echo "ratio: the median of the sample-by-sample ratios"
 if [ $missed -ne 0 ]; then
     echo "bench: a target was missed"

@@ -5,8 +5,9 @@
 // the DOS name) and by their real names with CreateFileW. Two such directories are walked in
 // turn, so that every sample's first walk reads its directory's names again.
 // Prints one line per sample: first walk, bare listing, later walk "*.*", bare listing, walk
-// "*.P01", bare listing, alias opens, plain opens (seconds). bench/run_wine_bench.sh makes the
-// two directories (FOLDER\a and FOLDER\b) and the table. Usage: walk_bench FOLDER SAMPLES
+// "*.P01", bare listing, alias opens of the walk's entries, alias opens looked up outside a
+// walk, plain opens, plain opens with a look at the file (seconds). bench/run_wine_bench.sh makes the two directories (FOLDER\a and
+// FOLDER\b) and the table. Usage: walk_bench FOLDER SAMPLES
 
 #include <windows.h>
 
@@ -79,25 +80,51 @@ void collectAliases() {
     if (got < openCount) fail("too few aliases");
 }
 
-double aliasOpens() {
+double aliasOpen(const char* alias) {
     const double start = seconds();
-    for (int i = 0; i < openCount; i++) {
-        platform::TextFile file{};
-        if (platform::textOpen(aliases[i], &file) != 0) fail("textOpen failed");
-        platform::textClose(&file);
-    }
+    platform::TextFile file{};
+    if (platform::textOpen(alias, &file) != 0) fail("textOpen failed");
+    platform::textClose(&file);
     return seconds() - start;
 }
 
-double plainOpens() {
-    const double start = seconds();
+// The aliased files opened as a walk delivers them, as the phases open the walk's entry: only
+// the opens are timed.
+double aliasOpensInWalk() {
+    if (platform::walkStart("*.*") != 0) fail("cannot start a walk");
+    char name[16];
+    int got = 0;
+    double spent = 0;
+    while (got < openCount && platform::walkNext(name, sizeof name)) {
+        if (std::strchr(name, '~') == nullptr) continue;
+        spent += aliasOpen(name);
+        got++;
+    }
+    platform::walkEnd();
+    return spent;
+}
+
+// The same files looked up by their aliases outside a walk, as the later parts of a set are.
+double aliasOpensLookedUp() {
+    double spent = 0;
+    for (int i = 0; i < openCount; i++) spent += aliasOpen(aliases[i]);
+    return spent;
+}
+
+// Plain opens of the real names; looked: with one look at the open file (its type), the least a
+// reader of it asks (under Wine the first use of a handle costs a call to its server).
+double plainOpens(bool looked) {
+    double spent = 0;
     for (int i = 0; i < openCount; i++) {
+        const double start = seconds();
         HANDLE h = CreateFileW(realNames[i], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) fail("CreateFileW failed");
+        if (looked && GetFileType(h) != FILE_TYPE_DISK) fail("not a file");
         CloseHandle(h);
+        spent += seconds() - start;
     }
-    return seconds() - start;
+    return spent;
 }
 
 }  // namespace
@@ -134,11 +161,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         collectAliases();
-        const double alias = aliasOpens();
-        const double plain = plainOpens();
+        const double inWalk = aliasOpensInWalk();
+        const double lookedUp = aliasOpensLookedUp();
+        const double plain = plainOpens(false);
+        const double looked = plainOpens(true);
         if (sample >= 0) {
-            std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", t1 - t0, t2 - t1, t3 - t2, t4 - t3, t5 - t4,
-                        t6 - t5, alias, plain);
+            std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", t1 - t0, t2 - t1, t3 - t2, t4 - t3,
+                        t5 - t4, t6 - t5, inWalk, lookedUp, plain, looked);
         }
     }
     return 0;
