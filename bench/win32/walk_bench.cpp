@@ -6,8 +6,8 @@
 // turn, so that every sample's first walk reads its directory's names again.
 // Prints one line per sample: first walk, bare listing, later walk "*.*", bare listing, walk
 // "*.P01", bare listing, alias opens of the walk's entries, alias opens looked up outside a
-// walk, plain opens, plain opens with a look at the file (seconds). bench/run_wine_bench.sh makes the two directories (FOLDER\a and
-// FOLDER\b) and the table. Usage: walk_bench FOLDER SAMPLES
+// walk, plain opens, plain opens with a look at the file (seconds). bench/run_wine_bench.sh
+// makes the two directories (FOLDER\a and FOLDER\b) and the table. Usage: walk_bench FOLDER SAMPLES
 
 #include <windows.h>
 

@@ -89,6 +89,10 @@ WIN32_FIND_DATAW looked;
 
 HANDLE watchHandle = INVALID_HANDLE_VALUE;
 int seen = watchNames;
+constexpr std::size_t earlierWatchCount = 4;
+HANDLE earlierWatches[earlierWatchCount] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE,
+                                            INVALID_HANDLE_VALUE};
+std::size_t nextEarlier = 0;
 // Asking the system is a call to Wine's server there, dearer than reading an entry, and a walk
 // asks per entry. Another program's change may be reported a moment late, so a quiet answer
 // holds for a millisecond (this program's own changes are reported at once all the same).
@@ -203,7 +207,16 @@ int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t cap
 }
 
 void watchStart(const char* dir) {
-    if (watchHandle != INVALID_HANDLE_VALUE) FindCloseChangeNotification(watchHandle);
+    // Taking a watch off makes Wine's server take its watch off the directory, which costs Linux
+    // some milliseconds; so the watches of the last few directories stay set until more are
+    // needed (or the program ends), and a run that turns from one directory to another pays
+    // nothing for it. Only the latest watch is ever asked.
+    if (watchHandle != INVALID_HANDLE_VALUE) {
+        HANDLE& oldest = earlierWatches[nextEarlier];
+        if (oldest != INVALID_HANDLE_VALUE) FindCloseChangeNotification(oldest);
+        oldest = watchHandle;
+        nextEarlier = (nextEarlier + 1) % earlierWatchCount;
+    }
     watchHandle = INVALID_HANDLE_VALUE;
     seen = watchNames;
     askedAt.QuadPart = 0;
