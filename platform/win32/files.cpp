@@ -162,7 +162,8 @@ bool listNext(Listing* list, ListEntry* entry, int* err) {
 
 int listRewind(Listing* list) {
     ListState* state = stateOf(list);
-    // A listing read to its end and held whole is replayed, as a search again would read it.
+    // A listing read to its end and held whole is replayed without searching again; what others
+    // have made or deleted since is the watch's to tell, as for any listing read ahead.
     if (list->handle > 0 && list->ended && list->whole) {
         state->replaying = true;
         list->pos = state->recordsAt;
