@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
@@ -16,11 +18,20 @@ namespace platform {
 namespace {
 
 // What a listing keeps in the caller's buffer: the latest entry, its name in UTF-8 and the
-// search pattern, for a rewind.
+// search pattern, for a rewind; after the pattern, while they fit, the entries delivered so far
+// (Record, then the name), so that a rewind of a listing held whole replays them without
+// searching again.
 struct ListState {
     WIN32_FIND_DATAW entry;
     char name[win32::nameCapacity];
+    bool replaying;
+    std::size_t recordsAt;  // where the records begin in the buffer
     wchar_t pattern[1];
+};
+struct Record {
+    std::uint16_t size;  // of the name, its zero included
+    std::uint8_t kind;
+    std::uint8_t hidden;
 };
 constexpr std::size_t patternRoom(std::size_t capacity) {
     return (capacity - offsetof(ListState, pattern)) / sizeof(wchar_t);
@@ -55,6 +66,22 @@ int search(Listing* list) {
     return 0;
 }
 
+// Keeps a delivered entry for a replay, while the buffer has room for it.
+void keep(Listing* list, const char* name, int kind, bool hidden) {
+    if (!list->whole) return;
+    const std::size_t size = std::strlen(name) + 1;
+    const std::size_t step = (sizeof(Record) + size + alignof(Record) - 1) / alignof(Record) * alignof(Record);
+    if (list->length + step > list->capacity) {
+        list->whole = false;
+        return;
+    }
+    const Record record{static_cast<std::uint16_t>(size), static_cast<std::uint8_t>(kind),
+                        static_cast<std::uint8_t>(hidden ? 1 : 0)};
+    std::memcpy(list->buffer + list->length, &record, sizeof record);
+    std::memcpy(list->buffer + list->length + sizeof record, name, size);
+    list->length += step;
+}
+
 wchar_t wideLook[win32::wideCapacity];
 wchar_t wideOpen[win32::wideCapacity];
 char pathScratch[pathCapacity + 2];
@@ -62,6 +89,15 @@ WIN32_FIND_DATAW looked;
 
 HANDLE watchHandle = INVALID_HANDLE_VALUE;
 int seen = watchNames;
+constexpr std::size_t earlierWatchCount = 4;
+HANDLE earlierWatches[earlierWatchCount] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE,
+                                            INVALID_HANDLE_VALUE};
+std::size_t nextEarlier = 0;
+// Asking the system is a call to Wine's server there, dearer than reading an entry, and a walk
+// asks per entry. Another program's change may be reported a moment late, so a quiet answer
+// holds for a millisecond (this program's own changes are reported at once all the same).
+LARGE_INTEGER askedAt{};
+LONGLONG askEvery = 0;
 
 }  // namespace
 
@@ -76,17 +112,37 @@ int listOpen(Listing* list, const char* dir) {
     ListState* state = stateOf(list);
     int err = win32::widePath(pathScratch, state->pattern, patternRoom(list->capacity));
     if (err != 0) return err;
+    const std::size_t patternEnd = offsetof(ListState, pattern) + (std::wcslen(state->pattern) + 1) * sizeof(wchar_t);
+    state->recordsAt = (patternEnd + alignof(Record) - 1) / alignof(Record) * alignof(Record);
+    state->replaying = false;
+    list->length = state->recordsAt;
+    list->pos = state->recordsAt;
+    list->whole = true;
     return search(list);
 }
 
 bool listNext(Listing* list, ListEntry* entry, int* err) {
     *err = 0;
     ListState* state = stateOf(list);
+    if (state->replaying) {
+        if (list->pos >= list->length) return false;
+        Record record{};
+        std::memcpy(&record, list->buffer + list->pos, sizeof record);
+        entry->name = reinterpret_cast<const char*>(list->buffer + list->pos + sizeof record);
+        entry->kind = record.kind;
+        entry->hidden = record.hidden != 0;
+        entry->read = 0;
+        list->pos += (sizeof(Record) + record.size + alignof(Record) - 1) / alignof(Record) * alignof(Record);
+        return true;
+    }
     while (list->handle > 0 && !list->ended) {
         if (!list->pending && !FindNextFileW(reinterpret_cast<HANDLE>(list->handle), &state->entry)) {
             DWORD code = GetLastError();
             list->ended = true;
-            if (code != ERROR_NO_MORE_FILES) *err = static_cast<int>(code);
+            if (code != ERROR_NO_MORE_FILES) {
+                *err = static_cast<int>(code);
+                list->whole = false;
+            }
             return false;
         }
         list->pending = false;
@@ -98,14 +154,27 @@ bool listNext(Listing* list, ListEntry* entry, int* err) {
         entry->kind = kindOfAttributes(state->entry.dwFileAttributes);
         entry->hidden = (state->entry.dwFileAttributes & hiddenAttributes) != 0;
         entry->read = 0;
+        keep(list, state->name, entry->kind, entry->hidden);
         return true;
     }
     return false;
 }
 
 int listRewind(Listing* list) {
+    ListState* state = stateOf(list);
+    // A listing read to its end and held whole is replayed without searching again; what others
+    // have made or deleted since is the watch's to tell, as for any listing read ahead.
+    if (list->handle > 0 && list->ended && list->whole) {
+        state->replaying = true;
+        list->pos = state->recordsAt;
+        return 0;
+    }
     if (list->handle > 0) FindClose(reinterpret_cast<HANDLE>(list->handle));
     list->handle = -1;
+    state->replaying = false;
+    list->length = state->recordsAt;
+    list->pos = state->recordsAt;
+    list->whole = true;
     return search(list);
 }
 
@@ -139,9 +208,19 @@ int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t cap
 }
 
 void watchStart(const char* dir) {
-    if (watchHandle != INVALID_HANDLE_VALUE) FindCloseChangeNotification(watchHandle);
+    // Taking a watch off makes Wine's server take its watch off the directory, which costs Linux
+    // some milliseconds; so the watches of the last few directories stay set until more are
+    // needed (or the program ends), and a run that turns from one directory to another pays
+    // nothing for it. Only the latest watch is ever asked.
+    if (watchHandle != INVALID_HANDLE_VALUE) {
+        HANDLE& oldest = earlierWatches[nextEarlier];
+        if (oldest != INVALID_HANDLE_VALUE) FindCloseChangeNotification(oldest);
+        oldest = watchHandle;
+        nextEarlier = (nextEarlier + 1) % earlierWatchCount;
+    }
     watchHandle = INVALID_HANDLE_VALUE;
     seen = watchNames;
+    askedAt.QuadPart = 0;
     const std::size_t length = std::strlen(dir);
     if (length + 2 > sizeof pathScratch) return;
     std::memcpy(pathScratch, dir, length);
@@ -157,7 +236,20 @@ void ownChangeMade() { seen = watchNames; }
 }  // namespace win32
 
 int watchReport() {
-    if (seen == watchQuiet && WaitForSingleObject(watchHandle, 0) != WAIT_TIMEOUT) seen = watchNames;
+    if (seen != watchQuiet) return seen;
+    if (askEvery == 0) {
+        LARGE_INTEGER frequency{};
+        QueryPerformanceFrequency(&frequency);
+        askEvery = frequency.QuadPart / 1000 > 0 ? frequency.QuadPart / 1000 : 1;
+    }
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    if (askedAt.QuadPart != 0 && now.QuadPart - askedAt.QuadPart < askEvery) return seen;
+    if (WaitForSingleObject(watchHandle, 0) != WAIT_TIMEOUT) {
+        seen = watchNames;
+    } else {
+        askedAt = now;
+    }
     return seen;
 }
 
@@ -168,19 +260,22 @@ int fileOpenRead(const char* name, std::intptr_t* handleOut, Moment* lastWrite) 
     HANDLE handle = CreateFileW(wideOpen, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(handle, &info)) {
+    // The basic information only: the attributes and stamps, without the volume's serial number,
+    // which costs Wine a look at the volume itself.
+    FILE_BASIC_INFO info{};
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info)) {
         err = static_cast<int>(GetLastError());
         CloseHandle(handle);
         return err;
     }
     // Regular files only: a device or a pipe is never read.
-    if (GetFileType(handle) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (GetFileType(handle) != FILE_TYPE_DISK || (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         CloseHandle(handle);
         return ERROR_BAD_FILE_TYPE;
     }
     *handleOut = reinterpret_cast<std::intptr_t>(handle);
-    *lastWrite = win32::momentOfFileTime(info.ftLastWriteTime.dwLowDateTime, info.ftLastWriteTime.dwHighDateTime);
+    const auto stamp = static_cast<std::uint64_t>(info.LastWriteTime.QuadPart);
+    *lastWrite = win32::momentOfFileTime(static_cast<DWORD>(stamp & 0xFFFFFFFFu), static_cast<DWORD>(stamp >> 32));
     return 0;
 }
 
