@@ -209,11 +209,6 @@ void waitForKeyMode(int master) {
 
 }  // namespace
 
-std::string samplesDir() {
-    std::error_code ec;
-    return fs::is_directory(ZWIRB_SAMPLES_DIR, ec) ? std::string(ZWIRB_SAMPLES_DIR) : std::string();
-}
-
 std::string userPath() {
     const char* path = std::getenv("PATH");
     return path != nullptr && *path != '\0' ? path : "/usr/bin:/bin";
@@ -225,16 +220,7 @@ std::string fileContent(const std::string& path) {
 }
 
 FileSpec text(const std::string& name, const std::string& content, int age) {
-    return FileSpec{name, content, "", age};
-}
-
-FileSpec sample(const std::string& name, const std::string& samples, int age) {
-    return FileSpec{name, "", samples, age};
-}
-
-bool needsSamples(const std::vector<FileSpec>& files) {
-    return std::any_of(files.begin(), files.end(),
-                       [](const FileSpec& f) { return !f.samples.empty(); });
+    return FileSpec{name, content, age};
 }
 
 namespace {
@@ -318,11 +304,7 @@ Sandbox::~Sandbox() {
 }
 
 void Sandbox::put(const FileSpec& file) const {
-    std::string content = file.text;
-    for (const std::string& piece : split(file.samples, ',')) {
-        content += fileContent(samplesDir() + "/" + piece);
-    }
-    writeFile(work + "/" + file.name, content, file.age);
+    writeFile(work + "/" + file.name, file.text, file.age);
 }
 
 void writeFile(const std::string& path, const std::string& content, int age) {

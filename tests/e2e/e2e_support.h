@@ -10,22 +10,15 @@ namespace e2e {
 
 constexpr int kOld = 3600;  // age in seconds of a file that lay in the directory before the run
 
-// The folder of files that the real 7PLUS wrote, beside the project, or "" when it is not there.
-// Only the check of the header readers on those files uses it (and skips without it).
-std::string samplesDir();
 std::string fileContent(const std::string& path);  // whole file as bytes; "" when unreadable
 
-// What a case puts into the working directory: TEXT, then the named sample files appended
-// (comma-separated paths below the samples folder), aged by AGE seconds.
+// What a case puts into the working directory: a file NAME holding TEXT, aged by AGE seconds.
 struct FileSpec {
     std::string name;
     std::string text;
-    std::string samples;
     int age = kOld;
 };
 FileSpec text(const std::string& name, const std::string& content, int age = kOld);
-FileSpec sample(const std::string& name, const std::string& samples, int age = kOld);
-bool needsSamples(const std::vector<FileSpec>& files);
 // Writes CONTENT to the file PATH, its time stamp AGE seconds back.
 void writeFile(const std::string& path, const std::string& content, int age = kOld);
 

@@ -6,11 +6,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "e2e_support.h"
 
 namespace e2e {
 namespace {
+
+// The folder of files that the real 7PLUS wrote, beside the project, or "" when it is not there.
+std::string samplesDir() {
+    std::error_code ec;
+    return std::filesystem::is_directory(ZWIRB_SAMPLES_DIR, ec) ? std::string(ZWIRB_SAMPLES_DIR) : std::string();
+}
+
+// A file for the sandbox holding the sample file at PATH below the samples folder.
+FileSpec sample(const std::string& name, const std::string& path) {
+    return text(name, fileContent(samplesDir() + "/" + path));
+}
 
 #define SKIP_WITHOUT_SAMPLES()                                                              \
     if (samplesDir().empty())                                                               \
