@@ -64,6 +64,7 @@ struct RunState {
     Path sourceFile;                                     // file to extract from, as typed
     Path workDir;                                        // current directory, separator at the end
     Path decoderPath;                                    // where the decoder was found
+    bool decoderHere;                                    // ... in the current directory
     OutcomeCode lastResult;                              // decoder lookup, then each outcome
     PackedStamp startStamp;                              // start of the run or of the scan
     PackedStamp cutoffStamp;                             // oldest stamp that still counts as new

@@ -57,10 +57,6 @@ Path searchDirList(const char* name, const char* list, bool programOnly, bool (*
 
 namespace {
 
-bool sameFile(const platform::FileIdentity& a, const platform::FileIdentity& b) {
-    return a.kind != platform::kindNone && a.kind == b.kind && a.volume == b.volume && a.file == b.file;
-}
-
 // The candidate lies in the current directory (by the directory's identity, however named).
 bool inCurrentDirectory(const Path& candidate) {
     const char* last = std::strrchr(candidate.c_str(), platform::dirSeparator());
@@ -70,7 +66,7 @@ bool inCurrentDirectory(const Path& candidate) {
     platform::FileIdentity here{};
     platform::FileIdentity there{};
     if (platform::fileIdentity(".", &here) != 0 || platform::fileIdentity(dir.c_str(), &there) != 0) return false;
-    return sameFile(here, there);
+    return platform::sameFile(here, there);
 }
 
 // Anyone who may change the directory, or the entry itself, could have put another program
@@ -101,6 +97,7 @@ bool locateDecoder(const Path& list) {
     if (found.empty()) found = searchDirList(name, platform::envValue("PATH"), true, acceptDecoder);
     if (found.empty()) return true;
     runState.decoderPath = found;
+    runState.decoderHere = inCurrentDirectory(found);
     return false;
 }
 
@@ -135,7 +132,7 @@ OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
 
     // The decoder of the current directory is judged again right before each start: another
     // may have changed it since.
-    if (inCurrentDirectory(path) && !acceptDecoder(path)) {
+    if (runState.decoderHere && !acceptDecoder(path)) {
         if (locateDecoder(runState.workDir)) {
             showMessage(tr("Fehler beim Aufruf von 7PLUS"));
             endProgram(1);

@@ -15,9 +15,6 @@
 
 namespace {
 
-// What the decoder run under way may write its original as (held here, not on the stack: it is big).
-DecodedWatch watch{};
-
 bool alreadyCorrected(const BoundedString<79>& target) {
     for (std::uint16_t i = 1; i < runState.correctionSlot; i++) {
         if (runState.correctionLog[i].equals(target)) return true;
@@ -68,9 +65,9 @@ bool correctOne(const Path& dir) {
     const PartHeader first = partHeaderOf(partName);
     noteCorrection(n.name, partBase, singlePart, 0);
     noteSetSources(partBase, singlePart, first, 0);
-    watchDecodedFile(first, &watch);
+    watchDecodedFile(first);
     runState.lastResult = runDecoder(n.name.c_str(), false);
-    const bool decodedNow = runState.lastResult == outcomeDone && decodedFileWritten(watch);
+    const bool decodedNow = runState.lastResult == outcomeDone && decodedFileWritten();
     if (decodedNow && !f.correctOnly) {
         // Under "/c" nothing enters the decode log, so nothing is deleted either.
         if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);

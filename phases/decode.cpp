@@ -15,9 +15,6 @@
 
 namespace {
 
-// What the decoder run under way may write its original as (held here, not on the stack: it is big).
-DecodedWatch watch{};
-
 void decodeOne() {
     RunFlags& f = runState.flags;
     const ListingName& n = runState.listing;
@@ -41,10 +38,10 @@ void decodeOne() {
     const PartHeader first = partHeaderOf(n.name);
     noteSetSources(n.baseName, singlePart, first, runState.decodeCount);
     adoptSources(n.baseName, singlePart, runState.decodeCount);
-    watchDecodedFile(first, &watch);
+    watchDecodedFile(first);
     runState.lastResult = runDecoder(n.name.c_str(), false, wholeSet);
     if (runState.lastResult == outcomeDone) {
-        if (decodedFileWritten(watch)) {
+        if (decodedFileWritten()) {
             setNewestStatus(Decoded);
             return;
         }

@@ -29,11 +29,6 @@ NotedSource noted[maxNoted]{};
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool sameIdentity(const platform::FileIdentity& a, const platform::FileIdentity& b) {
-    return a.kind == b.kind && a.volume == b.volume && a.file == b.file && a.size == b.size &&
-           a.lastWrite == b.lastWrite;
-}
-
 // The real name of a listed file, as the coder is given it.
 bool realName(const char* listed, Path* real) {
     static char word[platform::pathCapacity + 2];
@@ -81,6 +76,16 @@ void note(const BoundedString<12>& listed, const platform::FileIdentity& identit
 }
 
 const char hexDigits[] = "0123456789ABCDEF";
+
+// The names the original of the decoder run under way may be written under, and what each
+// named before the run.
+struct DecodedWatch {
+    static constexpr int capacity = 48;
+    int count;
+    Text names[capacity];
+    platform::FileIdentity before[capacity];
+};
+DecodedWatch watch{};
 
 }  // namespace
 
@@ -150,15 +155,16 @@ void giveSourcesFrom(std::uint32_t mark, std::uint16_t owner) {
     for (std::uint32_t i = mark; i < runState.notedCount; i++) noted[i].owner = owner;
 }
 
-void watchDecodedFile(const PartHeader& first, DecodedWatch* watch) {
-    watch->count = 0;
+void watchDecodedFile(const PartHeader& first) {
+    DecodedWatch* const w = &watch;
+    w->count = 0;
     if (!first.found) return;
-    auto add = [watch](const Text& name) {
-        if (name.empty() || watch->count >= DecodedWatch::capacity) return;
-        for (int i = 0; i < watch->count; i++) {
-            if (watch->names[i].equals(name)) return;
+    auto add = [w](const Text& name) {
+        if (name.empty() || w->count >= DecodedWatch::capacity) return;
+        for (int i = 0; i < w->count; i++) {
+            if (w->names[i].equals(name)) return;
         }
-        watch->names[watch->count++] = name;
+        w->names[w->count++] = name;
     };
     Text shortName(first.original);
     Text lowerName;
@@ -166,11 +172,11 @@ void watchDecodedFile(const PartHeader& first, DecodedWatch* watch) {
     add(first.longName);
     add(shortName);
     add(lowerName);
-    const int plainNames = watch->count;
-    for (int i = 0; i < plainNames; i++) watch->before[i] = identityOf(watch->names[i].c_str());
-    auto taken = [watch, plainNames](const Text& name) {
+    const int plainNames = w->count;
+    for (int i = 0; i < plainNames; i++) w->before[i] = identityOf(w->names[i].c_str());
+    auto taken = [w, plainNames](const Text& name) {
         for (int i = 0; i < plainNames; i++) {
-            if (watch->names[i].equals(name)) return watch->before[i].kind != platform::kindNone;
+            if (w->names[i].equals(name)) return w->before[i].kind != platform::kindNone;
         }
         return false;
     };
@@ -193,14 +199,15 @@ void watchDecodedFile(const PartHeader& first, DecodedWatch* watch) {
             add(name);
         }
     }
-    for (int i = plainNames; i < watch->count; i++) watch->before[i] = identityOf(watch->names[i].c_str());
+    for (int i = plainNames; i < w->count; i++) w->before[i] = identityOf(w->names[i].c_str());
 }
 
-bool decodedFileWritten(const DecodedWatch& watch) {
+bool decodedFileWritten() {
     for (int i = 0; i < watch.count; i++) {
         const platform::FileIdentity now = identityOf(watch.names[i].c_str());
         if (now.kind != platform::kindFile) continue;
-        if (watch.before[i].kind == platform::kindNone || !sameIdentity(now, watch.before[i])) return true;
+        const platform::FileIdentity& before = watch.before[i];
+        if (before.kind == platform::kindNone || !platform::sameFileUnchanged(now, before)) return true;
     }
     return false;
 }
@@ -216,7 +223,7 @@ void deleteNotedSources() {
         int err = platform::fileIdentity(real.c_str(), &now);
         if (err != 0) fatalError(err, "cleanupPhase");
         // Gone already, or another file under the name now: nothing of this run's to delete.
-        if (!sameIdentity(now, n.identity)) continue;
+        if (!platform::sameFileUnchanged(now, n.identity)) continue;
         err = platform::fileDelete(real.c_str());
         if (err == 0) continue;
         platform::FileIdentity after{};

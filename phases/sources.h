@@ -30,17 +30,12 @@ void dropSourcesFrom(std::uint32_t mark);
 // Hands every note of the mark on to the owner.
 void giveSourcesFrom(std::uint32_t mark, std::uint16_t owner);
 
-// The names the original may be written under (its short name as the header has it and in
-// lower case, its long name, the coder's NAME$N forms) and what each named before the run.
-struct DecodedWatch {
-    static constexpr int capacity = 48;
-    int count;
-    Text names[capacity];
-    platform::FileIdentity before[capacity];
-};
-void watchDecodedFile(const PartHeader& first, DecodedWatch* watch);
-// True when one of the names now holds a regular file that was not there under it before.
-bool decodedFileWritten(const DecodedWatch& watch);
+// Watches the names the original of the set may be written under by the decoder run about to
+// start (its short name as the header has it and in lower case, its long name, the coder's
+// NAME$N forms), noting what each names now; one watch at a time.
+void watchDecodedFile(const PartHeader& first);
+// True when one of the watched names now holds a regular file that was not there under it before.
+bool decodedFileWritten();
 
 // Deletes every noted file of a decoded entry that is still the file noted; one that is gone is
 // passed over. A deletion the system refuses is the fatal error ending.

@@ -187,6 +187,14 @@ struct FileIdentity {
     std::int64_t size;
     Moment lastWrite;
 };
+// Both name one and the same file (or directory), whatever has been done to it since.
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+    return a.kind != kindNone && a.kind == b.kind && a.volume == b.volume && a.file == b.file;
+}
+// Both name the same file, and nothing has rewritten it in between.
+inline bool sameFileUnchanged(const FileIdentity& a, const FileIdentity& b) {
+    return sameFile(a, b) && a.size == b.size && a.lastWrite == b.lastWrite;
+}
 // The kind and identity of the file of exactly this name, a link followed to its target (a
 // dangling link is kindOther). No case folding, no DOS name: give a real name (fileArgument).
 // 0, also when nothing has the name; otherwise the error number of a look that failed.

@@ -395,7 +395,7 @@ int walkStart(const char* pattern) {
     walkInCurrent = dirLength == 0;
     if (!walkInCurrent) {
         FileIdentity current{};
-        walkInCurrent = directoryIdentity("", &current) == 0 && current.volume == id.volume && current.file == id.file;
+        walkInCurrent = directoryIdentity("", &current) == 0 && sameFile(current, id);
     }
     if (!sameDirectory(id)) {
         err = readNames(&walkList, walkDir, id);
