@@ -70,14 +70,19 @@ line "figure" "zwirb" "baseline" "ratio" "target" "result"
 row "1. first walk *.* (names read) : listing" 1 2 1.3
 row "2. later walk *.* : listing" 3 4 1.3
 row "2. later walk *.P01 : listing" 5 6 1.3
-row "3. 400 opens by alias, walk's entry : open" 7 9 1.5
-row "3. 400 opens by alias, looked up : open" 8 9 1.5
-row "3. 400 opens by alias, walk's entry : open+look" 7 10 report
+row "3. 400 opens by alias, walk's entry : open+look" 7 11 1.5
+row "3. 400 opens by alias, beside a walk : open+look" 8 11 1.5
+row "3. 400 opens by alias, outside a walk : open+look" 9 11 report
+row "3. 400 opens by alias, walk's entry : bare open" 7 10 report
+row "3. 400 opens by alias, beside a walk : bare open" 8 10 report
 echo
 echo "times: medians of $runs samples, one process; listing: FindFirstFileExW over the directory;"
-echo "open: CreateFileW of the real name; by alias: textOpen of the DOS name, as the walk delivered"
-echo "it (the phases' opens of the walk's entry) or looked up outside a walk (a set's later parts);"
-echo "open+look: CreateFileW and GetFileType of the open file"
+echo "by alias: textOpen of the DOS name, as the walk delivered it (the phases' opens of the walk's"
+echo "entry), looked up while a walk is open (a set's later parts) or outside a walk (where each"
+echo "look-up looks at the directory's identity first);"
+echo "open+look: CreateFileW and GetFileType of the open file, as every reader of a file opens it"
+echo "(under Wine the first use of a handle costs a call to its server, which a read pays anyway);"
+echo "bare open: CreateFileW and CloseHandle alone"
 echo "ratio: the median of the sample-by-sample ratios"
 if [ $missed -ne 0 ]; then
     echo "bench: a target was missed"

@@ -5,8 +5,8 @@
 // the DOS name) and by their real names with CreateFileW. Two such directories are walked in
 // turn, so that every sample's first walk reads its directory's names again.
 // Prints one line per sample: first walk, bare listing, later walk "*.*", bare listing, walk
-// "*.P01", bare listing, alias opens of the walk's entries, alias opens looked up outside a
-// walk, plain opens, plain opens with a look at the file (seconds). bench/run_wine_bench.sh
+// "*.P01", bare listing, alias opens of the walk's entries, alias opens looked up while a walk is
+// open, the same outside a walk, plain opens, plain opens with a look at the file (seconds). bench/run_wine_bench.sh
 // makes the two directories (FOLDER\a and FOLDER\b) and the table. Usage: walk_bench FOLDER SAMPLES
 
 #include <windows.h>
@@ -104,10 +104,15 @@ double aliasOpensInWalk() {
     return spent;
 }
 
-// The same files looked up by their aliases outside a walk, as the later parts of a set are.
-double aliasOpensLookedUp() {
+// The same files looked up by their aliases, not as the walk's entry: while a walk of the
+// directory is open (as the decoding phase reads the later parts of a set), or outside a walk.
+double aliasOpensLookedUp(bool inWalk) {
+    if (inWalk && platform::walkStart("*.*") != 0) fail("cannot start a walk");
+    char name[16];
+    if (inWalk && !platform::walkNext(name, sizeof name)) fail("an empty walk");
     double spent = 0;
     for (int i = 0; i < openCount; i++) spent += aliasOpen(aliases[i]);
+    platform::walkEnd();
     return spent;
 }
 
@@ -162,12 +167,13 @@ int main(int argc, char** argv) {
         }
         collectAliases();
         const double inWalk = aliasOpensInWalk();
-        const double lookedUp = aliasOpensLookedUp();
+        const double besideWalk = aliasOpensLookedUp(true);
+        const double lookedUp = aliasOpensLookedUp(false);
         const double plain = plainOpens(false);
         const double looked = plainOpens(true);
         if (sample >= 0) {
-            std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", t1 - t0, t2 - t1, t3 - t2, t4 - t3,
-                        t5 - t4, t6 - t5, inWalk, lookedUp, plain, looked);
+            std::printf("%.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f %.6f\n", t1 - t0, t2 - t1, t3 - t2,
+                        t4 - t3, t5 - t4, t6 - t5, inWalk, besideWalk, lookedUp, plain, looked);
         }
     }
     return 0;

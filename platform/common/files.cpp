@@ -12,7 +12,8 @@
 // it says nothing was made, a file of the reading is taken as known and needs no look at its
 // spellings. While the watch says that no name has been made or deleted since the reading, what
 // the reading saw is what the directory holds: an entry read before a change of this program
-// needs no look, and a look-up by DOS name is answered by the names alone.
+// needs no look, a look-up by DOS name is answered by the names alone, and a walk begun before
+// any change of this program delivers the files of the reading without reading the directory.
 
 #include <cstring>
 
@@ -37,6 +38,12 @@ unsigned char scanBuffer[65536];
 Listing scanList = listing(scanBuffer, sizeof scanBuffer);
 
 bool walkOpen = false;
+// The walk delivers the files of the reading (replayAt the next of them), not a listing.
+bool replaying = false;
+std::size_t replayAt = 0;
+// A replayed walk counts as read from the system in batches of this many entries, as a listing
+// of the directory would be, so a change of this program makes the entries after it stale.
+constexpr std::size_t replayBatch = 8192;
 char walkDir[pathCapacity];
 char wildcard[wildcardCapacity];
 // The walk's directory is the current one, so its bare names are the logic's bare names.
@@ -61,15 +68,21 @@ struct NamedDirectory {
     bool made;                   // a name may have been made in it since the reading
     bool others;                 // the reading saw an entry of an 8.3 name that is not named
                                  // (a directory, a hidden file)
+    bool looked;                 // the reading looked at an entry of a kind its listing did not tell
     int report;                  // the watch's latest report on it (it only ever gets worse)
     unsigned long quietAt;       // changes when the watch last said quiet, plus one; 0: never
 };
 NamedDirectory named;
 char pathScratch[pathCapacity + lookupCapacity];
 
+// The walk's read from the system that the latest entry came from.
+unsigned long walkRead() {
+    return replaying ? static_cast<unsigned long>(1 + (replayAt > 0 ? replayAt - 1 : 0) / replayBatch) : walkList.reads;
+}
+
 void noteChange() {
     changes++;
-    if (walkOpen) staleUpTo = walkList.reads;
+    if (walkOpen) staleUpTo = walkRead();
 }
 
 // dir (as listOpen takes it) followed by tail, in pathScratch; null when it does not fit.
@@ -96,11 +109,15 @@ bool mayBeListed(const ListEntry& entry) {
     return !entry.hidden && (entry.kind == kindFile || entry.kind == kindUnknown);
 }
 
-// The names are of the directory of this identity, and no other directory can have taken it.
-bool sameDirectory(const FileIdentity& id) {
-    if (!named.valid || named.volume != id.volume || named.file != id.file) return false;
+// The named directory is still there, so no other directory can have taken its identity.
+bool stillNamed() {
     named.report = watchReport();
     return named.report != watchGone;
+}
+
+// The names are of the directory of this identity, and no other directory can have taken it.
+bool sameDirectory(const FileIdentity& id) {
+    return named.valid && named.volume == id.volume && named.file == id.file && stillNamed();
 }
 
 // True when the watch has seen no name made or deleted in the named directory since the reading,
@@ -139,7 +156,9 @@ int readNames(Listing* list, const char* dir, const FileIdentity& id) {
     ListEntry entry{};
     int err = 0;
     bool others = false;
+    bool looked = false;
     while (listNext(list, &entry, &err)) {
+        looked = looked || (mayBeListed(entry) && entry.kind != kindFile);
         if (mayBeListed(entry) && (entry.kind == kindFile || lookedKind(dir, entry.name) == kindFile)) {
             namesNote(entry.name);
         } else if (isDosName(entry.name)) {
@@ -155,6 +174,7 @@ int readNames(Listing* list, const char* dir, const FileIdentity& id) {
     named.changes = changes;
     named.made = false;
     named.others = others;
+    named.looked = looked;
     named.quietAt = 0;
     named.report = watchReport();
     return 0;
@@ -163,7 +183,8 @@ int readNames(Listing* list, const char* dir, const FileIdentity& id) {
 // True when the DOS names are those of the current directory, reading it when they are not yet,
 // unless a walk of another directory is open.
 bool namesOfCurrentDirectory() {
-    if (walkOpen && !walkInCurrent) return false;
+    // A walk's names are of its directory, which was the current one when the walk began.
+    if (walkOpen) return walkInCurrent && stillNamed();
     FileIdentity id{};
     if (directoryIdentity("", &id) != 0) return false;
     if (sameDirectory(id)) return true;
@@ -404,6 +425,11 @@ int walkStart(const char* pattern) {
             return err;
         }
     }
+    // Nothing made or deleted since the reading, by this program or (as the watch says) by
+    // another: what the reading saw is what a listing would give.
+    replaying = !named.looked && named.changes == changes && named.report == watchQuiet;
+    replayAt = 0;
+    if (replaying) listClose(&walkList);
     walkOpen = true;
     changesAtWalk = changes;
     staleUpTo = 0;
@@ -411,24 +437,50 @@ int walkStart(const char* pattern) {
     return 0;
 }
 
+namespace {
+
+// The walk's next entry that may be named, with its DOS name where the reading gave it already
+// (else dos is empty): from the reading while replaying, else from the listing. False at the end.
+bool nextEntry(ListEntry* entry, char* dos) {
+    dos[0] = '\0';
+    if (replaying) {
+        while (replayAt < namesRead()) {
+            const std::size_t file = replayAt++;
+            if (!readDosName(file, dos)) continue;
+            *entry = ListEntry{readName(file), kindFile, false, walkRead()};
+            return true;
+        }
+        return false;
+    }
+    int err = 0;
+    while (listNext(&walkList, entry, &err)) {
+        if (mayBeListed(*entry)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool walkNext(char* name, std::size_t capacity) {
     if (!walkOpen) return false;
     ListEntry entry{};
-    int err = 0;
-    while (listNext(&walkList, &entry, &err)) {
-        if (!mayBeListed(entry)) continue;
+    char dos[dosNameCapacity];
+    while (nextEntry(&entry, dos)) {
         const char* real = entry.name;
-        // A file that was there at the reading needs no look at its spellings; a file made since
-        // may need one. Which of the two it is matters only when it is listed.
-        const bool known = isDosName(real) && !named.made && named.changes == changes;
-        char dos[dosNameCapacity];
-        if (!dosNameOf(real, known, dos) || !matchDosPattern(wildcard, dos)) continue;
-        if (known && (entry.read == 0 || !asked || entry.read != askedRead)) {
-            asked = true;
-            askedRead = entry.read;
-            if (watchReport() != watchQuiet) named.made = true;
+        if (dos[0] == '\0') {
+            // A file that was there at the reading needs no look at its spellings; a file made
+            // since may need one. Which of the two it is matters only when it is listed.
+            const bool known = isDosName(real) && !named.made && named.changes == changes;
+            if (!dosNameOf(real, known, dos) || !matchDosPattern(wildcard, dos)) continue;
+            if (known && (entry.read == 0 || !asked || entry.read != askedRead)) {
+                asked = true;
+                askedRead = entry.read;
+                if (watchReport() != watchQuiet) named.made = true;
+            }
+            if (named.made && known && (!dosNameOf(real, false, dos) || !matchDosPattern(wildcard, dos))) continue;
+        } else if (!matchDosPattern(wildcard, dos)) {
+            continue;
         }
-        if (named.made && known && (!dosNameOf(real, false, dos) || !matchDosPattern(wildcard, dos))) continue;
         const bool stale = changes != changesAtWalk && (entry.read == 0 || entry.read <= staleUpTo) &&
                            !quietSinceChange();
         if ((stale || entry.kind == kindUnknown) && lookedKind(walkDir, real) != kindFile) continue;
@@ -444,6 +496,7 @@ bool walkNext(char* name, std::size_t capacity) {
 void walkEnd() {
     listClose(&walkList);
     walkOpen = false;
+    replaying = false;
     haveCurrent = false;
 }
 

@@ -32,10 +32,12 @@ constexpr std::uint32_t pending = 0xFFFFFFFEu;
 constexpr std::uint32_t unlisted = 0xFFFFFFFDu;
 
 struct File {
-    std::uint32_t nameAt;  // its real name in bytes, zero-terminated
-    std::uint16_t length;
-    std::uint16_t baseLength;  // of the real name's base
+    std::uint32_t nameAt;  // its real name in bytes, zero-terminated; for an 8.3 name its
+                           // upper-case form right after it
     std::uint32_t group;
+    std::uint16_t length;
+    std::uint16_t baseLength : 15;  // of the real name's base
+    std::uint16_t dos : 1;          // the real name is a valid 8.3 name
 };
 
 struct Group {
@@ -48,8 +50,12 @@ struct Group {
 // base or of its whole name (valid 8.3 names only: the first spelling of each); a group by alias
 // base, and by real base (own groups only).
 enum Kind : std::uint32_t { realKey = 1, dosKey, baseKey, nameKey, aliasKey, ownKey };
-constexpr unsigned kindShift = 28;
-constexpr std::uint32_t itemMask = (std::uint32_t{1} << kindShift) - 1;
+// A slot: the key's kind, ten bits of its hash (so that most keys that are not the one sought
+// are passed over without a look at their text), and its item + 1.
+constexpr unsigned itemBits = 18;
+constexpr unsigned tagBits = 10;
+constexpr std::uint32_t itemMask = (std::uint32_t{1} << itemBits) - 1;
+static_assert(nameRoom < itemMask, "an item + 1 fits in its bits");
 
 // Something to sort: eight bytes that decide most comparisons alone (in two halves, so that a
 // key takes twelve bytes), and what they stand for.
@@ -106,6 +112,8 @@ std::uint64_t hashBytes(std::uint32_t kind, const char* text, std::size_t length
 }
 
 const char* nameOf(const File& f) { return names.bytes + f.nameAt; }
+// The upper-case form of an 8.3 name.
+const char* upperOf(const File& f) { return names.bytes + f.nameAt + f.length + 1; }
 bool isGroup(std::uint32_t group) { return group < unlisted; }
 bool listed(const File& f) { return f.group == keeps || (isGroup(f.group) && names.groups[f.group].number != 0); }
 
@@ -119,7 +127,7 @@ void groupBase(const Group& g, char* out) {
 // The DOS name of a listed file.
 void writeDos(const File& f, char* dos) {
     if (f.group == keeps) {
-        upperName(nameOf(f), dos, dosNameCapacity);
+        std::strcpy(dos, upperOf(f));
         return;
     }
     groupBase(names.groups[f.group], dos);
@@ -140,21 +148,25 @@ const char* keyText(std::uint32_t kind, std::uint32_t item, char* buffer, std::s
         case realKey: text = nameOf(f); *length = f.length; return text;
         case ownKey: text = nameOf(f); *length = f.baseLength; return text;
         case dosKey: writeDos(f, buffer); break;
-        case baseKey: upperName(nameOf(f), buffer, f.baseLength + std::size_t{1}); break;
-        case nameKey: upperName(nameOf(f), buffer, dosNameCapacity); break;
+        case baseKey: *length = f.baseLength; return upperOf(f);
+        case nameKey: *length = f.length; return upperOf(f);
         default: groupBase(names.groups[item], buffer); break;
     }
     *length = std::strlen(buffer);
     return text;
 }
 
-// The slot that holds the key of the kind and text, or the free slot where it would go.
-std::uint32_t* slotOf(std::uint32_t kind, const char* text, std::size_t length) {
-    std::size_t at = static_cast<std::size_t>(hashBytes(kind, text, length)) & (names.slotCount - 1);
+// The slot that holds the key of the kind and text, or the free slot where it would go; *head
+// the slot's bits above its item.
+std::uint32_t* slotOf(std::uint32_t kind, const char* text, std::size_t length, std::uint32_t* head) {
+    const std::uint64_t hash = hashBytes(kind, text, length);
+    const auto tag = static_cast<std::uint32_t>(hash >> (64 - tagBits));
+    *head = ((kind << tagBits) | tag) << itemBits;
+    std::size_t at = static_cast<std::size_t>(hash) & (names.slotCount - 1);
     for (;; at = (at + 1) & (names.slotCount - 1)) {
         std::uint32_t slot = names.slots[at];
         if (slot == 0) return &names.slots[at];
-        if (slot >> kindShift != kind) continue;
+        if ((slot & ~itemMask) != *head) continue;
         char buffer[dosNameCapacity];
         std::size_t keyLength = 0;
         const char* key = keyText(kind, (slot & itemMask) - 1, buffer, &keyLength);
@@ -165,7 +177,8 @@ std::uint32_t* slotOf(std::uint32_t kind, const char* text, std::size_t length) 
 // The item of the key, or -1.
 long find(std::uint32_t kind, const char* text, std::size_t length) {
     if (names.slotCount == 0) return -1;
-    std::uint32_t slot = *slotOf(kind, text, length);
+    std::uint32_t head = 0;
+    std::uint32_t slot = *slotOf(kind, text, length, &head);
     return slot != 0 ? static_cast<long>(slot & itemMask) - 1 : -1;
 }
 
@@ -176,9 +189,10 @@ std::uint32_t* insert(std::uint32_t kind, std::size_t item) {
     char buffer[dosNameCapacity];
     std::size_t length = 0;
     const char* text = keyText(kind, static_cast<std::uint32_t>(item), buffer, &length);
-    std::uint32_t* slot = slotOf(kind, text, length);
+    std::uint32_t head = 0;
+    std::uint32_t* slot = slotOf(kind, text, length, &head);
     if (*slot == 0) {
-        *slot = (kind << kindShift) | static_cast<std::uint32_t>(item + 1);
+        *slot = head | static_cast<std::uint32_t>(item + 1);
         names.keyCount++;
     }
     return slot;
@@ -194,7 +208,7 @@ void indexSpellings(std::size_t file) {
         std::size_t n = kind == baseKey ? f.baseLength : f.length;
         int c = std::memcmp(nameOf(f), nameOf(first), n);
         if (c != 0 && file < names.readCount) names.twins = true;
-        if (c < 0 && file < names.readCount) *slot = (kind << kindShift) | static_cast<std::uint32_t>(file + 1);
+        if (c < 0 && file < names.readCount) *slot = (*slot & ~itemMask) | static_cast<std::uint32_t>(file + 1);
     }
 }
 
@@ -222,34 +236,39 @@ bool reserve(std::size_t keys) {
     names.slotCount = slots;
     names.keyCount = 0;
     for (std::size_t i = 0; i < names.fileCount; i++) {
-        if (isDosName(nameOf(names.files[i]))) indexSpellings(i);
+        if (names.files[i].dos) indexSpellings(i);
         indexNames(i);
     }
     for (std::size_t g = 0; g < names.groupCount; g++) indexGroup(g);
     return true;
 }
 
-// Stores a real name; its file, or -1 when the arena is full.
+// Stores a real name, and the upper-case form of an 8.3 name; its file, or -1 when the arena is
+// full.
 long store(const char* real) {
     std::size_t length = std::strlen(real);
-    if (names.fileCount >= nameRoom || names.byteCount + length + 1 > byteRoom || length > 0xFFFF) return -1;
+    const bool dos = isDosName(real);
+    const std::size_t bytes = dos ? 2 * (length + 1) : length + 1;
+    if (names.fileCount >= nameRoom || names.byteCount + bytes > byteRoom || length > 0x7FFF) return -1;
     File& f = names.files[names.fileCount];
     f.nameAt = static_cast<std::uint32_t>(names.byteCount);
     f.length = static_cast<std::uint16_t>(length);
-    f.baseLength = static_cast<std::uint16_t>(realBaseLength(real));
+    f.baseLength = static_cast<std::uint16_t>(realBaseLength(real)) & 0x7FFFu;
+    f.dos = dos ? 1u : 0u;
     f.group = pending;
-    std::memcpy(names.bytes + names.byteCount, real, length + 1);
-    names.byteCount += length + 1;
+    char* at = names.bytes + names.byteCount;
+    std::memcpy(at, real, length + 1);
+    if (dos) upperName(real, at + length + 1, length + 1);
+    names.byteCount += bytes;
     return static_cast<long>(names.fileCount++);
 }
 
-// True when the 8.3 file is the first spelling of its base (where bases count) and of its name.
+// True when the indexed 8.3 file is the first spelling of its base (where bases count) and of
+// its name.
 bool firstSpelling(std::size_t file) {
     const File& f = names.files[file];
-    char folded[dosNameCapacity];
-    upperName(nameOf(f), folded, sizeof folded);
-    const File& name = names.files[findText(nameKey, folded)];
-    const File& base = names.files[find(baseKey, folded, f.baseLength)];
+    const File& name = names.files[find(nameKey, upperOf(f), f.length)];
+    const File& base = names.files[find(baseKey, upperOf(f), f.baseLength)];
     return std::memcmp(nameOf(name), nameOf(f), f.length) == 0 &&
            (names.foldBases || std::memcmp(nameOf(base), nameOf(f), f.baseLength) == 0);
 }
@@ -290,10 +309,9 @@ void nameNewFile(std::size_t file) {
     File& f = names.files[file];
     reserve(6);
     char dos[dosNameCapacity];
-    if (isDosName(nameOf(f))) {
+    if (f.dos) {
         indexSpellings(file);
-        upperName(nameOf(f), dos, sizeof dos);
-        if (firstSpelling(file) && !given(dos)) {
+        if (firstSpelling(file) && !given(upperOf(f))) {
             f.group = keeps;
             return;
         }
@@ -404,14 +422,15 @@ void namesSettle() {
     names.settled = true;
     names.readCount = names.fileCount;
     std::size_t dosCount = 0;
-    for (std::size_t i = 0; i < names.readCount; i++) dosCount += isDosName(nameOf(names.files[i])) ? 1 : 0;
+    for (std::size_t i = 0; i < names.readCount; i++) dosCount += names.files[i].dos;
     if (!reserve(2 * dosCount)) {
         for (std::size_t i = 0; i < names.readCount; i++) {
-            if (isDosName(nameOf(names.files[i]))) indexSpellings(i);
+            if (names.files[i].dos) indexSpellings(i);
         }
     }
+    // Where no two spellings of a base or a name differ, each is the first of its own.
     for (std::size_t i = 0; i < names.readCount; i++) {
-        if (isDosName(nameOf(names.files[i])) && firstSpelling(i)) names.files[i].group = keeps;
+        if (names.files[i].dos && (!names.twins || firstSpelling(i))) names.files[i].group = keeps;
     }
 
     // Groups in the order of the files; past the room the files are not listed.
@@ -518,6 +537,17 @@ bool namesKnow(const char* real) {
     upperName(real, folded, sizeof folded);
     long file = findText(nameKey, folded);
     return file >= 0 && std::strcmp(nameOf(names.files[file]), real) == 0;
+}
+
+std::size_t namesRead() { return names.readCount; }
+
+const char* readName(std::size_t file) { return nameOf(names.files[file]); }
+
+bool readDosName(std::size_t file, char* dos) {
+    const File& f = names.files[file];
+    if (!listed(f)) return false;
+    writeDos(f, dos);
+    return true;
 }
 
 bool namesSkipped() { return names.skipped; }

@@ -26,6 +26,7 @@
 //   every regular, non-hidden file:          namesNote(real);
 //   namesSettle();
 //   each entry of every walk:                dosNameOf(real, known, dos)
+//   or, while the reading is all there is:   readName(file), readDosName(file, dos)
 //   looking a listed name up:                aliasedName(dos), holdsName(real, dos), listedName(dos)
 #pragma once
 
@@ -64,6 +65,11 @@ bool holdsName(const char* real, const char* dos);
 bool namesHaveName(const char* dos);
 // The real name of the file listed as dos (an upper-case DOS name), or null when none is.
 const char* listedName(const char* dos);
+// The files of the reading, in the order they were noted: how many; the real name of one; its
+// DOS name (dosNameCapacity bytes), false when it is not listed.
+std::size_t namesRead();
+const char* readName(std::size_t file);
+bool readDosName(std::size_t file, char* dos);
 // True when real is a file of the view (noted, or met since), listed or not.
 bool namesKnow(const char* real);
 // True once a file has gone unlisted for want of room in this run.

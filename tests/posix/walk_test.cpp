@@ -255,6 +255,35 @@ TEST(Walk, FilesMadeByOthersTakeNewNames) {
     }
 }
 
+// Files deleted or put in place between walks by another program: the next walk lists what the
+// directory holds then, not what its first reading saw.
+TEST(Walk, LaterWalksSeeWhatOthersChanged) {
+    struct ChangeCase {
+        const char* what;
+        std::vector<const char*> before;
+        std::vector<const char*> deleted;
+        std::vector<const char*> made;
+        std::map<std::string, std::string> second;  // listed name, the file it opens
+    };
+    const ChangeCase cases[] = {
+        {"an 8.3 name deleted", {"foo.p01", "bar.txt"}, {"foo.p01"}, {}, {{"BAR.TXT", "bar.txt"}}},
+        {"a long name deleted", {"Long-Name-1.txt", "Long-Name-2.txt"}, {"Long-Name-1.txt"}, {},
+         {{"LONG-N~2.TXT", "Long-Name-2.txt"}}},
+        {"deleted and made again", {"foo.p01"}, {"foo.p01"}, {"foo.p01"}, {{"FOO.P01", "foo.p01"}}},
+        {"one deleted, another made", {"foo.p01", "bar.txt"}, {"bar.txt"}, {"baz.txt"},
+         {{"BAZ.TXT", "baz.txt"}, {"FOO.P01", "foo.p01"}}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (const char* f : c.before) writeFile(dir.at(f), std::string(f) + "\n");
+        InDirectory in(dir.path());
+        EXPECT_EQ(listing().size(), c.before.size()) << c.what;
+        for (const char* f : c.deleted) ASSERT_EQ(std::remove(dir.at(f).c_str()), 0) << c.what;
+        for (const char* f : c.made) writeFile(dir.at(f), std::string(f) + "\n");
+        EXPECT_EQ(listing(), c.second) << c.what;
+    }
+}
+
 // Past the room for aliases the walk passes over the files that need one, and says so; a fresh
 // directory starts with full room again.
 TEST(Walk, PastTheRoomFilesArePassedOver) {
