@@ -144,6 +144,22 @@ std::string checkDirectory(std::uint64_t seed) {
         for (const auto& f : asked) {
             if (differs(f, true)) return what.str();
         }
+        // The reading as a walk gives it back while nothing has changed: in the order noted,
+        // each file under the name the rules give it.
+        auto replayDiffers = [&]() {
+            if (platform::namesRead() != orders[o].size()) return true;
+            for (std::size_t i = 0; i < orders[o].size(); i++) {
+                char dos[platform::dosNameCapacity];
+                std::string got = platform::readDosName(i, dos) ? std::string(dos) : std::string();
+                if (platform::readName(i) != orders[o][i] || got != expected.name(orders[o][i])) {
+                    what << "; read in order" << show(orders[o]) << steps.str() << ": file " << i
+                         << " of the reading given back as \"" << platform::readName(i) << "\" \"" << got << "\"";
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (replayDiffers()) return what.str();
         // Files made, deleted and made again, each looked up when it appears; others asked again.
         std::vector<std::string> gone;
         std::set<std::string> met(files.begin(), files.end());
@@ -190,6 +206,7 @@ std::string checkDirectory(std::uint64_t seed) {
                        (back != nullptr ? back : "") + "\", not \"" + want + "\"";
             }
         }
+        if (replayDiffers()) return what.str();
         if (platform::namesSkipped() != expected.skipped()) {
             what << steps.str() << ": namesSkipped() is " << platform::namesSkipped();
             return what.str();
