@@ -38,12 +38,11 @@ unsigned char scanBuffer[65536];
 Listing scanList = listing(scanBuffer, sizeof scanBuffer);
 
 bool walkOpen = false;
-// The walk delivers the files of the reading (replayAt the next of them), not a listing.
+// The walk delivers the files of the reading (replayAt the next of them), not a listing. All of
+// them count as one read from the system before the walk began, so a change of this program
+// makes every entry after it stale.
 bool replaying = false;
 std::size_t replayAt = 0;
-// A replayed walk counts as read from the system in batches of this many entries, as a listing
-// of the directory would be, so a change of this program makes the entries after it stale.
-constexpr std::size_t replayBatch = 8192;
 char walkDir[pathCapacity];
 char wildcard[wildcardCapacity];
 // The walk's directory is the current one, so its bare names are the logic's bare names.
@@ -76,9 +75,7 @@ NamedDirectory named;
 char pathScratch[pathCapacity + lookupCapacity];
 
 // The walk's read from the system that the latest entry came from.
-unsigned long walkRead() {
-    return replaying ? static_cast<unsigned long>(1 + (replayAt > 0 ? replayAt - 1 : 0) / replayBatch) : walkList.reads;
-}
+unsigned long walkRead() { return replaying ? 1 : walkList.reads; }
 
 void noteChange() {
     changes++;

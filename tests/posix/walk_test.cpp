@@ -362,8 +362,9 @@ std::string upper(const std::string& name) {
     return out;
 }
 
+// More files than one read of a listing takes, so entries come both before and after a change.
 TEST(Walk, StaysCorrectWhileFilesAreDeletedAndCreated) {
-    constexpr int count = 300;
+    constexpr int count = 9000;
     for (const auto& style : styleCases) {
         TempDir dir;
         std::vector<std::string> real;
