@@ -13,10 +13,14 @@
 namespace e2e {
 namespace {
 
-// The folder of files that the real 7PLUS wrote, beside the project, or "" when it is not there.
+// Where the files that the real 7PLUS wrote lie: beside the project, not in it.
+const std::string samplesFolder =
+    std::filesystem::path(ZWIRB_SOURCE_DIR "/../shared/samples/7plus").lexically_normal().string();
+
+// The folder of those files, or "" when it is not there.
 std::string samplesDir() {
     std::error_code ec;
-    return std::filesystem::is_directory(ZWIRB_SAMPLES_DIR, ec) ? std::string(ZWIRB_SAMPLES_DIR) : std::string();
+    return std::filesystem::is_directory(samplesFolder, ec) ? samplesFolder : std::string();
 }
 
 // A file for the sandbox holding the sample file at PATH below the samples folder.
@@ -26,7 +30,7 @@ FileSpec sample(const std::string& name, const std::string& path) {
 
 #define SKIP_WITHOUT_SAMPLES()                                                              \
     if (samplesDir().empty())                                                               \
-    GTEST_SKIP() << "the real coder's files are not there: " << ZWIRB_SAMPLES_DIR
+    GTEST_SKIP() << "the real coder's files are not there: " << samplesFolder
 
 // The first COUNT lines of a text; the last of them only up to the first MARK in it.
 std::string head(const std::string& text, int count, const std::string& mark) {
