@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tests/standin_header.h"
 
 namespace {
 
@@ -111,20 +112,7 @@ bool writeFile(const std::string& dest, const std::string& content) {
 // The original a part file names: "" when it holds no part header line.
 std::string originalOf(const std::string& path) {
     std::ifstream in(wide(path).c_str(), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() <= 19 || line.compare(1, 5, "go_7+") != 0) continue;
-        std::string name = line.substr(19, 12);
-        name = name.substr(0, name.find(' '));
-        std::string next;
-        if (std::getline(in, next) && next.size() > 1 && next[0] == '/') {
-            std::size_t end = next.find('/', 1);
-            if (end != std::string::npos && end > 1) return next.substr(1, end - 1);
-        }
-        return name;
-    }
-    return "";
+    return partOriginal(in, false);
 }
 
 }  // namespace
