@@ -4,6 +4,10 @@
 // The status of a run that found another run working in its directory: above every error
 // number of the systems and every end by a signal, so it stands for this alone.
 constexpr int exitDirectoryBusy = 200;
+// The decoder is nowhere to be found: nothing could be done.
+constexpr int exitNoDecoder = 201;
+// The file named to extract from is not there (the other phases ran).
+constexpr int exitSourceMissing = 202;
 
 // Pushes out pending console output and ends the program with the status. Never returns.
 [[noreturn]] void endProgram(int status);

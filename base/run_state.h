@@ -22,6 +22,17 @@ enum DecodeStatus : std::uint8_t {
     Decoded = 1,
     Undecodable = 2,
     Aborted = 3,
+    DecodedBefore = 4,   // its original stands as an earlier run decoded it: no decoder run
+    OriginalTaken = 5,   // another file stands under its original's name: not handed over
+};
+
+// A set is one version of one original: its name and length from the first part's header line
+// and the stamp in its parts' last lines.
+struct SetKey {
+    BoundedString<12> original;  // the original's short name as the header has it
+    std::uint32_t length;        // its length in bytes
+    std::uint32_t stamp;         // its packed DOS date and time; 0 where the parts carry none
+    bool stamped;                // the parts carry a stamp
 };
 
 // One file handed to the decoder in the decoding phase, with the status its run ended in.
@@ -30,6 +41,11 @@ struct DecodeEntry {
     DecodeStatus status;         // statusPending until the run's outcome is known
     bool singlePart;             // made for a ".7PL" file, not for the ".P01" of a set
     bool byCorrection;           // decoded by a correction run: the decoding phase passes over it
+    BoundedString<12> original;  // its original's short name from the header line, "" unknown
+    std::uint16_t parts;         // parts of its set (1 for a single-part file), 0 unknown
+    std::uint16_t present;       // ... of them here when it was handed over
+    std::uint8_t presentBits[32];  // bit k: part k is here
+    Text written;                // the file its decode wrote, or the file in its original's way
 };
 
 // The decoder's options: whole options of at most ten bytes in all, joined by single blanks.
@@ -76,6 +92,13 @@ struct RunState {
     bool skippedNamesShown;                              // files passed over by walks were told of
     bool decoderPassedOver;                              // the current directory's decoder was told of
     std::uint32_t notedCount;                            // sources noted (phases/sources.h)
+    bool stampTaken;                                     // startStamp holds a start
+    bool stampAwaited;                                   // the stamping clock has passed it
+    bool sourceMissing;                                  // the named file to extract from is not there
+    std::uint32_t mailsPassedOver;                       // mails unchanged since a scan, not read again
+    std::uint32_t sourcesDeleted;                        // files the clean-up deleted
+    std::uint16_t orphanCount;                           // sets here without their first part
+    BoundedString<12> orphans[maxLogEntries];            // ... a later part of each
 };
 
 extern RunState runState;

@@ -11,5 +11,6 @@ constexpr OutcomeCode outcomeAborted = 10;         // the decoder's own user bre
 constexpr OutcomeCode outcomeDecodeFailed = 11;    // decoding failed, error report written
 constexpr OutcomeCode outcomeEndRun = 12;          // the decoder asks to end the whole run
 constexpr OutcomeCode outcomeCorrectFailed = 16;   // correction failed
+constexpr OutcomeCode outcomeStampsDiffer = 18;    // correction refused: its stamp is not the set's
 constexpr OutcomeCode outcomeFileLimit = 100;      // raised here: a log of the run is full
 constexpr OutcomeCode outcomeUserStop = 256;       // the break key ended it with exit code 0

@@ -10,6 +10,7 @@
 #include "base/run_state.h"
 #include "base/translate.h"
 #include "platform/files.h"
+#include "select/stamp.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
     }
     int err = platform::consoleFlush();
     if (err != 0) fatalError(err, "runDecoder");
+    // What the decoder writes must never look older than the start of the run.
+    awaitStampClock();
     platform::ProgramResult result{};
     if (platform::runProgram(path.c_str(), argv, &result) != 0) {
         showMessage(tr("Fehler beim Aufruf von 7PLUS"));

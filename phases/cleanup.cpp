@@ -11,5 +11,5 @@
 
 void cleanupPhase(const Path&) {
     showMessage(tr("Erfolgreich decodierte Quellfiles werden gelöscht."));
-    deleteNotedSources();
+    runState.sourcesDeleted += deleteNotedSources();
 }

@@ -1,10 +1,12 @@
 // The correction phase: every ".COR" file is applied to the part file of its target.
 
 #include "base/console.h"
+#include "base/end.h"
 #include "base/run_state.h"
 #include "base/translate.h"
 #include "decoder/launch.h"
 #include "phases/decode_log.h"
+#include "phases/memory.h"
 #include "phases/outcome.h"
 #include "phases/phases.h"
 #include "phases/questions.h"
@@ -14,6 +16,21 @@
 #include "select/stamp.h"
 
 namespace {
+
+// The coder refused the correction because its stamp is not the set's. Its 64-bit builds write
+// undefined digits above the 32 bits of a stamp, so where the low 32 bits agree the correction
+// belongs to the set and "-f" lets it through; otherwise it was made for another version.
+void tellStampsDiffer(const BoundedString<12>& correction, const SetKey& key) {
+    Text target;
+    std::uint32_t stamp = 0;
+    const int err = readCorrectionTarget(Text(correction), &target, &stamp);
+    if (err != 0 && err != headerNotOpened) fatalError(err, "readHeaderName");
+    if (key.stamped && stamp == key.stamp) {
+        showMessage(fill(tr("Die Korrektur gehört zu diesem File, 7PLUS nimmt sie nur mit -f: mit %s -f noch einmal starten."), platform::commandName()));
+    } else {
+        showMessage(fill(tr("%s gehört zu einer anderen Version des Files, -f würde es beschädigen."), correction));
+    }
+}
 
 bool alreadyCorrected(const BoundedString<79>& target) {
     for (std::uint16_t i = 1; i < runState.correctionSlot; i++) {
@@ -40,10 +57,28 @@ bool correctOne(const Path& dir) {
     const bool singlePart = split.extension.equals(".7PL");
     const BoundedString<12> partName = split.name;
 
+    // A correction that arrives after its parts is as new as its correction file.
     bool taken = true;
-    if ((f.sourceGiven || f.recentOnly) && !f.decodeAll) taken = isFileNewer(part.c_str(), againstCutoff);
+    if ((f.sourceGiven || f.recentOnly) && !f.decodeAll) {
+        taken = isFileNewer(part.c_str(), againstCutoff) || isFileNewer(n.name.c_str(), againstCutoff);
+    }
     if (!taken) return true;
     if (!decoderTakes(n.name.c_str(), false, n.name.c_str())) return true;
+    // Where the set's original stands, the decoding phase judges the set; without it, the
+    // correction is passed over with its reason.
+    const PartHeader first = partHeaderOf(partName);
+    const SetKey key = setKeyOf(partName, first);
+    Text standing;
+    platform::FileIdentity standingIdentity{};
+    const OriginalState state = first.found ? originalState(first, key, &standing, &standingIdentity) : originalFree;
+    if (state != originalFree) {
+        if (state == originalTaken && f.correctOnly) {
+            showMessage(fill(tr("%s wird nicht decodiert: %s steht schon da. Erst umbenennen oder löschen, dann %s "
+                                "noch einmal starten."),
+                             compose(shownBase, ".Pxx"), shownName(standing.c_str()), platform::commandName()));
+        }
+        return true;
+    }
     f.workDone = true;
     if (f.confirmEach) {
         const Text subject = compose(shownBase, ".Pxx");
@@ -62,17 +97,25 @@ bool correctOne(const Path& dir) {
     // The coder reads the correction file and the set's parts; where the correction completes
     // the set, it writes the decoded file as a decode would.
     const std::uint32_t mark = notedSources();
-    const PartHeader first = partHeaderOf(partName);
+    const SetFiles& files = scanSet(partBase, singlePart, first);
+    DecodeEntry found{};
+    recordSetFiles(&found, first, files);
     noteCorrection(n.name, partBase, singlePart, 0);
-    noteSetSources(partBase, singlePart, first, 0);
+    noteSetSources(files, partBase, singlePart, 0);
     watchDecodedFile(first);
     runState.lastResult = runDecoder(n.name.c_str(), false);
-    const bool decodedNow = runState.lastResult == outcomeDone && decodedFileWritten();
+    platform::FileIdentity written{};
+    const bool decodedNow = runState.lastResult == outcomeDone && decodedFileWritten(&found.written, &written);
+    if (decodedNow && first.found) rememberDecoded(key, written);
     if (decodedNow && !f.correctOnly) {
         // Under "/c" nothing enters the decode log, so nothing is deleted either.
         if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
         appendDecodeEntry(partBase.c_str(), singlePart);
-        runState.decodeLog[runState.decodeCount].byCorrection = true;
+        DecodeEntry& entry = runState.decodeLog[runState.decodeCount];
+        found.baseName = entry.baseName;
+        found.singlePart = singlePart;
+        entry = found;
+        entry.byCorrection = true;
         setNewestStatus(Decoded);
         giveSourcesFrom(mark, runState.decodeCount);
         adoptSources(partBase, singlePart, runState.decodeCount);
@@ -88,6 +131,7 @@ bool correctOne(const Path& dir) {
         // Every other failure (a refused correction, a code without a message of its own)
         // must not pass in silence: the set would stay undecodable without a word.
         showMessage(fill(tr("Fehler beim Korrigieren von %s mit %s"), shownBase, n.name));
+        if (runState.lastResult == outcomeStampsDiffer) tellStampsDiffer(n.name, key);
     }
     return true;
 }

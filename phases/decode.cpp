@@ -1,19 +1,75 @@
 // The decoding phase: every ".7PL" and ".P01" file, one decoder run each, into the decode log.
+// A set whose original stands already is never handed to the decoder: it was decoded before,
+// or another file holds the name and would be overwritten.
 
 #include "base/console.h"
+#include "base/end.h"
 #include "base/run_state.h"
 #include "base/translate.h"
 #include "decoder/launch.h"
 #include "phases/decode_log.h"
+#include "phases/memory.h"
 #include "phases/outcome.h"
 #include "phases/phases.h"
 #include "phases/questions.h"
 #include "phases/sources.h"
 #include "phases/walk.h"
+#include "platform/files.h"
 #include "select/header.h"
+#include "select/names.h"
 #include "select/stamp.h"
 
 namespace {
+
+// The first part's header line, read without a word: a file that cannot be opened holds none.
+PartHeader quietHeaderOf(const BoundedString<12>& name) {
+    PartHeader header{};
+    const int err = readPartHeader(Text(name), &header);
+    if (err != 0 && err != headerNotOpened) fatalError(err, "readHeaderName");
+    return header;
+}
+
+// Under the age test a set is taken when one of its files (a part, its correction file) was
+// written after the cutoff, or when it waits for parts and its files have changed since.
+bool setIsNew(const ListingName& n, bool singlePart) {
+    if (isFileNewer(n.name.c_str(), againstCutoff)) return true;
+    const PartHeader first = quietHeaderOf(n.name);
+    if (!first.found) return false;
+    const SetFiles& files = scanSet(n.baseName, singlePart, first);
+    if (files.memberCount > 0 && isStampNew(files.newest, againstCutoff)) return true;
+    return waitingSetChanged(setKeyOf(n.name, first), files.fingerprint);
+}
+
+// A set whose original stands gets a log entry of its own and no decoder run: one decoded before
+// gives its sources to the clean-up, one in another file's way is named with what to do.
+bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& subject) {
+    const PartHeader first = quietHeaderOf(n.name);
+    if (!first.found) return false;
+    const SetKey key = setKeyOf(n.name, first);
+    Text standing;
+    platform::FileIdentity identity{};
+    const OriginalState state = originalState(first, key, &standing, &identity);
+    if (state == originalFree) return false;
+    if (state == originalTaken) {
+        showMessage(fill(tr("%s wird nicht decodiert: %s steht schon da. Erst umbenennen oder löschen, dann %s noch "
+                            "einmal starten."),
+                         subject, shownName(standing.c_str()), platform::commandName()));
+    }
+    // A full log leaves the set as it is: nothing of it is deleted.
+    if (runState.decodeCount >= maxLogEntries) return true;
+    appendDecodeEntry(n.baseName.c_str(), singlePart);
+    DecodeEntry& entry = runState.decodeLog[runState.decodeCount];
+    const SetFiles& files = scanSet(n.baseName, singlePart, first);
+    recordSetFiles(&entry, first, files);
+    entry.written = standing;
+    setNewestStatus(state == originalDecodedBefore ? DecodedBefore : OriginalTaken);
+    if (state == originalDecodedBefore) {
+        noteSetSources(files, n.baseName, singlePart, runState.decodeCount);
+        adoptSources(n.baseName, singlePart, runState.decodeCount);
+        if (!standing.empty() && !setDecodedBefore(key)) rememberDecoded(key, identity);
+    }
+    return true;
+}
 
 void decodeOne() {
     RunFlags& f = runState.flags;
@@ -23,10 +79,11 @@ void decodeOne() {
     const DecodeEntry* done = findDecodeEntry(n.baseName, singlePart);
     if (done != nullptr && done->byCorrection) return;
     bool ageTest = (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly) && !f.decodeAll;
-    if (ageTest && !isFileNewer(n.name.c_str(), againstCutoff)) return;
+    if (ageTest && !setIsNew(n, singlePart)) return;
     Text subject = compose(n.baseName, ".Pxx");
     const bool wholeSet = n.extension.equals(".P01");
     if (!decoderTakes(n.name.c_str(), wholeSet, subject.c_str())) return;
+    if (passedOverAsStanding(n, singlePart, subject)) return;
     if (f.confirmEach && !confirmAction(subject, fill(tr("%s decodieren [J/N/Esc] ?"), subject))) return;
     // A full log ends the run only at a file that would really be decoded.
     if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
@@ -36,31 +93,57 @@ void decodeOne() {
     appendDecodeEntry(n.baseName.c_str(), singlePart);
     // What the coder will read is noted before it starts, and where the original will stand.
     const PartHeader first = partHeaderOf(n.name);
-    noteSetSources(n.baseName, singlePart, first, runState.decodeCount);
+    const SetFiles& files = scanSet(n.baseName, singlePart, first);
+    DecodeEntry& entry = runState.decodeLog[runState.decodeCount];
+    recordSetFiles(&entry, first, files);
+    const std::uint64_t fingerprint = files.fingerprint;
+    const SetKey key = setKeyOf(n.name, first);
+    noteSetSources(files, n.baseName, singlePart, runState.decodeCount);
     adoptSources(n.baseName, singlePart, runState.decodeCount);
     watchDecodedFile(first);
     runState.lastResult = runDecoder(n.name.c_str(), false, wholeSet);
     if (runState.lastResult == outcomeDone) {
-        if (decodedFileWritten()) {
+        platform::FileIdentity written{};
+        if (decodedFileWritten(&entry.written, &written)) {
             setNewestStatus(Decoded);
+            if (first.found) rememberDecoded(key, written);
             return;
         }
         // An end with 0 alone proves nothing: a coder stopped or crashed may say so too.
         showMessage(fill(tr("Decodierung von %s nicht erfolgreich: 7PLUS hat kein decodiertes File geschrieben."), subject));
         setNewestStatus(Undecodable);
+        if (first.found) rememberWaiting(key, fingerprint);
         return;
     }
     reportOutcome(decoding, subject, runState.lastResult);
     setNewestStatus(runState.lastResult == outcomeAborted ? Aborted : Undecodable);
+    if (first.found && runState.lastResult != outcomeAborted) rememberWaiting(key, fingerprint);
+}
+
+// A later part whose set has no first part here is kept for the report.
+void noteOrphan(const ListingName& n) {
+    if (!hasPartDigits(n.extension, 'P') || n.extension.equals(".P00") || n.extension.equals(".P01")) return;
+    for (std::uint16_t i = 0; i < runState.orphanCount; i++) {
+        ListingName known;
+        splitName(runState.orphans[i].c_str(), &known);
+        if (known.baseName.equals(n.baseName)) return;
+    }
+    if (runState.orphanCount >= maxLogEntries) return;
+    if (platform::fileInfo(compose(n.baseName, ".P01").c_str()).kind != platform::kindNone) return;
+    const PartHeader header = quietHeaderOf(n.name);
+    if (!header.found || header.part < 2 || header.parts < header.part || header.original.empty()) return;
+    runState.orphans[runState.orphanCount++] = n.name;
 }
 
 }  // namespace
 
 void decodePhase(const Path& dir) {
+    runState.orphanCount = 0;
     if (!walkBegin(dir, "*.*")) return;
     while (walkNextEntry()) {
         const BoundedString<4>& ext = runState.listing.extension;
         if (ext.equals(".7PL") || ext.equals(".P01")) decodeOne();
+        else noteOrphan(runState.listing);
     }
     walkFinish();
 }

@@ -4,6 +4,7 @@
 #include "base/run_state.h"
 #include "base/translate.h"
 #include "decoder/launch.h"
+#include "phases/memory.h"
 #include "phases/outcome.h"
 #include "phases/phases.h"
 #include "phases/questions.h"
@@ -17,8 +18,14 @@ namespace {
 const char* const excludedExtensions[] = {".COM", ".EXE", ".BAT", ".SYS", ".LZH", ".ARC",
                                           ".ZIP", ".GIF", ".ERR", ".COR", ".7PL"};
 
+// The coder's own working files of a failed decode: its index and its metafile, binary both.
+const char* const coderWorkFiles[] = {".7IX", ".7MF"};
+
 bool isExcluded(const BoundedString<4>& ext) {
     for (const char* e : excludedExtensions) {
+        if (ext.equals(e)) return true;
+    }
+    for (const char* e : coderWorkFiles) {
         if (ext.equals(e)) return true;
     }
     return false;
@@ -51,20 +58,33 @@ void scanPhase(const Path& dir) {
     takeStartStamp();
     RunFlags& f = runState.flags;
     if (!walkBegin(dir, "*.*")) return;
+    bool whole = true;
     while (walkNextEntry()) {
         const ListingName& n = runState.listing;
         if (isFileNewer(n.name.c_str(), againstStart)) continue;
         if (isExcluded(n.extension)) continue;
         if (looksLikePart(n.extension)) continue;
         if (isTheDecoder(n.name)) continue;
+        // A mail that an earlier scan read, unchanged since, holds nothing new.
+        platform::FileIdentity mail{};
+        const bool identified = listedIdentity(n.name.c_str(), &mail);
+        const bool known = identified && mailKnown(mail);
         bool ok = true;
         if (f.recentOnly) ok = isFileNewer(n.name.c_str(), againstCutoff);
+        if (ok && known) {
+            runState.mailsPassedOver++;
+            continue;
+        }
         if (ok && !f.autoExtract) ok = confirmAction(n.name, fill(tr("%s extrahieren [J/N/Esc] ?"), n.name));
         if (f.leavePhase) {
             f.leavePhase = false;
+            whole = false;
             break;
         }
-        if (ok) extractFromSource(Path(n.name));
+        if (!ok) continue;
+        extractFromSource(Path(n.name));
+        if (runState.lastResult == outcomeDone && identified) rememberMail(mail);
     }
     walkFinish();
+    if (whole) noteWholeScan();
 }

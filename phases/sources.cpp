@@ -9,6 +9,7 @@
 #include "base/end.h"
 #include "base/run_state.h"
 #include "phases/decode_log.h"
+#include "phases/memory.h"
 #include "platform/files.h"
 #include "phases/walk.h"
 #include "select/names.h"
@@ -87,12 +88,30 @@ struct DecodedWatch {
 };
 DecodedWatch watch{};
 
+// The files of the set looked up last.
+SetFiles scanned{};
+
 }  // namespace
 
-void noteSetSources(const BoundedString<8>& base, bool singlePart, const PartHeader& first, std::uint16_t owner) {
-    if (!first.found || first.original.empty()) return;
-    const std::uint16_t parts = singlePart ? 1 : first.parts;
-    for (std::uint16_t k = 1; k <= parts && k <= maxSetParts; k++) {
+const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first) {
+    SetFiles& set = scanned;
+    set.parts = 0;
+    set.present = 0;
+    std::memset(set.presentBits, 0, sizeof set.presentBits);
+    set.corrected = false;
+    set.newest = 0;
+    set.fingerprint = fingerprintStart;
+    set.memberCount = 0;
+    if (!first.found || first.original.empty()) return set;
+    set.parts = singlePart ? 1 : first.parts;
+    auto take = [&set](const BoundedString<12>& listed, const platform::FileIdentity& identity, std::uint32_t index) {
+        set.listed[set.memberCount] = listed;
+        set.identity[set.memberCount] = identity;
+        set.memberCount++;
+        if (identity.lastWrite > set.newest || set.memberCount == 1) set.newest = identity.lastWrite;
+        set.fingerprint = fingerprintWith(set.fingerprint, index, identity);
+    };
+    for (std::uint16_t k = 1; k <= set.parts && k <= maxSetParts; k++) {
         const char ext[5] = {'.', singlePart ? '7' : 'P', singlePart ? 'P' : hexDigits[k >> 4],
                              singlePart ? 'L' : hexDigits[k & 15], '\0'};
         BoundedString<12> listed = compose(base, ext);
@@ -110,17 +129,37 @@ void noteSetSources(const BoundedString<8>& base, bool singlePart, const PartHea
         } else if (first.part != 1 || first.parts == 0) {
             continue;
         }
-        note(listed, identity, base, singlePart, false, owner);
+        set.present++;
+        set.presentBits[k >> 3] = static_cast<std::uint8_t>(set.presentBits[k >> 3] | (1u << (k & 7)));
+        take(listed, identity, k);
     }
     // The coder takes up the correction file of the set's own name by itself.
     BoundedString<12> cor = compose(base, ".COR");
     Path real;
     platform::FileIdentity identity{};
-    if (!realName(cor.c_str(), &real) || !identityOf(real, &identity)) return;
-    if (isDecodedName(cor.c_str(), real, first)) return;
+    if (!realName(cor.c_str(), &real) || !identityOf(real, &identity)) return set;
+    if (isDecodedName(cor.c_str(), real, first)) return set;
     Text target = correctionTargetOf(cor);
-    if (!sameIgnoringCase(target.c_str(), first.original.c_str())) return;
-    note(cor, identity, base, singlePart, true, owner);
+    if (!sameIgnoringCase(target.c_str(), first.original.c_str())) return set;
+    set.corrected = true;
+    take(cor, identity, 0);
+    return set;
+}
+
+SetKey setKeyOf(const BoundedString<12>& firstPart, const PartHeader& first) {
+    SetKey key{};
+    key.original = first.original;
+    key.length = first.sized ? first.length : 0;
+    const int err = readPartStamp(firstPart, &key.stamp, &key.stamped);
+    if (err != 0 && err != headerNotOpened) fatalError(err, "readPartStamp");
+    return key;
+}
+
+void noteSetSources(const SetFiles& set, const BoundedString<8>& base, bool singlePart, std::uint16_t owner) {
+    for (std::uint16_t i = 0; i < set.memberCount; i++) {
+        const bool correction = set.corrected && i + 1 == set.memberCount;
+        note(set.listed[i], set.identity[i], base, singlePart, correction, owner);
+    }
 }
 
 void noteCorrection(const BoundedString<12>& listed, const BoundedString<8>& base, bool singlePart,
@@ -202,21 +241,56 @@ void watchDecodedFile(const PartHeader& first) {
     for (int i = plainNames; i < w->count; i++) w->before[i] = identityOf(w->names[i].c_str());
 }
 
-bool decodedFileWritten() {
+bool decodedFileWritten(Text* name, platform::FileIdentity* identity) {
     for (int i = 0; i < watch.count; i++) {
         const platform::FileIdentity now = identityOf(watch.names[i].c_str());
         if (now.kind != platform::kindFile) continue;
         const platform::FileIdentity& before = watch.before[i];
-        if (before.kind == platform::kindNone || !platform::sameFileUnchanged(now, before)) return true;
+        if (before.kind != platform::kindNone && platform::sameFileUnchanged(now, before)) continue;
+        if (name != nullptr) *name = watch.names[i];
+        if (identity != nullptr) *identity = now;
+        return true;
     }
     return false;
 }
 
-void deleteNotedSources() {
+Text originalInTheWay(const PartHeader& first, platform::FileIdentity* identity) {
+    Text names[3] = {first.longName, Text(first.original), Text(first.original)};
+    for (std::size_t i = 0; i < names[2].length(); i++) names[2].data[i] = lower(names[2].data[i]);
+    for (const Text& name : names) {
+        if (name.empty()) continue;
+        *identity = identityOf(name.c_str());
+        if (identity->kind != platform::kindNone) return name;
+    }
+    *identity = platform::FileIdentity{};
+    return Text();
+}
+
+OriginalState originalState(const PartHeader& first, const SetKey& key, Text* name, platform::FileIdentity* identity) {
+    *name = originalInTheWay(first, identity);
+    if (setDecodedBefore(key)) return originalDecodedBefore;
+    if (name->empty()) return originalFree;
+    // The decoder gives the original the sender's stamp: the same length and stamp are this set.
+    const bool same = key.stamped && first.sized && identity->kind == platform::kindFile &&
+                      identity->size == static_cast<std::int64_t>(key.length) &&
+                      platform::dosStampOf(identity->lastWrite) == key.stamp;
+    return same ? originalDecodedBefore : originalTaken;
+}
+
+void recordSetFiles(DecodeEntry* entry, const PartHeader& first, const SetFiles& files) {
+    entry->original = first.original;
+    entry->parts = files.parts;
+    entry->present = files.present;
+    std::memcpy(entry->presentBits, files.presentBits, sizeof entry->presentBits);
+}
+
+std::uint32_t deleteNotedSources() {
+    std::uint32_t deleted = 0;
     for (std::uint32_t i = 0; i < runState.notedCount; i++) {
         const NotedSource& n = noted[i];
         if (n.owner == 0 || n.owner > runState.decodeCount) continue;
-        if (runState.decodeLog[n.owner].status != Decoded) continue;
+        const DecodeStatus status = runState.decodeLog[n.owner].status;
+        if (status != Decoded && status != DecodedBefore) continue;
         Path real;
         platform::FileIdentity now{};
         if (!realName(n.listed.c_str(), &real)) continue;
@@ -225,9 +299,13 @@ void deleteNotedSources() {
         // Gone already, or another file under the name now: nothing of this run's to delete.
         if (!platform::sameFileUnchanged(now, n.identity)) continue;
         err = platform::fileDelete(real.c_str());
-        if (err == 0) continue;
+        if (err == 0) {
+            deleted++;
+            continue;
+        }
         platform::FileIdentity after{};
         if (platform::fileIdentity(real.c_str(), &after) == 0 && after.kind == platform::kindNone) continue;
         fatalError(err, "cleanupPhase");
     }
+    return deleted;
 }

@@ -6,17 +6,37 @@
 #include <cstdint>
 
 #include "base/bounded_string.h"
+#include "base/run_state.h"
 #include "platform/platform.h"
 #include "select/header.h"
 
 // A set has at most the parts ".P01" to ".PFF".
 constexpr std::uint16_t maxSetParts = 255;
 
-// Notes the parts BASE.P01 to BASE.Pnn of a set (nn the count of its first part's header line)
-// that are here and belong to it (their header line names the same original and count, and a
-// number within it), or BASE.7PL, and BASE.COR when its target is the set's original. The
-// decoded file itself is never noted. owner is the log entry the notes are for.
-void noteSetSources(const BoundedString<8>& base, bool singlePart, const PartHeader& first, std::uint16_t owner);
+// The files of one set as they stand now: its parts BASE.P01 to BASE.Pnn (nn the count of its
+// first part's header line) that are here and belong to it (their header line names the same
+// original and count, and a number within it), or BASE.7PL, and BASE.COR when its target is the
+// set's original. The decoded file itself is never one of them.
+struct SetFiles {
+    std::uint16_t parts;             // the set's count of parts (1 for a single-part file)
+    std::uint16_t present;           // parts here
+    std::uint8_t presentBits[32];    // bit k: part k is here
+    bool corrected;                  // its correction file is here
+    PackedStamp newest;              // the latest last-write stamp among them
+    std::uint64_t fingerprint;       // stands for their identities
+    std::uint16_t memberCount;       // files found: parts, then the correction file
+    BoundedString<12> listed[maxSetParts + 1];
+    platform::FileIdentity identity[maxSetParts + 1];
+};
+// Looks the set's files up; the answer lives until the next call.
+const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first);
+// The set's key: the original's name and length from its first part's header line, and the
+// stamp from the first part's last line.
+SetKey setKeyOf(const BoundedString<12>& firstPart, const PartHeader& first);
+
+// Notes the files a scan of the set found (scanSet) as its sources; owner is the log entry the
+// notes are for.
+void noteSetSources(const SetFiles& set, const BoundedString<8>& base, bool singlePart, std::uint16_t owner);
 // Notes one correction file (its listed name) for the set's owner entry, or for the set of the
 // base when owner is 0, until that set's entry takes it (adoptSources).
 void noteCorrection(const BoundedString<12>& listed, const BoundedString<8>& base, bool singlePart,
@@ -34,9 +54,26 @@ void giveSourcesFrom(std::uint32_t mark, std::uint16_t owner);
 // start (its short name as the header has it and in lower case, its long name, the coder's
 // NAME$N forms), noting what each names now; one watch at a time.
 void watchDecodedFile(const PartHeader& first);
-// True when one of the watched names now holds a regular file that was not there under it before.
-bool decodedFileWritten();
+// True when one of the watched names now holds a regular file that was not there under it before;
+// its name and identity then in *name and *identity, when given.
+bool decodedFileWritten(Text* name = nullptr, platform::FileIdentity* identity = nullptr);
+// What stands where the set's original would be written.
+enum OriginalState : int {
+    originalFree = 0,           // nothing: the decoder may write it
+    originalDecodedBefore = 1,  // an earlier run decoded this set (remembered, or the file there
+                                // has the set's length and stamp)
+    originalTaken = 2,          // another file: the decoder would overwrite it
+};
+// Judges the set's original; *name then holds the name that holds a file ("" where none does),
+// *identity what it holds.
+OriginalState originalState(const PartHeader& first, const SetKey& key, Text* name, platform::FileIdentity* identity);
+// Keeps what the scan of the set found in its log entry, for the report.
+void recordSetFiles(DecodeEntry* entry, const PartHeader& first, const SetFiles& files);
+// Where the set's original would be written (its long name, its short name as the header has it
+// and in lower case), the first name that holds a file now, with its identity; "" when none does.
+Text originalInTheWay(const PartHeader& first, platform::FileIdentity* identity);
 
-// Deletes every noted file of a decoded entry that is still the file noted; one that is gone is
-// passed over. A deletion the system refuses is the fatal error ending.
-void deleteNotedSources();
+// Deletes every noted file of a decoded entry (or one decoded before) that is still the file
+// noted; one that is gone is passed over. A deletion the system refuses is the fatal error
+// ending. Answers how many files it deleted.
+std::uint32_t deleteNotedSources();

@@ -50,6 +50,14 @@ bool walkNextEntry() {
 
 void walkFinish() { platform::walkEnd(); }
 
+bool listedIdentity(const char* listed, platform::FileIdentity* identity) {
+    static char word[platform::pathCapacity + 2];
+    *identity = platform::FileIdentity{};
+    if (platform::fileArgument(listed, word, sizeof word) != 0) return false;
+    if (platform::fileIdentity(word, identity) != 0) *identity = platform::FileIdentity{};
+    return identity->kind == platform::kindFile;
+}
+
 namespace {
 
 void judgeHeaderRead(int result, const Text& fileName) {

@@ -14,6 +14,10 @@ bool walkBegin(const Path& dir, const char* wildcard);
 bool walkNextEntry();
 void walkFinish();
 
+// The identity of the file listed under the name, looked up by its real name; false when no
+// regular file is there.
+bool listedIdentity(const char* listed, platform::FileIdentity* identity);
+
 // The header readers as the phases take them: a file that cannot be opened shows "Fehler beim
 // Öffnen von " + name and holds no header line; a failed read is the fatal error ending.
 PartHeader partHeaderOf(const Text& fileName);

@@ -10,6 +10,7 @@
 #include "base/run_state.h"
 #include "base/translate.h"
 #include "decoder/launch.h"
+#include "phases/memory.h"
 #include "phases/phases.h"
 #include "phases/report.h"
 #include "platform/files.h"
@@ -48,6 +49,8 @@ void checkSourceKind() {
     if (platform::fileArgument(runState.sourceFile.c_str(), word, sizeof word) != 0) return;
     platform::FileIdentity identity{};
     if (platform::fileIdentity(word, &identity) != 0) return;
+    // A name that is not there still goes to the coder, but the run cannot end as a good one.
+    runState.sourceMissing = identity.kind == platform::kindNone;
     if (identity.kind == platform::kindNone || identity.kind == platform::kindFile) return;
     showMessage(compose(fill(tr("%s ist kein gewöhnliches File !"), shownName(runState.sourceFile.c_str())), bell));
     endProgram(6);
@@ -78,10 +81,20 @@ void closingMessage() {
         showMessage(tr("Keine Files zum Decodieren extrahiert !"));
     } else if (f.recentOnly) {
         writeLine(tr("Keine neu extrahierten 7Plus-Files vorhanden !"));
-    } else {
+    } else if (runState.decodeCount == 0 && runState.orphanCount == 0) {
+        // Sets that were passed over or lack their first part are named by the findings instead.
         writeLine(compose(tr("Keine 7Plus-Files gefunden !"), bell).c_str());
         writeLine(fill(tr("Hilfe mit %s -h"), platform::commandName()).c_str());
     }
+}
+
+// Sets whose original stood before this run were not decoded, but their sources go as a
+// decode's would.
+bool decodedBeforeHere() {
+    for (std::uint16_t i = 1; i <= runState.decodeCount; i++) {
+        if (runState.decodeLog[i].status == DecodedBefore) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -98,19 +111,25 @@ void runMain() {
     runState.decodeCount = 0;
     RunFlags& f = runState.flags;
     if (f.sourceGiven || f.recentOnly) takeStartStamp();
+    int status = 0;
     if (runState.lastResult != 0) {
         writeLine(compose(fill(tr("7Plus-Decoder %s nicht vorhanden !"), platform::decoderFileName()), bell).c_str());
+        status = exitNoDecoder;
     } else {
         lockWorkDir();
+        loadMemory();
         if (f.scanExtract || f.autoExtract) scanPhase(runState.workDir);
         if (f.sourceGiven) extractFromSource(runState.sourceFile);
         if (!f.decodeOnly) correctionPhase(runState.workDir);
         if (!f.correctOnly) decodePhase(runState.workDir);
-        if (f.workDone && f.deleteSources) cleanupPhase(runState.workDir);
+        if ((f.workDone || decodedBeforeHere()) && f.deleteSources) cleanupPhase(runState.workDir);
+        saveMemory();
         if (!f.workDone) closingMessage();
         if (f.workDone && !f.correctOnly) showStatistics();
+        showFindings();
+        if (runState.sourceMissing) status = exitSourceMissing;
     }
     err = platform::consoleRestore();
     if (err != 0) fatalError(err, "runMain");
-    endProgram(0);
+    endProgram(status);
 }

@@ -24,33 +24,47 @@ std::uint16_t numberAt(const Text& line, std::size_t column) {
 // Reads lines until one holds the marker at the column. The marker line is in *markerLine and
 // the line after it (or "") in *next; *found is false when there is none. Answers as the
 // readers do.
+// With lastOne the whole file is read and the last marker line is kept (next stays "").
 int readMarkerLine(const Text& fileName, const char* marker, std::size_t markerColumn, Text* markerLine, Text* next,
-                   bool* found) {
+                   bool* found, bool lastOne = false) {
     *found = false;
     next->clear();
     platform::TextFile file{};
     if (platform::textOpen(fileName.c_str(), &file) != 0) return headerNotOpened;
-    platform::textLimit(&file, headerReadBytes);
+    if (!lastOne) platform::textLimit(&file, headerReadBytes);
+    Text scratch;
     const std::size_t markerLength = std::strlen(marker);
     int err = 0;
     for (bool atEnd = false; err == 0;) {
         err = platform::textAtEnd(&file, &atEnd);
         if (err != 0 || atEnd) break;
-        Text& line = *found ? *next : *markerLine;
+        Text& line = lastOne ? scratch : *found ? *next : *markerLine;
         std::size_t length = 0;
         err = platform::textReadLine(&file, line.data, line.capacity, &length);
         if (err != 0) break;
         line.size = static_cast<std::uint16_t>(length);
         line.data[length] = '\0';
-        if (*found) break;
-        *found = length >= markerColumn - 1 + markerLength &&
-                 std::memcmp(line.data + markerColumn - 1, marker, markerLength) == 0;
+        if (*found && !lastOne) break;
+        const bool marked = length >= markerColumn - 1 + markerLength &&
+                            std::memcmp(line.data + markerColumn - 1, marker, markerLength) == 0;
+        if (marked && lastOne) *markerLine = line;
+        *found = *found || marked;
     }
     const int closeErr = platform::textClose(&file);
     return err != 0 ? err : closeErr;
 }
 
 constexpr std::size_t partNameColumns = 12;
+// The original's length: seven digits after the name field and one blank.
+constexpr std::size_t lengthColumn = 33;
+constexpr std::size_t lengthDigits = 7;
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
 
 }  // namespace
 
@@ -78,6 +92,13 @@ int readPartHeader(const Text& fileName, PartHeader* header) {
     header->part = numberAt(line, 9);
     header->parts = numberAt(line, 16);
     if (line.length() > 19) header->original = cutHeaderName(line.c_str() + 19, line.length() - 19, partNameColumns);
+    header->sized = line.at(lengthColumn - 2) == ' ';
+    for (std::size_t i = lengthColumn - 1; i < lengthColumn - 1 + lengthDigits && header->sized; i++) {
+        const char c = line.at(i);
+        header->sized = c >= '0' && c <= '9';
+        header->length = header->length * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    if (!header->sized) header->length = 0;
     // The coder's long name: "/" + name + "/" padding; a name on Linux holds no "/".
     if (next.at(0) == '/') {
         const void* end = std::memchr(next.c_str() + 1, '/', next.length() - 1);
@@ -89,12 +110,38 @@ int readPartHeader(const Text& fileName, PartHeader* header) {
     return 0;
 }
 
-int readCorrectionTarget(const Text& fileName, Text* target) {
+int readCorrectionTarget(const Text& fileName, Text* target, std::uint32_t* stamp) {
     target->clear();
+    if (stamp != nullptr) *stamp = 0;
     Text line;
     Text next;
     bool found = false;
     const int result = readMarkerLine(fileName, "7PLUS correction:", 1, &line, &next, &found);
     if (result == 0 && found && line.length() > 18) *target = cutHeaderName(line.c_str() + 18, line.length() - 18, Text::capacity);
+    if (result == 0 && found && stamp != nullptr) bracketStamp(line.c_str(), line.length(), stamp);
     return result;
+}
+
+int readPartStamp(const Text& fileName, std::uint32_t* stamp, bool* stamped) {
+    *stamp = 0;
+    Text line;
+    Text next;
+    bool found = false;
+    const int result = readMarkerLine(fileName, "stop_7+.", 2, &line, &next, &found, true);
+    *stamped = result == 0 && found && bracketStamp(line.c_str(), line.length(), stamp);
+    return result;
+}
+
+bool bracketStamp(const char* text, std::size_t length, std::uint32_t* stamp) {
+    const void* open = std::memchr(text, '[', length);
+    if (open == nullptr) return false;
+    std::uint32_t value = 0;
+    std::size_t digits = 0;
+    for (const char* p = static_cast<const char*>(open) + 1; p < text + length && hexValue(*p) >= 0; p++, digits++) {
+        value = (value << 4) | static_cast<std::uint32_t>(hexValue(*p));
+    }
+    const char* end = static_cast<const char*>(open) + 1 + digits;
+    if (digits == 0 || end >= text + length || *end != ']') return false;
+    *stamp = value;
+    return true;
 }

@@ -23,6 +23,8 @@ struct PartHeader {
     std::uint16_t parts;         // the number of parts of its set
     BoundedString<12> original;  // the original's short name (the 12 columns of the field)
     Text longName;               // the original's long name from the line after it, or ""
+    bool sized;                  // the line gives the original's length (7 digits after the name)
+    std::uint32_t length;        // ... in bytes
 };
 // What a reader answers: 0 when it read the file (whether the line is in it or not),
 // headerNotOpened when the file cannot be opened, else the error number of a failed read or
@@ -32,4 +34,13 @@ constexpr int headerNotOpened = -1;
 // (16-18) and name (from column 20), and a long name from the next line ("/NAME/...").
 int readPartHeader(const Text& fileName, PartHeader* header);
 // The name from the first line starting "7PLUS correction:", from column 19 on; "" without one.
-int readCorrectionTarget(const Text& fileName, Text* target);
+// stamp, when given, gets the low 32 bits of the original's stamp in the line's "[hex]" (0
+// without one).
+int readCorrectionTarget(const Text& fileName, Text* target, std::uint32_t* stamp = nullptr);
+// The original's stamp that a part carries in its last line " stop_7+. (NAME.P01/03) [hex]": the
+// low 32 bits of the hex number, a packed DOS date and time (the coder's 64-bit builds write
+// undefined digits above them). The whole file is read; *stamped is false without such a line.
+int readPartStamp(const Text& fileName, std::uint32_t* stamp, bool* stamped);
+// The low 32 bits of the hexadecimal number after the first "[" of the text, up to "]"; false
+// when there is no such number.
+bool bracketStamp(const char* text, std::size_t length, std::uint32_t* stamp);

@@ -15,11 +15,32 @@ constexpr PackedStamp nsPerMinute = 60LL * 1000 * 1000 * 1000;
 }  // namespace
 
 void takeStartStamp() {
-    PackedStamp now = platform::clockNow();
-    PackedStamp step = platform::stampStep(runState.workDir.c_str());
-    if (step > 1) now -= now % step;
+    const PackedStamp now = platform::clockNow();
     runState.startStamp = now;
     runState.cutoffStamp = runState.flags.recentOnly ? now - recentMinutes * nsPerMinute : now;
+    runState.stampAwaited = false;
+    runState.stampTaken = true;
+}
+
+void awaitStampClock() {
+    if (!runState.stampTaken || runState.stampAwaited) return;
+    runState.stampAwaited = true;
+    const PackedStamp step = platform::stampStep(runState.workDir.c_str());
+    const PackedStamp start = runState.startStamp;
+    // The first moment whose stamp lies after the start: the next tick, or on FAT the next step.
+    const PackedStamp target = step > 1 ? start - start % step + step : start + 1;
+    for (;;) {
+        const PackedStamp now = platform::stampClockNow();
+        if (now >= target) return;
+        const PackedStamp waitMs = (target - now) / 1000000 + 1;
+        platform::sleepMs(waitMs < 2000 ? static_cast<int>(waitMs) : 2000);
+    }
+}
+
+bool isStampNew(PackedStamp stamp, StampChoice choice) {
+    // "/t" counts a file from the cutoff on; otherwise only what was written after the start.
+    if (choice == againstCutoff && runState.flags.recentOnly) return stamp >= runState.cutoffStamp;
+    return stamp > runState.startStamp;
 }
 
 bool isFileNewer(const char* name, StampChoice choice) {
@@ -32,5 +53,5 @@ bool isFileNewer(const char* name, StampChoice choice) {
     if (platform::textStamp(&file, &stamp) != 0) stamp = 0;
     int err = platform::textClose(&file);
     if (err != 0) fatalError(err, "isFileNewer");
-    return stamp >= (choice == againstStart ? runState.startStamp : runState.cutoffStamp);
+    return isStampNew(stamp, choice);
 }

@@ -23,6 +23,10 @@ std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 const std::string kHeader = " go_7+. 001 of 001 LOGBOOK.TXT  0000100 0000 001 (7PLUS v2.2)";
 const FileSpec kPart = text("logbook.p01", kHeader + "\n");
@@ -122,7 +126,7 @@ TEST_P(FreshMailTest, SavedJustBeforeIsOfferedWrittenSinceIsNot) {
     EXPECT_TRUE(splitBanner(result.out, &rest)) << result.out;
     EXPECT_EQ(rest, fill(c.offer + msg("Extrahieren von 7Plus-Files aus {A}") + coder("{a} -x") +
                              wrote("logbook.p01") + wrote("{b}") + kDecoded + coder("logbook.p01") +
-                             report({"LOGBOOK"}, {}),
+                             report({"LOGBOOK"}, {}) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}),
                          keys));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(box.decoderCalls(), (std::vector<std::string>{fill("{a}|-x", keys), "logbook.p01"}));
@@ -196,7 +200,7 @@ struct ParentRun {
     std::string fds = {};   // what the coder reported
 };
 
-const std::string kDecodedRun = kDecoded + report({"LOGBOOK"}, {});
+const std::string kDecodedRun = kDecoded + report({"LOGBOOK"}, {}) + filesWritten({"LOGBOOK.Pxx: logbook.txt"});
 // An ignored SIGHUP is nohup's and stays so, for the decoder too; the ending runs show it.
 const std::vector<int> kReliedOn = {SIGCHLD, SIGINT,  SIGQUIT, SIGTERM,
                                     SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
@@ -275,15 +279,17 @@ TEST(RawDecoder, TerminalGivenBackAfterEachRun) {
     for (bool echoctl : {true, false}) {
         SCOPED_TRACE(echoctl ? "echoctl" : "-echoctl");
         Sandbox box;
-        box.put(text("alpha.p01", kHeader + "\n"));
-        box.put(text("bravo.p01", kHeader + "\n"));
+        // Two sets of two originals, each written by its own run.
+        box.put(text("alpha.p01", " go_7+. 001 of 001 ALPHA.TXT    0000100 0000 001 (7PLUS v2.2)\n"));
+        box.put(text("bravo.p01", " go_7+. 001 of 001 BRAVO.TXT    0000100 0000 001 (7PLUS v2.2)\n"));
         const std::vector<std::string> order = box.listingOrder({"alpha.p01", "bravo.p01"});
         ASSERT_EQ(order.size(), 2u);
         const std::string a = upper(order[0].substr(0, 5)), b = upper(order[1].substr(0, 5));
         const std::vector<std::string> shellOptions =
             echoctl ? std::vector<std::string>{} : std::vector<std::string>{"-echoctl"};
-        const ShellResult shell = runInShell(box, probeRun(box, {"/m"}, "raw"), shellOptions,
-                                             {{kAsk, "j"}, {kAsk, "j"}});
+        RunSetup run = probeRun(box, {"/m"}, "raw");
+        run.extraEnv.back() = "ZWIRB_CHILD_ORIGINAL=*.txt";
+        const ShellResult shell = runInShell(box, run, shellOptions, {{kAsk, "j"}, {kAsk, "j"}});
         ASSERT_FALSE(shell.result.timedOut) << shell.raw;
         EXPECT_EQ(shell.result.stepsLeft, "");
         EXPECT_EQ(shell.result.status, 0);
@@ -291,7 +297,8 @@ TEST(RawDecoder, TerminalGivenBackAfterEachRun) {
         EXPECT_TRUE(splitBanner(renderTerminal(shell.result.out), &rest));
         EXPECT_EQ(rest, "<H>\n" + a + ".Pxx decodieren [J/N/Esc] ?\nDecodieren von " + a + ".Pxx\n\n" +
                             b + ".Pxx decodieren [J/N/Esc] ?\nDecodieren von " + b + ".Pxx\n<L>" +
-                            report({a, b}, {}, true));
+                            report({a, b}, {}, true) +
+                            filesWritten({a + ".Pxx: " + lower(a) + ".txt", b + ".Pxx: " + lower(b) + ".txt"}, true));
         for (std::size_t at = shell.raw.find('\n'); at != std::string::npos; at = shell.raw.find('\n', at + 1)) {
             ASSERT_TRUE(at > 0 && shell.raw[at - 1] == '\r') << "a line end without CR at " << at;
         }
@@ -323,7 +330,7 @@ TEST(Suspend, CtrlZAtAQuestionThenFg) {
         EXPECT_TRUE(splitBanner(renderTerminal(shell.result.out), &rest));
         EXPECT_EQ(rest, "<H>\nLOGBOOK.Pxx decodieren [J/N/Esc] ?<L>" + kStopped +
                             "\n<H>\nDecodieren von LOGBOOK.Pxx\n<L>" + coder("logbook.p01") +
-                            report({"LOGBOOK"}, {}, true));
+                            report({"LOGBOOK"}, {}, true) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}, true));
         EXPECT_EQ(box.decoderCalls(), std::vector<std::string>{"logbook.p01"});
         EXPECT_TRUE(normalMode(shell.endMode));
     }

@@ -25,15 +25,17 @@ struct Lookup {
 
 const std::string kMissing = "7Plus-Decoder 7plus nicht vorhanden !\a\n";
 const std::string kDecoded = "\nDecodieren von LOGBOOK.Pxx\n7plus stand-in: logbook.p01\n" +
-                             report({"LOGBOOK"}, {});
+                             report({"LOGBOOK"}, {}) + filesWritten({"LOGBOOK.Pxx: logbook.dat"});
+// The status of a run that finds no decoder.
+constexpr int kNoDecoder = 201;
 
 const Lookup kLookups[] = {
     {.name = "missing", .inWorkDir = Odd::none, .onPath = Odd::none, .standinNext = false, .out = kMissing,
-     .status = 0},
+     .status = kNoDecoder},
     {.name = "not_executable_on_path", .inWorkDir = Odd::none, .onPath = Odd::notExecutable, .standinNext = false,
-     .out = kMissing, .status = 0},
+     .out = kMissing, .status = kNoDecoder},
     {.name = "directory_named_7plus_in_work_dir", .inWorkDir = Odd::directory, .onPath = Odd::none,
-     .standinNext = false, .out = kMissing, .status = 0},
+     .standinNext = false, .out = kMissing, .status = kNoDecoder},
     {.name = "in_work_dir", .inWorkDir = Odd::standin, .onPath = Odd::none, .standinNext = false, .out = kDecoded,
      .status = 0, .calls = {"logbook.p01"}},
     {.name = "not_executable_ones_passed_over", .inWorkDir = Odd::notExecutable, .onPath = Odd::notExecutable,

@@ -572,6 +572,22 @@ std::string report(const std::vector<std::string>& decoded, const std::vector<st
            list(decoded) + "\nNicht decodierbare Files:\n" + list(failed) + "\n";
 }
 
+std::string findings(const std::string& heading, const std::vector<std::string>& lines, bool terminal) {
+    std::string body;
+    for (const std::string& line : lines) body += "  " + line + "\n";
+    return heading + "\n" + (terminal ? "<H>" + body + "<L>" : body) + "\n";
+}
+
+std::string filesWritten(const std::vector<std::string>& lines, bool terminal) {
+    return findings("Geschriebene Files:", lines, terminal);
+}
+
+std::string incomplete(const std::vector<std::string>& lines, bool terminal) {
+    return findings("Unvollständige oder beschädigte Sets:", lines, terminal);
+}
+
+std::string deleted(int count) { return "Gelöschte Quellfiles: " + std::to_string(count) + "\n"; }
+
 }  // namespace e2e
 
 // ---- Runs started by the job shell ----

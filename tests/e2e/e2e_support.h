@@ -114,6 +114,15 @@ std::string renderTerminal(const std::string& raw);
 // markers of renderTerminal.
 std::string report(const std::vector<std::string>& decoded, const std::vector<std::string>& failed,
                    bool terminal = false);
+// A section of the findings after the report: its heading, its lines, a blank line; on a
+// terminal the lines between <H> and <L>.
+std::string findings(const std::string& heading, const std::vector<std::string>& lines, bool terminal = false);
+// The sections most runs show: the file each decode wrote ("LOGBOOK.Pxx: logbook.dat"), the parts
+// of each set that could not be decoded ("LOGBOOK.DAT: 3 von 3 Teilen"), and the count of files
+// "/k" deleted.
+std::string filesWritten(const std::vector<std::string>& lines, bool terminal = false);
+std::string incomplete(const std::vector<std::string>& lines, bool terminal = false);
+std::string deleted(int count);
 
 }  // namespace e2e
 

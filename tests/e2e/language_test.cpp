@@ -110,7 +110,7 @@ TEST_P(LanguageTest, GermanBytesOrEnglish) {
         german += "\n" + base + ".Pxx decodieren [J/N/Esc] ?" + decoding(base) + coder(name);
         if (base == "BAR") german += ended(11) + msg("Decodierung von BAR.Pxx nicht erfolgreich.");
     }
-    german += report({"FOO"}, {"BAR"});
+    german += report({"FOO"}, {"BAR"}) + incomplete({"FOO.BIN: 1 von 1 Teilen"}) + filesWritten({"FOO.Pxx: foo.bin"});
     EXPECT_EQ(rest, c.english ? scenario::inEnglish(german, fake::Rules::posix) : german);
     EXPECT_NE(result.out.find(c.english ? "Zwirbelhut - version" : "Zwirbelhut - Version"), std::string::npos);
     EXPECT_EQ(result.status, 0);

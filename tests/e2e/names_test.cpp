@@ -82,7 +82,8 @@ const NamesRun kRuns[] = {
      .placed = {{"DL1ABC-Nachricht-0001.txt", msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + kExtracted},
       {"Notizen zum Logbuch", msg("Extrahieren von 7Plus-Files aus NOTIZE~1") + coder("Notizen zum Logbuch -x")}},
      .tail = decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") + kCleanUp +
-         report({"LOGBOO~1"}, {}),
+         report({"LOGBOO~1"}, {}) +
+         filesWritten({"LOGBOO~1.Pxx: logbook.bin"}) + deleted(2),
      .calls = {{"DL1ABC-Nachricht-0001.txt", "DL1ABC-Nachricht-0001.txt|-x"},
       {"Notizen zum Logbuch", "Notizen zum Logbuch|-x"},
       {"~", "LogBook_2024.p01"}},
@@ -93,7 +94,8 @@ const NamesRun kRuns[] = {
      .script = kExtract, .input = "j",
      .head = "\nDL1ABC~1.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") +
          kExtracted + decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") +
-         report({"LOGBOO~1"}, {}),
+         report({"LOGBOO~1"}, {}) +
+         filesWritten({"LOGBOO~1.Pxx: logbook.bin"}),
 
      .calls = {{"~", "DL1ABC-Nachricht-0001.txt|-x"}, {"~", "LogBook_2024.p01"}},
      .left = {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
@@ -102,7 +104,8 @@ const NamesRun kRuns[] = {
      .placed = {{"LOG.P01", decoding("LOG") + coder("LOG.P01")},
       {"log.p01", decoding("LOG~1") + coder("log.p01") + ended(11) +
                       msg("Decodierung von LOG~1.Pxx nicht erfolgreich.")}},
-     .tail = kCleanUp + report({"LOG"}, {"LOG~1"}),
+     .tail = kCleanUp + report({"LOG"}, {"LOG~1"}) + incomplete({"LOG.TXT: 2 von 2 Teilen"}) +
+         filesWritten({"LOG.Pxx: log.bin"}) + deleted(3),
      .calls = {{"LOG.P01", "LOG.P01"}, {"log.p01", "log.p01"}},
      .left = {"log.bin", "log.p01", "log.p02"}},
     {.name = "case_twins_upper_set_failed_lower_set_decoded", .args = {"/k"}, .files = kTwinSets,
@@ -110,7 +113,8 @@ const NamesRun kRuns[] = {
      .placed = {{"LOG.P01", decoding("LOG") + coder("LOG.P01") + ended(11) +
                       msg("Decodierung von LOG.Pxx nicht erfolgreich.")},
       {"log.p01", decoding("LOG~1") + coder("log.p01")}},
-     .tail = kCleanUp + report({"LOG~1"}, {"LOG"}),
+     .tail = kCleanUp + report({"LOG~1"}, {"LOG"}) + incomplete({"LOG.BIN: 3 von 3 Teilen"}) +
+         filesWritten({"LOG~1.Pxx: log.txt"}) + deleted(2),
      .calls = {{"LOG.P01", "LOG.P01"}, {"log.p01", "log.p01"}},
      .left = {"LOG.P01", "LOG.p02", "LOG.p03", "log.txt"}},
     {.name = "mixed_spellings_of_one_name_two_entries", .args = {"/d"},
@@ -119,7 +123,8 @@ const NamesRun kRuns[] = {
      .placed = {{"Foo.p01", decoding("FOO") + coder("Foo.p01")},
       {"fOO.p01", decoding("FOO~1") + coder("fOO.p01") + ended(11) +
                       msg("Decodierung von FOO~1.Pxx nicht erfolgreich.")}},
-     .tail = report({"FOO"}, {"FOO~1"}),
+     .tail = report({"FOO"}, {"FOO~1"}) + incomplete({"FOO2.BIN: 1 von 1 Teilen"}) +
+         filesWritten({"FOO.Pxx: foo.bin"}),
      .calls = {{"Foo.p01", "Foo.p01"}, {"fOO.p01", "fOO.p01"}},
      .left = {"Foo.p01", "fOO.p01", "foo.bin"}},
     // The decoder writes a set whose name comes first in byte order: it takes the next number,
@@ -129,7 +134,8 @@ const NamesRun kRuns[] = {
      .script = "DL1ABC-Nachricht-0001.txt write LogBook_2023.p01 " + scriptedPart(1, 1, "NEW.BIN") + "\n",
      .head = msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + coder("DL1ABC-Nachricht-0001.txt -x") +
          wrote("LogBook_2023.p01") + decoding("LOGBOO~2") + coder("LogBook_2023.p01") +
-         report({"LOGBOO~2"}, {}),
+         report({"LOGBOO~2"}, {}) +
+         filesWritten({"LOGBOO~2.Pxx: new.bin"}),
 
      .calls = {{"~", "DL1ABC-Nachricht-0001.txt|-x"}, {"~", "LogBook_2023.p01"}},
      .left = {"DL1ABC-Nachricht-0001.txt", "LogBook_2023.p01", "LogBook_2025.p01", "new.bin"}},
@@ -286,13 +292,17 @@ TEST(Aliases, PastTheBound) {
         ASSERT_FALSE(full.timedOut) << fs.what;
         std::string rest;
         EXPECT_TRUE(splitBanner(full.out, &rest)) << full.out;
-        EXPECT_EQ(rest, decoding("LOG") + coder("LOG.P01") + report({"LOG"}, {})) << fs.what;
+        EXPECT_EQ(rest, decoding("LOG") + coder("LOG.P01") + report({"LOG"}, {}) + filesWritten({"LOG.Pxx: log.bin"}))
+            << fs.what;
 
+        // The operator takes the original away; its set, unstamped, is decoded again.
+        std::filesystem::remove(box.work + "/log.bin");
         putLongNames(box, 65537, 65537);
         const Result past = runIn(box, {"/d", "/k"}, "", "");
         ASSERT_FALSE(past.timedOut) << fs.what;
         EXPECT_TRUE(splitBanner(past.out, &rest)) << past.out;
-        EXPECT_EQ(rest, kTooMany + decoding("LOG") + coder("LOG.P01") + kCleanUp + report({"LOG"}, {}))
+        EXPECT_EQ(rest, kTooMany + decoding("LOG") + coder("LOG.P01") + kCleanUp + report({"LOG"}, {}) +
+                            filesWritten({"LOG.Pxx: log.bin"}) + deleted(2))
             << fs.what;
         EXPECT_EQ(past.status, 0);
         std::vector<std::string> left = box.names();

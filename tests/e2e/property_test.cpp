@@ -96,13 +96,17 @@ Mailbox generate(unsigned seed) {
             const char* misses[] = {".p0", ".p1", ".pg1", ".p001", ".7p", ".7plx", ".pas", ".p00"};
             box.files.push_back(text(base + misses[pick(8)], partText(original, 1, 1)));
         } else if (kind == 5) {
-            // An original named like a part of its own set.
+            // An original named like a part: named like part 2 of its own set, it would overwrite
+            // that part, so the set is never decoded.
             const std::string base = "log" + tag;
-            const std::string original = "LOG" + tag + ".P0" + std::to_string(2 + pick(7));
+            const int named = 2 + pick(7);
+            const std::string original = "LOG" + tag + ".P0" + std::to_string(named);
             box.files.push_back(text(base + ".p01", partText(original, 1, 2)));
             box.files.push_back(text(base + ".p02", partText(original, 2, 2)));
-            box.sources.insert({base + ".p01", base + ".p02"});
-            box.made[lowered(original)] = kDecodedText;
+            if (named != 2) {
+                box.sources.insert({base + ".p01", base + ".p02"});
+                box.made[lowered(original)] = kDecodedText;
+            }
         } else if (kind == 6) {
             // An original without an extension, with a correction file for it.
             const std::string base = "readme" + tag;

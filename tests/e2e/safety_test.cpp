@@ -53,7 +53,7 @@ const SafetyRun kSafetyRuns[] = {
       correction("-c.cor", "-K.BIN")},
      .script = "./-k.p01 write -k.bin data\n",
      .out = msg("Korrektur von -K.Pxx mit -C.COR") + coder("./-c.cor") + decoding("-K") + coder("./-k.p01") +
-         wrote("-k.bin") + kCleanup + report({"-K"}, {}),
+         wrote("-k.bin") + kCleanup + report({"-K"}, {}) + filesWritten({"-K.Pxx: -k.bin"}) + deleted(4),
      .status = 0, .calls = {"./-c.cor", "./-k.p01"}, .left = {"-k.bin"}},
     {.name = "dash_named_mail_with_g", .args = {"/g"}, .files = {text("-mail.txt", "Hallo\n")},
      .out = msg("Extrahieren von 7Plus-Files aus -MAIL.TXT") + coder("./-mail.txt -x") +
@@ -64,7 +64,8 @@ const SafetyRun kSafetyRuns[] = {
      .files = {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2), part("prog.7pl", "PROG.DOC")},
      .script = "prog.7pl exit 11\n",
      .out = decoding("PROG") + coder("prog.p01") + decoding("PROG") + coder("prog.7pl") + ended(11) +
-         msg("Decodierung von PROG.Pxx nicht erfolgreich.") + kCleanup + report({"PROG"}, {"PROG"}),
+         msg("Decodierung von PROG.Pxx nicht erfolgreich.") + kCleanup + report({"PROG"}, {"PROG"}) +
+         incomplete({"PROG.DOC: 1 von 1 Teilen"}) + filesWritten({"PROG.Pxx: prog.exe"}) + deleted(2),
      .status = 0, .calls = {"prog.p01", "prog.7pl"}, .left = {"prog.7pl", "prog.exe"}, .anyOrder = true},
     {.name = "failed_set_beside_decoded_single_part", .args = {"/k"},
      .files = {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2), part("prog.7pl", "PROG.DOC"),
@@ -72,7 +73,8 @@ const SafetyRun kSafetyRuns[] = {
      .script = "prog.cor exit 0\nprog.p01 exit 11\n",
      .out = msg("Korrektur von PROG.Pxx mit PROG.COR") + coder("prog.cor") + decoding("PROG") + coder("prog.p01") +
          ended(11) + msg("Decodierung von PROG.Pxx nicht erfolgreich.") + decoding("PROG") +
-         coder("prog.7pl") + kCleanup + report({"PROG"}, {"PROG"}),
+         coder("prog.7pl") + kCleanup + report({"PROG"}, {"PROG"}) +
+         incomplete({"PROG.EXE: 2 von 2 Teilen"}) + filesWritten({"PROG.7PL: prog.doc"}) + deleted(1),
      .status = 0, .calls = {"prog.cor", "prog.p01", "prog.7pl"},
      .left = {"prog.cor", "prog.doc", "prog.p01", "prog.p02"}, .anyOrder = true},
     // Spellings that differ only in case are two sets, each deleted only as its own source.
@@ -81,18 +83,19 @@ const SafetyRun kSafetyRuns[] = {
       part("foo.p02", "FOO.DAT", 2, 2)},
      .script = "FOO.P01 exit 11\nfoo.p01 write foo.dat data\n",
      .out = decoding("FOO") + coder("FOO.P01") + ended(11) + msg("Decodierung von FOO.Pxx nicht erfolgreich.") +
-         decoding("FOO~1") + coder("foo.p01") + wrote("foo.dat") + kCleanup + report({"FOO~1"}, {"FOO"}),
+         decoding("FOO~1") + coder("foo.p01") + wrote("foo.dat") + kCleanup + report({"FOO~1"}, {"FOO"}) +
+         incomplete({"FOO.BIN: 2 von 2 Teilen"}) + filesWritten({"FOO~1.Pxx: foo.dat"}) + deleted(2),
      .status = 0, .calls = {"FOO.P01", "foo.p01"}, .left = {"FOO.P01", "FOO.P02", "foo.dat"}, .anyOrder = true},
     // The decoded file quotes a part of its own set: it is the result, never a source.
     {.name = "decoded_mail_quoting_a_part_stays", .args = {"/k"},
      .files = {part("log.p01", "LOG.PKT", 1, 2), part("log.p02", "LOG.PKT", 2, 2)},
      .script = "log.p01 write log.pkt  go_7+. 001 of 002 LOG.PKT      0030000 0840 021 (7PLUS v2.2)\\n\n",
-     .out = decoding("LOG") + coder("log.p01") + wrote("log.pkt") + kCleanup + report({"LOG"}, {}),
+     .out = decoding("LOG") + coder("log.p01") + wrote("log.pkt") + kCleanup + report({"LOG"}, {}) + filesWritten({"LOG.Pxx: log.pkt"}) + deleted(2),
      .status = 0, .calls = {"log.p01"}, .left = {"log.pkt"}},
     {.name = "decoded_file_named_like_a_part_stays", .args = {"/k"},
      .files = {part("x.p01", "X.P0A", 1, 2), part("x.p02", "X.P0A", 2, 2)},
      .script = "x.p01 write x.p0a  go_7+. 001 of 002 X.P0A        0030000 0840 021 (7PLUS v2.2)\\n\n",
-     .out = decoding("X") + coder("x.p01") + wrote("x.p0a") + kCleanup + report({"X"}, {}),
+     .out = decoding("X") + coder("x.p01") + wrote("x.p0a") + kCleanup + report({"X"}, {}) + filesWritten({"X.Pxx: x.p0a"}) + deleted(2),
      .status = 0, .calls = {"x.p01"}, .left = {"x.p0a"}},
     // Near misses of the part extensions keep their files, header line or not.
     {.name = "near_miss_extensions_stay", .args = {"/k"},
@@ -103,7 +106,7 @@ const SafetyRun kSafetyRuns[] = {
       text("foo.err", "error report\n")},
 
      .out = msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("foo.p01") +
-         kCleanup + report({"FOO"}, {}),
+         kCleanup + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: foo.bin"}) + deleted(3),
      .status = 0, .calls = {"foo.cor", "foo.p01"},
      .left = {"foo.7p", "foo.7plx", "foo.bin", "foo.err", "foo.p0", "foo.p00", "foo.p001", "foo.p1", "foo.pas", "foo.pg1",
       "foo.pzz"}},
@@ -116,15 +119,17 @@ const SafetyRun kSafetyRuns[] = {
      .left = {"notes.txt"}},
     {.name = "options_whole_and_in_order", .args = {"-y", "-k", "-f", "-g", "-abc"},
      .files = {part("qsl.7pl", "QSL.TXT")},
-     .out = decoding("QSL") + coder("qsl.7pl -y -k -f -g") + report({"QSL"}, {}), .status = 0,
+     .out = decoding("QSL") + coder("qsl.7pl -y -k -f -g") + report({"QSL"}, {}) + filesWritten({"QSL.7PL: qsl.txt"}), .status = 0,
      .calls = {"qsl.7pl|-y|-k|-f|-g"},
      .left = {"qsl.7pl", "qsl.txt"}},
-    // The 64-bit coder refuses corrections without -f: said, not passed over.
+    // The 64-bit coder refuses corrections without -f: said, with what to do where the
+    // correction's stamp is the set's.
     {.name = "refused_correction_reported", .files = {part("foo.7pl", "FOO.BIN"), correction("foo.cor", "FOO.BIN")},
      .script = "foo.cor exit 18\n",
      .out = msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + ended(18) +
-         msg("Fehler beim Korrigieren von FOO mit FOO.COR") + decoding("FOO") + coder("foo.7pl") +
-         report({"FOO"}, {}),
+         msg("Fehler beim Korrigieren von FOO mit FOO.COR") +
+         msg("Die Korrektur gehört zu diesem File, 7PLUS nimmt sie nur mit -f: mit zwirb -f noch einmal starten.") +
+         decoding("FOO") + coder("foo.7pl") + report({"FOO"}, {}) + filesWritten({"FOO.7PL: foo.bin"}),
      .status = 0, .calls = {"foo.cor", "foo.7pl"}, .left = {"foo.7pl", "foo.bin", "foo.cor"}},
     {.name = "name_too_long_refused", .args = {std::string(4096, 'n')}, .files = {part("qsl.7pl", "QSL.TXT")},
      .out = msg("Filename zu lang !\a"), .status = 6, .left = {"qsl.7pl"}},

@@ -84,9 +84,11 @@ TEST(SampleRun, HeaderReadersOnTheCodersOwnFiles) {
     }
     box.put(sample("qsl.7pl", "intact/qsl.7pl"));
     std::vector<std::string> decoded;
+    std::vector<std::string> written;
     std::string decodes;
     for (const std::string& name : box.listingOrder({"logbook.p01", "qsl.7pl"})) {
         decoded.push_back(name == "qsl.7pl" ? "QSL" : "LOGBOOK");
+        written.push_back(name == "qsl.7pl" ? "QSL.7PL: qsl.txt" : "LOGBOOK.Pxx: logbook.dat");
         decodes += "\nDecodieren von " + decoded.back() + ".Pxx\n7plus stand-in: " + name + "\n";
     }
     RunSetup run;
@@ -99,7 +101,7 @@ TEST(SampleRun, HeaderReadersOnTheCodersOwnFiles) {
     EXPECT_TRUE(splitBanner(result.out, &rest)) << result.out;
     EXPECT_EQ(rest, "\nKorrektur von LOGBOOK.Pxx mit LOGBOOK.COR\n7plus stand-in: logbook.cor\n" +
                         decodes + "\nErfolgreich decodierte Quellfiles werden gelöscht.\n" +
-                        report(decoded, {}));
+                        report(decoded, {}) + filesWritten(written) + deleted(5));
     EXPECT_EQ(result.status, 0);
     // The originals, written under the long names of the coder's own parts, stay.
     EXPECT_EQ(box.names(), (std::vector<std::string>{"logbook.dat", "logbook.err", "qsl.txt"}));

@@ -45,7 +45,7 @@ const std::vector<FileSpec> kTwo = {part("alpha"), part("bravo")};
 const TerminalRun kTerminalRuns[] = {
     {.name = "m_answered_j", .args = {"/m"}, .files = kOne, .keys = {{kAsk, "j"}},
      .out = "<H>\n" + asked("LOGBOOK.Pxx") + "\nDecodieren von LOGBOOK.Pxx\n<L>7plus stand-in: logbook.p01\n" +
-         report({"LOGBOOK"}, {}, true),
+         report({"LOGBOOK"}, {}, true) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}, true),
      .status = 0, .calls = {"logbook.p01"}},
     {.name = "m_answered_n", .args = {"/m"}, .files = kOne, .keys = {{kAsk, "n"}},
      .out = "<H>\n" + asked("LOGBOOK.Pxx") + "<L>\nOk, LOGBOOK.Pxx wird nicht bearbeitet.\n" +
@@ -54,7 +54,8 @@ const TerminalRun kTerminalRuns[] = {
     {.name = "m_esc_then_n_goes_on_with_the_next_file", .args = {"/m"}, .files = kTwo,
      .keys = {{kAsk, "\x1b"}, {kAskAbort, "n"}, {kAsk, "j"}},
      .out = "<H>\n" + asked("{A}.Pxx") + kAbortQuestion + "<H>\n" + asked("{B}.Pxx") +
-         "\nDecodieren von {B}.Pxx\n<L>7plus stand-in: {b}.p01\n" + report({"{B}"}, {}, true),
+         "\nDecodieren von {B}.Pxx\n<L>7plus stand-in: {b}.p01\n" + report({"{B}"}, {}, true) +
+         filesWritten({"{B}.Pxx: {b}.txt"}, true),
      .status = 0, .calls = {"{b}.p01"}},
     {.name = "m_esc_then_j_keeps_the_earlier_decode", .args = {"/m"}, .files = kTwo,
      .keys = {{kAsk, "j"}, {kAsk, "\x1b"}, {kAskAbort, "j"}},
@@ -74,7 +75,7 @@ const TerminalRun kTerminalRuns[] = {
      .out = "<H>\nLOGBOOK.Pxx mit LOGBOOK.COR korrigieren [J/N/Esc] ?\nKorrektur von LOGBOOK.Pxx mit "
      "LOGBOOK.COR\n<L>7plus stand-in: logbook.cor\n<H>\n" +
          asked("LOGBOOK.Pxx") + "\nDecodieren von LOGBOOK.Pxx\n<L>7plus stand-in: logbook.p01\n" +
-         report({"LOGBOOK"}, {}, true),
+         report({"LOGBOOK"}, {}, true) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}, true),
      .status = 0, .calls = {"logbook.cor", "logbook.p01"}},
     {.name = "break_key_inside_the_decoder", .files = kOne, .script = "logbook.p01 break\n", .keys = {{kAskAbort, "j"}},
      .out = "<H>\nDecodieren von LOGBOOK.Pxx\n<L>7plus stand-in: logbook.p01\n  break\n" +
@@ -83,11 +84,11 @@ const TerminalRun kTerminalRuns[] = {
      .status = 10, .calls = {"logbook.p01"}},
     {.name = "no_color_set", .args = {"/m"}, .files = kOne, .env = {"NO_COLOR=1"}, .keys = {{kAsk, "j"}},
      .out = "\n" + asked("LOGBOOK.Pxx") + "\nDecodieren von LOGBOOK.Pxx\n7plus stand-in: logbook.p01\n" +
-         report({"LOGBOOK"}, {}),
+         report({"LOGBOOK"}, {}) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}),
      .status = 0, .calls = {"logbook.p01"}},
     {.name = "dumb_terminal", .args = {"/m"}, .files = kOne, .env = {"TERM=dumb"}, .keys = {{kAsk, "j"}},
      .out = "\n" + asked("LOGBOOK.Pxx") + "\nDecodieren von LOGBOOK.Pxx\n7plus stand-in: logbook.p01\n" +
-         report({"LOGBOOK"}, {}),
+         report({"LOGBOOK"}, {}) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}),
      .status = 0, .calls = {"logbook.p01"}},
 };
 

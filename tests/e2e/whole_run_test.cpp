@@ -60,6 +60,10 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 }
 // What the stand-in writes when a decode of the set ends with 0 and no script line names it.
 const std::vector<std::string> kOriginal = {"logbook.dat"};
+// The findings after the report: the file a decode of the set wrote, and the set as it stood
+// when it could not be decoded.
+const std::string kWroteLogbook = filesWritten({"LOGBOOK.Pxx: logbook.dat"});
+const std::string kLogbookFailed = incomplete({"LOGBOOK.DAT: 3 von 3 Teilen"});
 
 struct WholeRun {
     std::string name;
@@ -76,27 +80,27 @@ struct WholeRun {
 const WholeRun kRuns[] = {
     // ---- directories written by the Unix 7PLUS ----
     {.name = "unix_set_corrected_then_decoded", .files = kDamaged, .script = "logbook.cor exit 0\n" + kDecodeLogbook,
-     .out = kCorrected + kDecoded + wrote("logbook.dat") + report({"LOGBOOK"}, {}), .status = 0,
+     .out = kCorrected + kDecoded + wrote("logbook.dat") + report({"LOGBOOK"}, {}) + kWroteLogbook, .status = 0,
      .calls = {"logbook.cor", "logbook.p01"}, .left = kDamagedNames + std::vector<std::string>{"logbook.dat"}},
     {.name = "single_part_file", .files = partSet("qsl", "QSL.TXT", 1, 560),
      .script = "qsl.7pl write qsl.txt QSL via bureau, 73\n",
-     .out = msg("Decodieren von QSL.Pxx") + coder("qsl.7pl") + wrote("qsl.txt") + report({"QSL"}, {}), .status = 0,
+     .out = msg("Decodieren von QSL.Pxx") + coder("qsl.7pl") + wrote("qsl.txt") + report({"QSL"}, {}) + filesWritten({"QSL.7PL: qsl.txt"}), .status = 0,
      .calls = {"qsl.7pl"}, .left = {"qsl.7pl", "qsl.txt"}},
     {.name = "options_reach_the_coder_each_as_one_argument", .args = {"-f", "-abcdefg", "-y"}, .files = kDamaged,
      .out = msg("Korrektur von LOGBOOK.Pxx mit LOGBOOK.COR") + coder("logbook.cor -f -abcdefg") +
          msg("Decodieren von LOGBOOK.Pxx") + coder("logbook.p01 -f -abcdefg") +
-         report({"LOGBOOK"}, {}),
+         report({"LOGBOOK"}, {}) + kWroteLogbook,
      .status = 0, .calls = {"logbook.cor|-f|-abcdefg", "logbook.p01|-f|-abcdefg"}, .left = kDamagedNames + kOriginal},
     {.name = "correct_only", .args = {"/c"}, .files = kDamaged, .out = kCorrected, .status = 0,
      .calls = {"logbook.cor"}, .left = kDamagedNames},
-    {.name = "decode_only", .args = {"/d"}, .files = kDamaged, .out = kDecoded + report({"LOGBOOK"}, {}), .status = 0,
+    {.name = "decode_only", .args = {"/d"}, .files = kDamaged, .out = kDecoded + report({"LOGBOOK"}, {}) + kWroteLogbook, .status = 0,
      .calls = {"logbook.p01"}, .left = kDamagedNames + kOriginal},
 
     // ---- extraction ----
     {.name = "extraction_from_named_mail_file", .args = {"mail.txt"},
      .files = {kMail, text("alt.7pl", partText("QSL.TXT", 1, 1, 560))}, .script = kExtractParts + kDecodeLogbook,
      .out = msg("Extrahieren von 7Plus-Files aus mail.txt") + coder("mail.txt -x") + kPartsWritten +
-         kDecoded + wrote("logbook.dat") + report({"LOGBOOK"}, {}),
+         kDecoded + wrote("logbook.dat") + report({"LOGBOOK"}, {}) + kWroteLogbook,
      .status = 0, .calls = {"mail.txt|-x", "logbook.p01"},
      .left = {"alt.7pl", "logbook.dat", "logbook.p01", "logbook.p02", "logbook.p03", "mail.txt"}},
     {.name = "named_file_found_whatever_its_case", .args = {"MAIL.TXT", "-y"}, .files = {kMail},
@@ -115,7 +119,7 @@ const WholeRun kRuns[] = {
      .out = msg("Extrahieren von 7Plus-Files aus fehlt.txt") + coder("fehlt.txt -x") +
          "  file not found\n" + ended(2) + msg("Fehler beim Extrahieren von fehlt.txt") +
          msg("Keine Files zum Decodieren extrahiert !"),
-     .status = 0, .calls = {"fehlt.txt|-x"}},
+     .status = 202, .calls = {"fehlt.txt|-x"}},
     {.name = "extraction_outcome_10", .args = {"mail.txt"}, .files = {kMail}, .script = "mail.txt exit 10\n",
      .out = msg("Extrahieren von 7Plus-Files aus mail.txt") + coder("mail.txt -x") + ended(10) +
          msg("Extrahieren von mail.txt abgebrochen.") +
@@ -123,11 +127,11 @@ const WholeRun kRuns[] = {
      .status = 0, .calls = {"mail.txt|-x"}, .left = {"mail.txt"}},
     {.name = "scan_g_extracts_without_asking", .args = {"/g"}, .files = kMailDir, .script = kExtractParts,
      .out = msg("Extrahieren von 7Plus-Files aus MAIL.TXT") + coder("mail.txt -x") + kPartsWritten +
-         kDecoded + report({"LOGBOOK"}, {}),
+         kDecoded + report({"LOGBOOK"}, {}) + kWroteLogbook,
      .status = 0, .calls = {"mail.txt|-x", "logbook.p01"}, .left = kMailDirNames + kIntactNames + kOriginal},
     {.name = "scan_s_answered_j", .args = {"/s"}, .files = kMailDir, .script = kExtractParts, .input = "j",
      .out = "\nMAIL.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus MAIL.TXT") +
-         coder("mail.txt -x") + kPartsWritten + kDecoded + report({"LOGBOOK"}, {}),
+         coder("mail.txt -x") + kPartsWritten + kDecoded + report({"LOGBOOK"}, {}) + kWroteLogbook,
      .status = 0, .calls = {"mail.txt|-x", "logbook.p01"}, .left = kMailDirNames + kIntactNames + kOriginal},
     {.name = "scan_s_answered_n", .args = {"/s"}, .files = kMailDir, .script = kExtractParts, .input = "n",
      .out = "\nMAIL.TXT extrahieren [J/N/Esc] ?\nOk, MAIL.TXT wird nicht bearbeitet.\n" +
@@ -151,14 +155,16 @@ const WholeRun kRuns[] = {
                     text("logbook-alt.p02", partText("LOGBOOK.DAT", 2, 3))},
      .script = "logbook.cor exit 0\n" + kDecodeLogbook,
      .out = kCorrected + kDecoded + wrote("logbook.dat") +
-         msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"LOGBOOK"}, {}),
+         msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"LOGBOOK"}, {}) +
+         incomplete({"LOGBOOK.DAT: 1 von 3 Teilen, es fehlen 001, 003", "LOGBOOK.DAT: 1 von 3 Teilen, es fehlen 001, 003"}) +
+         kWroteLogbook + deleted(4),
      .status = 0, .calls = {"logbook.cor", "logbook.p01"},
      .left = {"bar.p02", "logbook-alt.p02", "logbook.dat", "logbook.err", "logbook.pas", "logbook.txt",
       "other.cor"}},
     {.name = "k_keeps_the_sources_of_a_failed_decode", .args = {"/k"}, .files = kDamaged,
      .script = "logbook.p01 exit 11\n",
      .out = kCorrected + kDecoded + ended(11) + msg("Decodierung von LOGBOOK.Pxx nicht erfolgreich.") +
-         msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({}, {"LOGBOOK"}),
+         msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({}, {"LOGBOOK"}) + kLogbookFailed,
      .status = 0, .calls = {"logbook.cor", "logbook.p01"}, .left = kDamagedNames},
 
     {.name = "k_with_c_deletes_nothing", .args = {"/c", "/k"}, .files = kDamaged,
@@ -170,28 +176,28 @@ const WholeRun kRuns[] = {
     {.name = "t_decodes_only_the_last_quarter_hour", .args = {"/t"},
      .files = {text("recent.p01", partText("RECENT.DAT", 1, 3), 600),
       text("old.p01", partText("OLD.DAT", 1, 3), 1200), partSet("qsl", "QSL.TXT", 1, 560, 7200)[0]},
-     .out = msg("Decodieren von RECENT.Pxx") + coder("recent.p01") + report({"RECENT"}, {}), .status = 0,
+     .out = msg("Decodieren von RECENT.Pxx") + coder("recent.p01") + report({"RECENT"}, {}) + filesWritten({"RECENT.Pxx: recent.dat"}), .status = 0,
      .calls = {"recent.p01"}, .left = {"old.p01", "qsl.7pl", "recent.dat", "recent.p01"}},
     {.name = "t_nothing_recent", .args = {"/t"}, .files = {text("old.p01", partText("OLD.DAT", 1, 3), 1200)},
      .out = "Keine neu extrahierten 7Plus-Files vorhanden !\n", .status = 0, .left = {"old.p01"}},
 
     // ---- outcomes of the decoder ----
     {.name = "decode_outcome_2", .files = kIntact, .script = "logbook.p01 exit 2\n",
-     .out = kDecoded + ended(2) + msg("Fehler beim Decodieren von LOGBOOK.Pxx") + report({}, {"LOGBOOK"}),
+     .out = kDecoded + ended(2) + msg("Fehler beim Decodieren von LOGBOOK.Pxx") + report({}, {"LOGBOOK"}) + kLogbookFailed,
      .status = 0, .calls = {"logbook.p01"}, .left = kIntactNames},
     {.name = "decode_outcome_9", .files = kIntact, .script = "logbook.p01 exit 9\n",
      .out = kDecoded + ended(9) + msg("Bit 8 fehlt - LOGBOOK.Pxx nicht decodierbar.") +
-         report({}, {"LOGBOOK"}),
+         report({}, {"LOGBOOK"}) + kLogbookFailed,
      .status = 0, .calls = {"logbook.p01"}, .left = kIntactNames},
     {.name = "decode_outcome_10_listed_nowhere", .files = kIntact, .script = "logbook.p01 exit 10\n",
      .out = kDecoded + ended(10) + msg("Decodieren von LOGBOOK.Pxx abgebrochen.") + report({}, {}), .status = 0,
      .calls = {"logbook.p01"}, .left = kIntactNames},
     {.name = "decode_outcome_11", .files = kIntact, .script = "logbook.p01 exit 11\n",
      .out = kDecoded + ended(11) + msg("Decodierung von LOGBOOK.Pxx nicht erfolgreich.") +
-         report({}, {"LOGBOOK"}),
+         report({}, {"LOGBOOK"}) + kLogbookFailed,
      .status = 0, .calls = {"logbook.p01"}, .left = kIntactNames},
     {.name = "decode_outcome_without_message", .files = kIntact, .script = "logbook.p01 exit 3\n",
-     .out = kDecoded + ended(3) + report({}, {"LOGBOOK"}), .status = 0, .calls = {"logbook.p01"}, .left = kIntactNames},
+     .out = kDecoded + ended(3) + report({}, {"LOGBOOK"}) + kLogbookFailed, .status = 0, .calls = {"logbook.p01"}, .left = kIntactNames},
     {.name = "decode_outcome_12_ends_the_run", .files = kIntact, .script = "logbook.p01 exit 12\n",
      .out = kDecoded + ended(12) + msg("Zwirbelhut abgebrochen."), .status = 12, .calls = {"logbook.p01"},
      .left = kIntactNames},
@@ -204,11 +210,11 @@ const WholeRun kRuns[] = {
      .status = 8, .calls = {"logbook.p01"}, .left = kIntactNames},
     {.name = "correction_outcome_2", .files = kDamaged, .script = "logbook.cor exit 2\n",
      .out = kCorrected + ended(2) + msg("Fehler beim Korrigieren von LOGBOOK") + kDecoded +
-         report({"LOGBOOK"}, {}),
+         report({"LOGBOOK"}, {}) + kWroteLogbook,
      .status = 0, .calls = {"logbook.cor", "logbook.p01"}, .left = kDamagedNames + kOriginal},
     {.name = "correction_outcome_16", .files = kDamaged, .script = "logbook.cor exit 16\n",
      .out = kCorrected + ended(16) + msg("Fehler beim Korrigieren von LOGBOOK mit LOGBOOK.COR") + kDecoded +
-         report({"LOGBOOK"}, {}),
+         report({"LOGBOOK"}, {}) + kWroteLogbook,
      .status = 0, .calls = {"logbook.cor", "logbook.p01"}, .left = kDamagedNames + kOriginal},
 
     // ---- the break key inside the decoder: the abort question ----
@@ -216,13 +222,13 @@ const WholeRun kRuns[] = {
      .out = kDecoded + "  break\n" + kAbortQuestion + "\n" + msg("Zwirbelhut beendet.") + report({}, {}), .status = 10,
      .calls = {"logbook.p01"}, .left = kIntactNames},
     {.name = "break_in_decoder_answered_n", .files = kIntact, .script = "logbook.p01 break\n", .input = "n",
-     .out = kDecoded + "  break\n" + kAbortQuestion + "\n" + report({}, {"LOGBOOK"}), .status = 0,
+     .out = kDecoded + "  break\n" + kAbortQuestion + "\n" + report({}, {"LOGBOOK"}) + kLogbookFailed, .status = 0,
      .calls = {"logbook.p01"},
      .left = kIntactNames},
     {.name = "sigint_in_decoder_other_keys_repeat_the_question", .files = kIntact, .script = "logbook.p01 sigint\n",
      .input = "x\nn",
      .out = kDecoded + "  break\n" + kAbortQuestion + kAbortQuestion.substr(1) + kAbortQuestion.substr(1) +
-         "\n" + report({}, {"LOGBOOK"}),
+         "\n" + report({}, {"LOGBOOK"}) + kLogbookFailed,
      .status = 0, .calls = {"logbook.p01"}, .left = kIntactNames},
     {.name = "break_in_correction_answered_j", .files = kDamaged, .script = "logbook.cor break\n", .input = "j",
      .out = kCorrected + "  break\n" + kAbortQuestion + "\n" + msg("Zwirbelhut beendet.") + report({}, {}),

@@ -20,7 +20,8 @@
 // When ZWIRB_CHILD_MODE is set, its blank-separated words are the mode and its arguments and
 // the command line is not looked at, so the probe can stand in for the coder, which is given a
 // file name. ZWIRB_CHILD_ORIGINAL names a file the probe then writes first, as the coder writes
-// a decoded file: under a name of its own, then renamed onto that name.
+// a decoded file: under a name of its own, then renamed onto that name; a "*" in it stands for
+// the base of the file the probe is given (its first argument up to the first ".").
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,10 +57,16 @@ int run(int argc, char** argv);
 int main(int argc, char** argv) {
     const char* mode = std::getenv("ZWIRB_CHILD_MODE");
     if (mode == nullptr) return run(argc, argv);
-    if (const char* original = std::getenv("ZWIRB_CHILD_ORIGINAL")) {
-        const std::string temporary = std::string(original) + ".7mf";
+    if (const char* given = std::getenv("ZWIRB_CHILD_ORIGINAL")) {
+        std::string original = given;
+        const std::size_t star = original.find('*');
+        if (star != std::string::npos && argc > 1) {
+            const std::string file = argv[1];
+            original.replace(star, 1, file.substr(0, file.find('.')));
+        }
+        const std::string temporary = original + ".7mf";
         writeNote(temporary.c_str(), "decoded\n");
-        if (std::rename(temporary.c_str(), original) != 0) std::perror("rename");
+        if (std::rename(temporary.c_str(), original.c_str()) != 0) std::perror("rename");
     }
     std::vector<std::string> words;
     std::istringstream in(mode);

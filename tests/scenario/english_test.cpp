@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/end.h"
 #include "tests/scenario/english.h"
 #include "tests/scenario/harness.h"
 
@@ -66,7 +67,7 @@ void PrintTo(const EnglishCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string englishReport =
     "{L}\nZwirbelhut statistics:\n══════════════════════\nDecoded successfully:\n{H}  FOO.Pxx\n{L}\n"
-    "Files that could not be decoded:\n{H}{L}\n";
+    "Files that could not be decoded:\n{H}{L}\nFiles written:\n{H}  FOO.Pxx: FOO.BIN\n{L}\n";
 const std::string stopQuestion = "\n{H}\nStop Zwirbelhut [Y/N]?\a{L}";
 
 const EnglishCase englishCases[] = {
@@ -102,13 +103,15 @@ const EnglishCase englishCases[] = {
      "{H}\nBit 8 missing - B.Pxx cannot be decoded.\n{L}{H}\nDecoding C.Pxx\n{L}{H}\nDecoding C.Pxx aborted.\n{L}"
      "{H}\nDecoding D.Pxx\n{L}{H}\nDecoding D.Pxx did not succeed.\n{L}"
      "{L}\nZwirbelhut statistics:\n══════════════════════\nDecoded successfully:\n{H}{L}\n"
-     "Files that could not be decoded:\n{H}  A.Pxx\n  B.Pxx\n  D.Pxx\n{L}\n{R}", .status = 0},
+     "Files that could not be decoded:\n{H}  A.Pxx\n  B.Pxx\n  D.Pxx\n{L}\n"
+     "Incomplete or damaged sets:\n{H}  A.BIN: 1 of 1 parts\n  B.BIN: 1 of 1 parts\n  D.BIN: 1 of 1 parts\n{L}\n{R}",
+     .status = 0},
     {.name = "EndRun", .rules = fake::Rules::posix, .files = {p01("FOO")}, .decoder = {outcome("FOO.P01", 12)},
      .output = "{H}\nDecoding FOO.Pxx\n{L}{H}\nZwirbelhut aborted.\n{L}", .status = 12},
     {.name = "InvalidOption", .rules = fake::Rules::posix, .args = {"-xy", "/q"},
      .output = "{H}\nOption -x is ignored\n{L}{H}\nInvalid option!\a\n{L}", .status = 6},
     {.name = "NoDecoderOnWindows", .rules = fake::Rules::windows,
-     .output = "7PLUS decoder 7PLUS.EXE not found!\a\r\n{R}", .status = 0},
+     .output = "7PLUS decoder 7PLUS.EXE not found!\a\r\n{R}", .status = exitNoDecoder},
     {.name = "NothingFoundOnWindows", .rules = fake::Rules::windows,
      .output = "No 7PLUS files found!\a\r\nHelp with ZWIRB -h\r\n{R}", .status = 0},
 };

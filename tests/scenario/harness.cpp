@@ -122,4 +122,16 @@ std::string report(const std::string& decoded, const std::string& undecodable) {
            lines(decoded) + "{L}\nNicht decodierbare Files:\n{H}" + lines(undecodable) + "{L}\n";
 }
 
+std::string findings(const std::string& heading, const std::string& lines) {
+    std::string out = heading + "\n{H}";
+    std::istringstream in(lines);
+    std::string line;
+    while (std::getline(in, line, ';')) out += "  " + line + "\n";
+    return out + "{L}\n";
+}
+
+std::string filesWritten(const std::string& lines) { return findings("Geschriebene Files:", lines); }
+std::string incomplete(const std::string& lines) { return findings("Unvollständige oder beschädigte Sets:", lines); }
+std::string deleted(int count) { return "Gelöschte Quellfiles: " + std::to_string(count) + "\n"; }
+
 }  // namespace scenario

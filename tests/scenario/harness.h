@@ -26,6 +26,15 @@ fake::File withStamp(fake::File file, int hour, int minute, int second = 0);
 
 // The report as the transcript shows it, from its two lists.
 std::string report(const std::string& decoded, const std::string& undecodable);
+// A section of the findings after the report: its heading, then the lines (separated by ";")
+// highlighted, then a blank line.
+std::string findings(const std::string& heading, const std::string& lines);
+// The findings' sections that most runs show: the file each decode wrote ("FOO.Pxx: FOO.BIN"),
+// and the parts of each set that could not be decoded ("FOO.BIN: 1 von 1 Teilen").
+std::string filesWritten(const std::string& lines);
+std::string incomplete(const std::string& lines);
+// The findings' last lines: how many files "/k" deleted.
+std::string deleted(int count);
 
 // The texts a run shows, as the transcript shows them.
 std::string decoding(const std::string& base);

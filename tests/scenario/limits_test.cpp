@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/end.h"
 #include "base/run_state.h"
 #include "tests/scenario/harness.h"
 
@@ -47,7 +48,8 @@ TEST(DecodeLimit, FilesPassedOverDoNotEndTheRun) {
     fake::Outcome o = run(w);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.calls.size(), 255u);
-    EXPECT_TRUE(endsWith(o.transcript, "  F255.Pxx\n{L}\nNicht decodierbare Files:\n{H}{L}\n{R}"));
+    EXPECT_NE(o.transcript.find("  F255.Pxx\n{L}\nNicht decodierbare Files:\n{H}{L}\n"), std::string::npos);
+    EXPECT_TRUE(endsWith(o.transcript, "  F255.Pxx: F255.BIN\n{L}\n{R}"));
 }
 
 std::vector<fake::File> corrections(int count) {
@@ -121,12 +123,12 @@ TEST_P(Search, FindsTheDecoderOrSaysItIsMissing) {
     const SearchCase& c = GetParam();
     fake::World w;
     w.decoderInPath = false;
-    w.env.clear();
+    w.env = {{"HOME", "/home/op"}};
     if (c.path) w.env.push_back({"PATH", c.path});
     w.files = c.files;
     w.files.push_back(partFile("FOO.P01", "FOO.BIN"));
     fake::Outcome o = run(w);
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, c.startedAs.empty() ? exitNoDecoder : 0);
     if (c.startedAs.empty()) {
         EXPECT_EQ(afterBanner(o), "7Plus-Decoder 7plus nicht vorhanden !\a\n{R}");
         EXPECT_TRUE(o.programs.empty());

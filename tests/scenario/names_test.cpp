@@ -25,14 +25,14 @@ const RunCase nameCases[] = {
      .decoder = {outcome("DL1ABC-Nachricht-0001.txt", 0,
               {written(partFile("LogBook_2024.p01", "LOGBOOK.BIN")), written(partFile("LogBook_2024.p02", "LOGBOOK.BIN"))})},
      .output = msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + msg("Extrahieren von 7Plus-Files aus NOTES~1.TE~") +
-         decoding("LOGBOO~1") + report("LOGBOO~1", "") + "{R}",
+         decoding("LOGBOO~1") + report("LOGBOO~1", "") + filesWritten("LOGBOO~1.Pxx: LOGBOOK.BIN") + "{R}",
      .status = 0, .calls = {"DL1ABC-Nachricht-0001.txt -x", "notes.text -x", "LogBook_2024.p01"}},
     {.name = "CaseTwinsAreTwoSets", .args = {"/k"},
      .files = {partFile("LOG.P01", "LOG.BIN", 1, 2), partFile("LOG.p02", "LOG.BIN", 2, 2), partFile("log.p01", "LOG.TXT", 1, 2),
       partFile("log.p02", "LOG.TXT", 2, 2)},
      .decoder = {outcome("log.p01", 11)},
      .output = decoding("LOG") + decoding("LOG~1") + msg("Decodierung von LOG~1.Pxx nicht erfolgreich.") + cleanUp +
-         report("LOG", "LOG~1") + "{R}",
+         report("LOG", "LOG~1") + incomplete("LOG.TXT: 2 von 2 Teilen") + filesWritten("LOG.Pxx: LOG.BIN") + deleted(2) + "{R}",
      .status = 0, .calls = {"LOG.P01", "log.p01"}, .left = {"LOG.BIN", "log.p01", "log.p02"}},
     {.name = "ShortenedExtensionIsNoPart",
      .files = {partFile("logbook.p01x", "LOGBOOK.BIN"), partFile("logbook.7plus", "LOGBOOK.BIN")},
@@ -61,7 +61,7 @@ TEST(NamesPastTheRoom, MessageOnceAndTheRunGoesOn) {
         w.aliasRoom = c.room;
         fake::Outcome o = run(w);
         EXPECT_EQ(afterBanner(o), tooMany + msg("Korrektur von FOO.Pxx mit FOO.COR") + decoding("FOO") +
-                                      report("FOO", "") + "{R}")
+                                      report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}")
             << c.what;
         EXPECT_EQ(o.status, 0) << c.what;
     }

@@ -26,7 +26,7 @@ const RunCase phaseCases[] = {
     // Extraction from a named file and by scanning.
     {.name = "SourceThenDecodeWhatItWrote", .args = {"MAIL.TXT"}, .files = {plainFile("MAIL.TXT"), p01("OLD")},
      .decoder = {outcome("MAIL.TXT", 0, {written(p01("NEW"))})},
-     .output = extracting("MAIL.TXT") + decoding("NEW") + report("NEW", "") + "{R}", .status = 0,
+     .output = extracting("MAIL.TXT") + decoding("NEW") + report("NEW", "") + filesWritten("NEW.Pxx: NEW.BIN") + "{R}", .status = 0,
      .calls = {"MAIL.TXT -x", "NEW.P01"}},
     {.name = "SourceOutcome10", .args = {"MAIL.TXT"}, .files = {plainFile("MAIL.TXT")},
      .decoder = {outcome("MAIL.TXT", 10)},
@@ -49,11 +49,12 @@ const RunCase phaseCases[] = {
      .output = extracting("MAIL") + noneExtracted + "{R}", .status = 0, .calls = {"MAIL -x"}},
     {.name = "ScanThenDecodeOnlyNewParts", .args = {"/g"}, .files = {plainFile("MAIL.TXT"), p01("OLD")},
      .decoder = {outcome("MAIL.TXT", 0, {written(p01("NEW")), written(plainFile("NEW.TXT"))})},
-     .output = extracting("MAIL.TXT") + decoding("NEW") + report("NEW", "") + "{R}", .status = 0,
+     .output = extracting("MAIL.TXT") + decoding("NEW") + report("NEW", "") + filesWritten("NEW.Pxx: NEW.BIN") + "{R}", .status = 0,
      .calls = {"MAIL.TXT -x", "NEW.P01"}},
-    {.name = "ScanSkipsFileOfTheStartStep", .args = {"/g"},
+    {.name = "ScanTakesFileOfTheStartMoment", .args = {"/g"},
      .files = {withStamp(plainFile("SAME.TXT"), 10, 20, 30), withStamp(plainFile("PREV.TXT"), 10, 20, 28)},
-     .output = extracting("PREV.TXT") + noneExtracted + "{R}", .status = 0, .calls = {"PREV.TXT -x"}},
+     .output = extracting("SAME.TXT") + extracting("PREV.TXT") + noneExtracted + "{R}", .status = 0,
+     .calls = {"SAME.TXT -x", "PREV.TXT -x"}},
     {.name = "ScanAsksEachFile", .args = {"/s"}, .files = {plainFile("A.TXT"), plainFile("B.TXT"), plainFile("C.TXT")},
      .keys = {'J', 'N', keyEnterCode},
      .output = question("A.TXT", "extrahieren") + extracting("A.TXT") + question("B.TXT", "extrahieren") + declined("B.TXT") +
@@ -87,7 +88,7 @@ const RunCase phaseCases[] = {
 
     // Correction.
     {.name = "CorrectionThenDecode", .files = {correctionFile("FOO.COR", "FOO.EXE"), p01("FOO")},
-     .output = correcting("FOO", "FOO.COR") + decoding("FOO") + report("FOO", "") + "{R}", .status = 0,
+     .output = correcting("FOO", "FOO.COR") + decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}", .status = 0,
      .calls = {"FOO.COR", "FOO.P01"}},
     {.name = "SameTargetCorrectedOnce", .args = {"/c"},
      .files = {correctionFile("FOO.COR", "FOO.EXE"), correctionFile("BAR.COR", "FOO.EXE"), p01("FOO")},
@@ -122,7 +123,8 @@ const RunCase phaseCases[] = {
     // of its own are reported, never passed over in silence.
     {.name = "CorrectionRefused18", .args = {"/c"}, .files = {correctionFile("FOO.COR", "FOO.EXE"), p01("FOO")},
      .decoder = {outcome("FOO.COR", 18)},
-     .output = correcting("FOO", "FOO.COR") + msg("Fehler beim Korrigieren von FOO mit FOO.COR") + "{R}", .status = 0,
+     .output = correcting("FOO", "FOO.COR") + msg("Fehler beim Korrigieren von FOO mit FOO.COR") +
+         msg("FOO.COR gehört zu einer anderen Version des Files, -f würde es beschädigen.") + "{R}", .status = 0,
      .calls = {"FOO.COR"}},
     {.name = "CorrectionOutcome3", .args = {"/c"}, .files = {correctionFile("FOO.COR", "FOO.EXE"), p01("FOO")},
      .decoder = {outcome("FOO.COR", 3)},
@@ -161,7 +163,7 @@ const RunCase phaseCases[] = {
     {.name = "CorrectionBreakInDecoderThenN",
      .files = {correctionFile("A.COR", "A.EXE"), correctionFile("B.COR", "B.EXE"), p01("A"), p01("B")}, .keys = {'N'},
      .decoder = {outcome("A.COR", 256)},
-     .output = correcting("A", "A.COR") + abortQuestion + "\n" + decoding("A") + decoding("B") + report("A B", "") + "{R}", .status = 0,
+     .output = correcting("A", "A.COR") + abortQuestion + "\n" + decoding("A") + decoding("B") + report("A B", "") + filesWritten("A.Pxx: A.BIN;B.Pxx: B.BIN") + "{R}", .status = 0,
      .calls = {"A.COR", "A.P01", "B.P01"}},
     {.name = "CorrectionBreakInDecoderThenJ", .files = {correctionFile("A.COR", "A.EXE"), p01("A")}, .keys = {'J'},
      .decoder = {outcome("A.COR", 256)},
@@ -173,10 +175,10 @@ const RunCase phaseCases[] = {
     // "N" at the abort question during extraction leaves the flag set: the correction phase
     // asks its first question and then ends whatever the answer.
     {.name = "LeaveFlagCarriesIntoCorrection", .args = {"/m", "MAIL.TXT"},
-     .files = {correctionFile("FOO.COR", "FOO.EXE")}, .keys = {'N', 'J', 'J'},
+     .files = {plainFile("MAIL.TXT"), correctionFile("FOO.COR", "FOO.EXE")}, .keys = {'N', 'J', 'J'},
      .decoder = {outcome("MAIL.TXT", 256, {written(p01("FOO"))})},
      .output = extracting("MAIL.TXT") + abortQuestion + "\n" + question("FOO.Pxx", "mit FOO.COR korrigieren") +
-         question("FOO.Pxx", "decodieren") + decoding("FOO") + report("FOO", "") + "{R}",
+         question("FOO.Pxx", "decodieren") + decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}",
      .status = 0, .calls = {"MAIL.TXT -x", "FOO.P01"}},
 
     // Clean-up: only sources of successful decodes, and only those with their header line.
@@ -190,7 +192,8 @@ const RunCase phaseCases[] = {
          correcting("ABCDEFGH", "X1.COR") + decoding("FOO") +
          decoding("BAR") + msg("Decodierung von BAR.Pxx nicht erfolgreich.") + decoding("ABCDEFGH") +
          decoding("ABCDEFGH") + msg("Erfolgreich decodierte Quellfiles werden gelöscht.") +
-         report("FOO ABCDEFGH ABCDEFGH", "BAR") + "{R}",
+         report("FOO ABCDEFGH ABCDEFGH", "BAR") + incomplete("BAR.BIN: 1 von 1 Teilen") +
+         filesWritten("FOO.Pxx: FOO.BIN;ABCDEFGH.Pxx: ABCDEFGH.BIN;ABCDEFGH.7PL: ABCDEFGH.EXE") + deleted(5) + "{R}",
      // ".P" is no part extension, header line or not; FOO.P02 names another original and count,
      // so it is no part of the set FOO; the decoded originals stay.
      .status = 0, .calls = {"FOO.COR", "X1.COR", "FOO.P01", "BAR.P01", "ABCDEFGH.P01", "ABCDEFGH.7PL"},
@@ -200,7 +203,7 @@ const RunCase phaseCases[] = {
      .decoder = {outcome("FOO.P01", 2), outcome("BAR.P01", 10)},
      .output = decoding("FOO") + msg("Fehler beim Decodieren von FOO.Pxx") + decoding("BAR") +
          msg("Decodieren von BAR.Pxx abgebrochen.") + msg("Erfolgreich decodierte Quellfiles werden gelöscht.") +
-         report("", "FOO") + "{R}",
+         report("", "FOO") + incomplete("FOO.BIN: 1 von 1 Teilen") + "{R}",
      .status = 0, .calls = {"FOO.P01", "BAR.P01"}, .left = {"BAR.P01", "FOO.P01"}},
     {.name = "CleanupReadOnlyIsFatal", .args = {"/k"},
      .files = {[] { fake::File f = p01("FOO"); f.readOnly = true; return f; }(), p01("BAR")},
@@ -212,7 +215,7 @@ const RunCase phaseCases[] = {
     {.name = "CleanupUnreadableCorrectionShownOnce", .args = {"/k", "/d"},
      .files = {p01("A"), p01("B"), [] { fake::File f = correctionFile("A.COR", "A.EXE"); f.openError = 13; return f; }()},
      .output = decoding("A") + msg("Fehler beim Öffnen von A.COR") + decoding("B") +
-         msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report("A B", "") + "{R}",
+         msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report("A B", "") + filesWritten("A.Pxx: A.BIN;B.Pxx: B.BIN") + deleted(2) + "{R}",
      .status = 0, .calls = {"A.P01", "B.P01"}, .left = {"A.BIN", "A.COR", "B.BIN"}},
 };
 

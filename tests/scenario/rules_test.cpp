@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/end.h"
 #include "base/run_state.h"
 #include "tests/scenario/harness.h"
 
@@ -41,7 +42,7 @@ fake::File program(const std::string& path, bool executable = true) {
     return f;
 }
 
-const std::string decoded = decoding("FOO") + report("FOO", "") + "{R}";
+const std::string decoded = decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}";
 const std::string posixMissing = "7Plus-Decoder 7plus nicht vorhanden !\a\n{R}";
 const std::string windowsMissing = "7Plus-Decoder 7PLUS.EXE nicht vorhanden !\a\n{R}";
 const std::string longDir(5000, 'd');
@@ -76,9 +77,9 @@ const RulesCase rulesCases[] = {
      .status = 0, .calls = {"FOO.P01"}, .programs = {"A:7PLUS.EXE"}}},
     {.name = "ListOfTheOtherSystem", .files = {p01("FOO")},
      .posix = {.cwd = "/home/op/mail", .path = "C:\\A;C:\\B", .extra = {program("C:\\A\\7PLUS.EXE")},
-     .output = posixMissing, .status = 0},
+     .output = posixMissing, .status = exitNoDecoder},
      .windows = {.cwd = "C:\\HAM\\MAIL", .path = "/opt/a:/opt/b", .extra = {program("/opt/a/7plus")},
-     .output = windowsMissing, .status = 0}},
+     .output = windowsMissing, .status = exitNoDecoder}},
     // Windows keeps no execute right: any file of the decoder's name is tried.
     {.name = "ProgramWithoutExecuteRight", .files = {p01("FOO")},
      .posix = {.cwd = "/home/op/mail", .path = "/opt/a:/opt/b",
@@ -89,32 +90,32 @@ const RulesCase rulesCases[] = {
       .calls = {"FOO.P01"}, .programs = {"C:\\A\\7PLUS.EXE"}}},
     {.name = "CaseOfTheDecoderName", .files = {p01("FOO")},
      .posix = {.cwd = "/home/op/mail", .path = "/opt/a", .extra = {program("/opt/a/7PLUS")}, .output = posixMissing,
-     .status = 0},
+     .status = exitNoDecoder},
      .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\A", .extra = {program("c:\\a\\7plus.exe")}, .output = decoded,
      .status = 0, .calls = {"FOO.P01"}, .programs = {"C:\\A\\7PLUS.EXE"}}},
     // "/" before letters is a path where it separates directories, and options where it does not.
     {.name = "SlashPathOrOptionLetters",
-     .posix = {.cwd = "/home/op/mail", .path = "/usr/bin", .extra = {program("/usr/bin/7plus")},
+     .posix = {.cwd = "/home/op/mail", .path = "/usr/bin", .extra = {program("/usr/bin/7plus"), plainFile("/var/mail/op")},
      .args = {"/var/mail/op"},
       .output = msg("Extrahieren von 7Plus-Files aus /var/mail/op") + msg("Keine Files zum Decodieren extrahiert !") + "{R}",
       .status = 0, .calls = {"/var/mail/op -x"}, .programs = {"/usr/bin/7plus"}},
      .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\DOS", .extra = {program("C:\\DOS\\7PLUS.EXE")},
      .args = {"/var/mail/op"}, .output = msg("Ungültige Option !\a"), .status = 6}},
     {.name = "BackslashPathIsAFile",
-     .posix = {.cwd = "/home/op/mail", .path = "/usr/bin", .extra = {program("/usr/bin/7plus")},
+     .posix = {.cwd = "/home/op/mail", .path = "/usr/bin", .extra = {program("/usr/bin/7plus"), plainFile("mail\\op.txt")},
      .args = {"/t", "mail\\op.txt"},
       .output = msg("Extrahieren von 7Plus-Files aus mail\\op.txt") + msg("Keine entprechenden Files vorhanden !") + "{R}", .status = 0,
       .calls = {"mail\\op.txt -x"}, .programs = {"/usr/bin/7plus"}},
-     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\DOS", .extra = {program("C:\\DOS\\7PLUS.EXE")},
-     .args = {"/t", "C:\\MAIL\\OP.TXT"},
+     .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\DOS",
+     .extra = {program("C:\\DOS\\7PLUS.EXE"), plainFile("C:\\MAIL\\OP.TXT")}, .args = {"/t", "C:\\MAIL\\OP.TXT"},
       .output = msg("Extrahieren von 7Plus-Files aus C:\\MAIL\\OP.TXT") + msg("Keine entprechenden Files vorhanden !") + "{R}",
       .status = 0, .calls = {"C:\\MAIL\\OP.TXT -x"}, .programs = {"C:\\DOS\\7PLUS.EXE"}}},
     {.name = "NameReadAsAnOption", .files = {p01("-FOO")},
      .posix = {.cwd = "/home/op/mail", .path = "/usr/bin", .extra = {program("/usr/bin/7plus")},
-     .output = decoding("-FOO") + report("-FOO", "") + "{R}", .status = 0,
+     .output = decoding("-FOO") + report("-FOO", "") + filesWritten("-FOO.Pxx: -FOO.BIN") + "{R}", .status = 0,
       .calls = {"./-FOO.P01"}, .programs = {"/usr/bin/7plus"}},
      .windows = {.cwd = "C:\\HAM\\MAIL", .path = "C:\\DOS", .extra = {program("C:\\DOS\\7PLUS.EXE")},
-     .output = decoding("-FOO") + report("-FOO", "") + "{R}", .status = 0,
+     .output = decoding("-FOO") + report("-FOO", "") + filesWritten("-FOO.Pxx: -FOO.BIN") + "{R}", .status = 0,
       .calls = {".\\-FOO.P01"}, .programs = {"C:\\DOS\\7PLUS.EXE"}}},
     {.name = "RootDirectory", .files = {p01("FOO")},
      .posix = {.cwd = "/", .path = "/usr/bin", .extra = {program("/usr/bin/7plus")}, .output = decoded, .status = 0,
@@ -147,7 +148,8 @@ void checkSide(const RulesCase& c, const Side& side, fake::Rules rules) {
     fake::World w;
     w.rules = rules;
     w.cwd = side.cwd;
-    w.env.clear();
+    w.env = {rules == fake::Rules::posix ? std::pair<std::string, std::string>{"HOME", "/home/op"}
+                                       : std::pair<std::string, std::string>{"LOCALAPPDATA", "C:\\Users\\op"}};
     if (side.path != nullptr) w.env.push_back({"PATH", side.path});
     w.decoderInPath = false;
     w.files = c.files;

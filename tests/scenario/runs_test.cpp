@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/end.h"
 #include "base/run_state.h"
 #include "tests/scenario/harness.h"
 
@@ -26,7 +27,7 @@ const RunCase runCases[] = {
     {.name = "MissingSourceReachesDecoder", .args = {"NONE.TXT"}, .decoder = {outcome("NONE.TXT", 2)},
      .output = msg("Extrahieren von 7Plus-Files aus NONE.TXT") + msg("Fehler beim Extrahieren von NONE.TXT") +
          msg("Keine Files zum Decodieren extrahiert !") + "{R}",
-     .status = 0, .calls = {"NONE.TXT -x"}},
+     .status = exitSourceMissing, .calls = {"NONE.TXT -x"}},
     {.name = "DeleteWithoutWork", .args = {"/k"}, .output = nothingFound + "{R}", .status = 0},
     {.name = "CorrectOnlyWithDelete", .args = {"/c", "/k"}, .files = {p01("FOO"), correctionFile("FOO.COR", "FOO.BIN")},
      .output = msg("Korrektur von FOO.Pxx mit FOO.COR") + msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + "{R}",
@@ -34,15 +35,15 @@ const RunCase runCases[] = {
     {.name = "CorrectOnlyNoReport", .args = {"/c"}, .files = {p01("FOO"), correctionFile("FOO.COR", "FOO.BIN")},
      .output = msg("Korrektur von FOO.Pxx mit FOO.COR") + "{R}", .status = 0, .calls = {"FOO.COR"}},
     {.name = "OptionsPassedAsWords", .args = {"-y", "-k"}, .files = {p01("FOO")},
-     .output = decoding("FOO") + report("FOO", "") + "{R}", .status = 0, .calls = {"FOO.P01 -y -k"}},
+     .output = decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}", .status = 0, .calls = {"FOO.P01 -y -k"}},
 
     // Decoding: what qualifies, and the log.
     {.name = "SetDecodedOnceByFirstPart",
      .files = {p01("FOO"), partFile("FOO.P02", "FOO.BIN"), partFile("FOO.P03", "FOO.BIN")},
-     .output = decoding("FOO") + report("FOO", "") + "{R}", .status = 0, .calls = {"FOO.P01"}},
+     .output = decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}", .status = 0, .calls = {"FOO.P01"}},
     {.name = "SingleAndSetSameBase", .files = {partFile("FOO.7PL", "FOO.TXT"), p01("FOO")},
      .decoder = {outcome("FOO.P01", 2)},
-     .output = decoding("FOO") + decoding("FOO") + msg("Fehler beim Decodieren von FOO.Pxx") + report("FOO", "FOO") + "{R}",
+     .output = decoding("FOO") + decoding("FOO") + msg("Fehler beim Decodieren von FOO.Pxx") + report("FOO", "FOO") + incomplete("FOO.BIN: 1 von 1 Teilen") + filesWritten("FOO.7PL: FOO.TXT") + "{R}",
      .status = 0, .calls = {"FOO.7PL", "FOO.P01"}},
     {.name = "ShortExtensionsDoNotQualify",
      .files = {plainFile("FOO.P1"), plainFile("FOO.7P"), plainFile("FOO"), plainFile("FOO.P02")},
@@ -50,20 +51,20 @@ const RunCase runCases[] = {
 
     // Outcomes of a decode.
     {.name = "Outcome2", .files = {p01("FOO")}, .decoder = {outcome("FOO.P01", 2)},
-     .output = decoding("FOO") + msg("Fehler beim Decodieren von FOO.Pxx") + report("", "FOO") + "{R}", .status = 0,
+     .output = decoding("FOO") + msg("Fehler beim Decodieren von FOO.Pxx") + report("", "FOO") + incomplete("FOO.BIN: 1 von 1 Teilen") + "{R}", .status = 0,
      .calls = {"FOO.P01"}},
     {.name = "Outcome9", .files = {p01("FOO")}, .decoder = {outcome("FOO.P01", 9)},
-     .output = decoding("FOO") + msg("Bit 8 fehlt - FOO.Pxx nicht decodierbar.") + report("", "FOO") + "{R}",
+     .output = decoding("FOO") + msg("Bit 8 fehlt - FOO.Pxx nicht decodierbar.") + report("", "FOO") + incomplete("FOO.BIN: 1 von 1 Teilen") + "{R}",
      .status = 0, .calls = {"FOO.P01"}},
     {.name = "Outcome10IsInNeitherList", .files = {p01("FOO")}, .decoder = {outcome("FOO.P01", 10)},
      .output = decoding("FOO") + msg("Decodieren von FOO.Pxx abgebrochen.") + report("", "") + "{R}", .status = 0,
      .calls = {"FOO.P01"}},
     {.name = "Outcome11", .files = {p01("FOO")}, .decoder = {outcome("FOO.P01", 11)},
-     .output = decoding("FOO") + msg("Decodierung von FOO.Pxx nicht erfolgreich.") + report("", "FOO") + "{R}",
+     .output = decoding("FOO") + msg("Decodierung von FOO.Pxx nicht erfolgreich.") + report("", "FOO") + incomplete("FOO.BIN: 1 von 1 Teilen") + "{R}",
      .status = 0, .calls = {"FOO.P01"}},
     {.name = "SilentOutcomes", .files = {p01("A"), p01("B"), p01("C"), p01("D")},
      .decoder = {outcome("A.P01", 1), outcome("B.P01", 16), outcome("C.P01", 257), outcome("D.P01", 512)},
-     .output = decoding("A") + decoding("B") + decoding("C") + decoding("D") + report("", "A B C D") + "{R}",
+     .output = decoding("A") + decoding("B") + decoding("C") + decoding("D") + report("", "A B C D") + incomplete("A.BIN: 1 von 1 Teilen;B.BIN: 1 von 1 Teilen;C.BIN: 1 von 1 Teilen;D.BIN: 1 von 1 Teilen") + "{R}",
      .status = 0,
      .calls = {"A.P01", "B.P01", "C.P01", "D.P01"}},
     {.name = "Outcome12EndsWithoutReport", .files = {p01("FOO"), p01("BAR")}, .decoder = {outcome("FOO.P01", 12)},
@@ -73,7 +74,7 @@ const RunCase runCases[] = {
      .calls = {"FOO.P01"}},
     {.name = "BreakInDecoderGoOn", .files = {p01("FOO"), p01("BAR")}, .keys = {'n'},
      .decoder = {outcome("FOO.P01", 256)},
-     .output = decoding("FOO") + abortQuestion + "\n" + decoding("BAR") + report("BAR", "FOO") + "{R}", .status = 0,
+     .output = decoding("FOO") + abortQuestion + "\n" + decoding("BAR") + report("BAR", "FOO") + incomplete("FOO.BIN: 1 von 1 Teilen") + filesWritten("BAR.Pxx: BAR.BIN") + "{R}", .status = 0,
      .calls = {"FOO.P01", "BAR.P01"}},
     {.name = "BreakInDecoderStop", .files = {p01("BAR"), p01("FOO")}, .keys = {'J'},
      .decoder = {outcome("FOO.P01", 256)},
@@ -82,7 +83,7 @@ const RunCase runCases[] = {
     {.name = "AbortQuestionRepeats", .files = {p01("FOO")}, .keys = {'x', keyEnterCode, 'Y', 'n'},
      .decoder = {outcome("FOO.P01", 256)},
      .output = decoding("FOO") + abortQuestion + prompt("Zwirbelhut abbrechen [J/N] ?\a") + prompt("Zwirbelhut abbrechen [J/N] ?\a") +
-         prompt("Zwirbelhut abbrechen [J/N] ?\a") + "\n" + report("", "FOO") + "{R}",
+         prompt("Zwirbelhut abbrechen [J/N] ?\a") + "\n" + report("", "FOO") + incomplete("FOO.BIN: 1 von 1 Teilen") + "{R}",
      .status = 0, .calls = {"FOO.P01"},
      .germanOnly = "in English Y answers the abort question: the English table asks it"},
     {.name = "DecoderStartFails", .files = {p01("FOO")},
@@ -91,7 +92,7 @@ const RunCase runCases[] = {
 
     // Questions before each decode ("/m").
     {.name = "ConfirmYes", .args = {"/m"}, .files = {p01("FOO")}, .keys = {'j'},
-     .output = question("FOO.Pxx", "decodieren") + decoding("FOO") + report("FOO", "") + "{R}", .status = 0,
+     .output = question("FOO.Pxx", "decodieren") + decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}", .status = 0,
      .calls = {"FOO.P01"}},
     {.name = "ConfirmNoAndEnter", .args = {"/m"}, .files = {p01("FOO"), p01("BAR")}, .keys = {'n', keyEnterCode},
      .output = question("FOO.Pxx", "decodieren") + declined("FOO.Pxx") + question("BAR.Pxx", "decodieren") + declined("BAR.Pxx") +
@@ -100,12 +101,12 @@ const RunCase runCases[] = {
     {.name = "ConfirmRepeatsForOtherKeys", .args = {"/m"}, .files = {p01("FOO")}, .keys = {'A', ' ', 3, F1, 'y'},
      .output = question("FOO.Pxx", "decodieren") + question("FOO.Pxx", "decodieren") + question("FOO.Pxx", "decodieren") +
          question("FOO.Pxx", "decodieren") + question("FOO.Pxx", "decodieren") + question("FOO.Pxx", "decodieren") +
-         decoding("FOO") + report("FOO", "") + "{R}",
+         decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}",
      .status = 0, .calls = {"FOO.P01"}},
     {.name = "EscThenNSkipsOnlyThatFile", .args = {"/m"}, .files = {p01("FOO"), p01("BAR")},
      .keys = {keyEscCode, 'N', 'J'},
      .output = question("FOO.Pxx", "decodieren") + abortQuestion + "\n" + question("BAR.Pxx", "decodieren") +
-         decoding("BAR") + report("BAR", "") + "{R}",
+         decoding("BAR") + report("BAR", "") + filesWritten("BAR.Pxx: BAR.BIN") + "{R}",
      .status = 0, .calls = {"BAR.P01"}},
     // The file decoded before the Esc keeps its status and is still reported as decoded.
     {.name = "EscThenJKeepsEarlierDecode", .args = {"/m"}, .files = {p01("BAR"), p01("FOO")},

@@ -26,16 +26,21 @@ struct AgeCase {
 void PrintTo(const AgeCase& c, std::ostream* os) { *os << c.name; }
 
 const AgeCase ageCases[] = {
-    {.name = "AtStartIsNew", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
-     .stamp = {2026, 12, 22, 10, 20, 31, 50}, .decoded = true},
+    // Every file stamped up to the start was written before it; what the run writes comes after.
+    {.name = "AtStartIsOld", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
+     .stamp = {2026, 12, 22, 10, 20, 31, 50}, .decoded = false},
+    {.name = "JustAfterStartIsNew", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
+     .stamp = {2026, 12, 22, 10, 20, 31, 51}, .decoded = true},
     {.name = "JustBeforeStartIsOld", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
      .stamp = {2026, 12, 22, 10, 20, 31, 49}, .decoded = false},
     {.name = "SameTwoSecondsBeforeStartIsOld", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
      .stamp = {2026, 12, 22, 10, 20, 30, 0}, .decoded = false},
-    // On FAT the start is cut to its 2-second step, so a file written right after it, stamped
-    // at the step's beginning, is new.
-    {.name = "FatSameStepIsNew", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
-     .stamp = {2026, 12, 22, 10, 20, 30, 0}, .decoded = true, .step = 2000000000},
+    // On FAT a file written before the start in its 2-second step carries the step's beginning;
+    // the run waits for the next step before it starts the decoder.
+    {.name = "FatSameStepIsOld", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
+     .stamp = {2026, 12, 22, 10, 20, 30, 0}, .decoded = false, .step = 2000000000},
+    {.name = "FatNextStepIsNew", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
+     .stamp = {2026, 12, 22, 10, 20, 32, 0}, .decoded = true, .step = 2000000000},
     {.name = "FatStepBeforeIsOld", .args = {"MAIL.TXT"}, .start = {2026, 12, 22, 10, 20, 31, 50},
      .stamp = {2026, 12, 22, 10, 20, 28, 0}, .decoded = false, .step = 2000000000},
     {.name = "CutoffAtFifteenMinutes", .args = {"/t"}, .start = {2026, 12, 22, 10, 20, 31, 0},
@@ -86,7 +91,7 @@ TEST_P(Age, DecodesOnlyNewFiles) {
     w.stampStep = c.step;
     fake::File f = partFile("FOO.P01", "FOO.BIN");
     f.stamp = c.stamp;
-    w.files = {f};
+    w.files = {plainFile("MAIL.TXT"), f};
     fake::Outcome o = run(w);
     EXPECT_EQ(o.status, 0);
     bool decoded = std::find(o.calls.begin(), o.calls.end(), "FOO.P01") != o.calls.end();

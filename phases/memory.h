@@ -1,0 +1,40 @@
+// The memory of a mailbox: the mails earlier runs scanned, the sets they decoded and the sets that
+// wait for parts, kept between runs in one file per directory in the user's state folder, never
+// in the mailbox itself. Read and written under the directory lock. What cannot be read costs
+// work, never a file: the run says so once and goes on as if nothing were remembered.
+#pragma once
+
+#include <cstdint>
+
+#include "base/run_state.h"
+#include "platform/platform.h"
+
+// The most mails and the most sets remembered; beyond them the oldest are forgotten first.
+constexpr std::uint32_t maxMemoryMails = 4096;
+constexpr std::uint32_t maxMemorySets = 4096;
+
+// Reads the memory of the working directory (a missing file is an empty memory). Under "/a" it
+// is read too, so that nothing of it is lost, but never consulted.
+void loadMemory();
+// Writes the memory back where this run changed it: beside its place, then renamed into it.
+void saveMemory();
+
+// The mail (a regular file, by its identity) was scanned by an earlier run and has not changed
+// since (never under "/a"). Every file a scan meets is asked, so the memory knows it is there.
+bool mailKnown(const platform::FileIdentity& mail);
+// A scan has looked at every file of the directory: a remembered mail it did not meet is gone.
+void noteWholeScan();
+void rememberMail(const platform::FileIdentity& mail);
+// The set was decoded by an earlier run (the same original name, length and stamp). A set whose
+// parts carry no stamp has no identity: it is never remembered.
+bool setDecodedBefore(const SetKey& set);
+// The decode of the set wrote the file.
+void rememberDecoded(const SetKey& set, const platform::FileIdentity& written);
+// The set waits for parts or for its correction; fingerprint stands for its files as they are.
+void rememberWaiting(const SetKey& set, std::uint64_t fingerprint);
+// The memory holds the set as waiting, and its files are no longer those it waited with.
+bool waitingSetChanged(const SetKey& set, std::uint64_t fingerprint);
+
+// Mixes a file's identity into a fingerprint (begin with fingerprintStart).
+constexpr std::uint64_t fingerprintStart = 14695981039346656037ULL;
+std::uint64_t fingerprintWith(std::uint64_t fingerprint, std::uint32_t index, const platform::FileIdentity& file);
