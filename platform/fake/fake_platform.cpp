@@ -1,6 +1,6 @@
 // The fake platform: every primitive of platform.h over an in-memory world: a directory of
-// entries, a console, a clock and a table of programs. The rules over them are platform/common/'s,
-// as on every system; nothing of them is copied here.
+// entries, the program's own files by full path, a console, a clock and a table of programs. The
+// rules over them are platform/common/'s, as on every system; nothing of them is copied here.
 
 #include "platform/fake/fake_platform.h"
 
@@ -17,6 +17,7 @@ struct Open {
     bool used = false;
     std::size_t file = 0;
     std::size_t offset = 0;
+    bool writing = false;                 // made by fileCreate: written, never read
 };
 
 struct FakeState {
@@ -32,6 +33,7 @@ struct FakeState {
     std::size_t keyPos = 0;
     int pendingScan = -1;
     bool breakNoted = false;
+    int sleptMs = 0;                      // slept, not yet a whole hundredth on the clock
     Open opens[8];
     std::jmp_buf exit{};
 };
@@ -57,14 +59,20 @@ long exactFile(const std::string& name) {
     return -1;
 }
 
-// The file of exactly this name: a path into the current directory as its bare name; on
-// Windows found regardless of case, as the system finds it.
-long findFile(const char* path) {
+// A path into the current directory as its bare name; any other name as it is.
+std::string localName(const char* path) {
     std::string name = path;
     std::string prefix = st.world.cwd + separator();
     std::string here = std::string(".") + separator();
     if (name.compare(0, prefix.size(), prefix) == 0) name = name.substr(prefix.size());
     if (name.compare(0, 2, here) == 0) name = name.substr(2);
+    return name;
+}
+
+// The file of exactly this name: a path into the current directory as its bare name; on
+// Windows found regardless of case, as the system finds it.
+long findFile(const char* path) {
+    std::string name = localName(path);
     long exact = exactFile(name);
     if (exact >= 0 || !windowsRules()) return exact;
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
@@ -136,11 +144,94 @@ int emit(const std::string& text) {
     return 0;
 }
 
+const char* envOf(const fake::World& world, const char* name) {
+    for (const auto& [key, value] : world.env) {
+        if (key == name) return value.c_str();
+    }
+    return nullptr;
+}
+
+// The folder of the program's own files as the backend of the world's rules names it from the
+// world's environment; empty where it names none.
+std::string stateFolderOf(const fake::World& world) {
+    auto trimmed = [](std::string dir, const char* marks) {
+        while (!dir.empty() && std::strchr(marks, dir.back()) != nullptr) dir.pop_back();
+        return dir;
+    };
+    if (world.rules == fake::Rules::windows) {
+        const char* base = envOf(world, "LOCALAPPDATA");
+        return base == nullptr || base[0] == '\0' ? "" : trimmed(base, "\\/") + "\\Zwirbelhut";
+    }
+    const char* xdg = envOf(world, "XDG_STATE_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return trimmed(xdg, "/") + "/zwirbelhut";
+    const char* home = envOf(world, "HOME");
+    return home == nullptr || home[0] == '\0' ? "" : trimmed(home, "/") + "/.local/state/zwirbelhut";
+}
+
+// True when the path lies in the world's state folder (on Windows regardless of case).
+bool inStateFolder(const fake::World& world, const std::string& path) {
+    const std::string folder = stateFolderOf(world);
+    if (folder.empty()) return false;
+    const std::string prefix = folder + (world.rules == fake::Rules::windows ? '\\' : '/');
+    if (path.size() <= prefix.size()) return false;
+    const std::string head = path.substr(0, prefix.size());
+    return world.rules == fake::Rules::windows ? lower(head) == lower(prefix) : head == prefix;
+}
+
+// The moment, taken as UTC, as a table writes it.
+fake::DateTime dateTimeOf(platform::Moment moment) {
+    constexpr long long nsPerSecond = 1000000000LL;
+    long long seconds = moment / nsPerSecond;
+    long long ns = moment % nsPerSecond;
+    if (ns < 0) {
+        seconds--;
+        ns += nsPerSecond;
+    }
+    long long days = seconds / 86400;
+    long long rest = seconds % 86400;
+    if (rest < 0) {
+        days--;
+        rest += 86400;
+    }
+    // The proleptic Gregorian calendar from days since 1970-01-01 (momentOf the other way).
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long doe = days - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    return fake::DateTime{year,
+                          month,
+                          static_cast<int>(doy - (153 * mp + 2) / 5 + 1),
+                          static_cast<int>(rest / 3600),
+                          static_cast<int>(rest / 60 % 60),
+                          static_cast<int>(rest % 60),
+                          static_cast<int>(ns / 10000000LL)};
+}
+
+// The open slot of a file made by fileCreate, or null.
+Open* writingSlot(std::intptr_t handle) {
+    if (handle < 0 || handle >= static_cast<std::intptr_t>(sizeof st.opens / sizeof st.opens[0])) return nullptr;
+    Open& o = st.opens[handle];
+    return o.used && o.writing ? &o : nullptr;
+}
+
 }  // namespace
 
 namespace fake {
 
 void install(const World& world) {
+    // The files of the state folder of the world before, with their identities, when asked for.
+    std::vector<std::pair<File, unsigned long>> kept;
+    if (world.keepState) {
+        for (std::size_t i = 0; i < st.world.files.size(); i++) {
+            if (!st.deleted[i] && inStateFolder(st.world, st.world.files[i].name)) {
+                kept.emplace_back(st.world.files[i], st.serial[i]);
+            }
+        }
+    }
     st.world = world;
     st.out = Outcome{};
     if (world.decoderInPath) {
@@ -158,7 +249,14 @@ void install(const World& world) {
     st.deleted.assign(st.world.files.size(), false);
     st.serial.clear();
     for (std::size_t i = 0; i < st.world.files.size(); i++) st.serial.push_back(st.nextSerial++);
+    for (const auto& [file, serial] : kept) {
+        if (exactFile(file.name) >= 0) continue;
+        st.world.files.push_back(file);
+        st.deleted.push_back(false);
+        st.serial.push_back(serial);
+    }
     st.installs++;
+    st.sleptMs = 0;
     st.decoderUsed.assign(st.world.decoder.size(), false);
     st.keyPos = 0;
     st.pendingScan = -1;
@@ -363,7 +461,9 @@ int fileOpenRead(const char* name, std::intptr_t* handle, Moment* lastWrite) {
 }
 
 int fileRead(std::intptr_t handle, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
+    if (handle < 0 || handle >= static_cast<std::intptr_t>(sizeof st.opens / sizeof st.opens[0])) return EBADF;
     Open& o = st.opens[handle];
+    if (!o.used || o.writing) return EBADF;
     const fake::File& f = st.world.files[o.file];
     if (f.readError != 0) return f.readError;
     std::size_t n = f.content.size() > o.offset ? f.content.size() - o.offset : 0;
@@ -375,7 +475,9 @@ int fileRead(std::intptr_t handle, unsigned char* buffer, std::size_t capacity, 
 }
 
 int fileClose(std::intptr_t handle) {
+    if (handle < 0 || handle >= static_cast<std::intptr_t>(sizeof st.opens / sizeof st.opens[0])) return EBADF;
     Open& o = st.opens[handle];
+    if (!o.used) return EBADF;
     o.used = false;
     return st.world.files[o.file].closeError;
 }
@@ -417,9 +519,88 @@ LockState directoryLock(const char*, int* error) {
     return st.world.lock;
 }
 
+// One clock for both: the world's. It moves only while the program sleeps.
 Moment clockNow() { return fake::momentOf(st.world.clock); }
+Moment stampClockNow() { return fake::momentOf(st.world.clock); }
 
 Moment stampStep(const char*) { return st.world.stampStep; }
+
+void sleepMs(int ms) {
+    if (ms <= 0) return;
+    const long long total = static_cast<long long>(st.sleptMs) + ms;
+    st.sleptMs = static_cast<int>(total % 10);
+    st.world.clock = dateTimeOf(fake::momentOf(st.world.clock) + total / 10 * 10000000LL);
+}
+
+// The fake has no time zone: the moment is packed as UTC.
+std::uint32_t dosStampOf(Moment moment) {
+    const fake::DateTime t = dateTimeOf(moment);
+    if (t.year < 1980 || t.year > 2107) return 0;
+    return static_cast<std::uint32_t>(t.year - 1980) << 25 | static_cast<std::uint32_t>(t.month) << 21 |
+           static_cast<std::uint32_t>(t.day) << 16 | static_cast<std::uint32_t>(t.hour) << 11 |
+           static_cast<std::uint32_t>(t.minute) << 5 | static_cast<std::uint32_t>(t.second / 2);
+}
+
+int stateFolder(char* out, std::size_t capacity) {
+    if (capacity > 0) out[0] = '\0';
+    if (st.world.stateError != 0) return st.world.stateError;
+    const std::string folder = stateFolderOf(st.world);
+    if (folder.empty()) return ENOENT;
+    if (folder.size() + 1 > capacity) return ENAMETOOLONG;
+    std::memcpy(out, folder.c_str(), folder.size() + 1);
+    return 0;
+}
+
+// A new file of the world, open for writing; a name taken (on Windows regardless of case) gives
+// EEXIST. One in the current directory is listed from now on.
+int fileCreate(const char* path, std::intptr_t* handle) {
+    if (findFile(path) >= 0) return EEXIST;
+    const std::string name = localName(path);
+    if (st.world.stateReadOnly && inStateFolder(st.world, name)) return EACCES;
+    for (std::size_t o = 0; o < sizeof st.opens / sizeof st.opens[0]; o++) {
+        if (st.opens[o].used) continue;
+        fake::File f;
+        f.name = name;
+        f.stamp = st.world.clock;
+        st.world.files.push_back(f);
+        st.deleted.push_back(false);
+        st.serial.push_back(st.nextSerial++);
+        if (isBare(name)) st.nameChanges++;
+        st.opens[o] = Open{true, st.world.files.size() - 1, 0, true};
+        *handle = static_cast<std::intptr_t>(o);
+        return 0;
+    }
+    return EMFILE;
+}
+
+// Each write stamps the file by the clock.
+int fileWrite(std::intptr_t handle, const void* data, std::size_t length) {
+    Open* o = writingSlot(handle);
+    if (o == nullptr) return EBADF;
+    fake::File& f = st.world.files[o->file];
+    f.content.append(static_cast<const char*>(data), length);
+    f.stamp = st.world.clock;
+    return 0;
+}
+
+int fileCommit(std::intptr_t handle) { return writingSlot(handle) != nullptr ? 0 : EBADF; }
+
+// The file keeps its identity under the new name; one that stood there is gone.
+int fileReplace(const char* from, const char* to) {
+    const long i = findFile(from);
+    if (i < 0) return ENOENT;
+    const long j = findFile(to);
+    if (j == i) return 0;
+    if (j >= 0) {
+        if (st.world.files[static_cast<std::size_t>(j)].directory) return EISDIR;
+        st.deleted[static_cast<std::size_t>(j)] = true;
+    }
+    fake::File& f = st.world.files[static_cast<std::size_t>(i)];
+    const std::string name = localName(to);
+    if (isBare(f.name) || isBare(name)) st.nameChanges++;
+    f.name = name;
+    return 0;
+}
 
 int programRunWait(const char* path, const char* const* argv, ProgramResult* result) {
     std::string call;

@@ -1,9 +1,10 @@
 // The deterministic fake behind platform.h, for scenario tests: an in-memory directory with
-// stamps, scripted keys, a scripted decoder keyed by its first argument, a fixed clock, and
-// a transcript of the console with intensity changes. Where the platforms differ it follows
-// the rules of the POSIX or of the Windows backend, as the world chooses. Its files are named as
-// on Linux (any length, case kept) and listed under DOS names by the backends' common rules
-// (platform/common/name_view.h). Test code: it may use the library.
+// stamps, scripted keys, a scripted decoder keyed by its first argument, a clock that moves only
+// when the program sleeps, a folder of the program's own files, and a transcript of the console
+// with intensity changes. Where the platforms differ it follows the rules of the POSIX or of the
+// Windows backend, as the world chooses. Its files are named as on Linux (any length, case kept)
+// and listed under DOS names by the backends' common rules (platform/common/name_view.h). Test
+// code: it may use the library.
 #pragma once
 
 #include <csetjmp>
@@ -24,6 +25,7 @@ platform::Moment momentOf(const DateTime& t);
 
 struct File {
     std::string name;                     // real bare name in the current directory, or a full path
+                                          // (every directory of a path is there; none is listed)
     std::string content;
     DateTime stamp{2026, 12, 22, 9, 0, 0, 0};
     bool directory = false;
@@ -58,15 +60,21 @@ constexpr int breakKey = -1;              // in keys: the break key is pressed a
 //            file counting as a program; "ZWIRB"; line end CR LF; ".\" before such a name
 enum class Rules { posix, windows };
 
+// The folder of the program's own files (platform::stateFolder) follows the rule of the real
+// backend over env: posix an absolute XDG_STATE_HOME + "/zwirbelhut", else HOME +
+// "/.local/state/zwirbelhut"; windows LOCALAPPDATA + "\\Zwirbelhut". Its files are Files by full
+// path; they last for one world, unless the next world is installed with keepState.
 struct World {
     Rules rules = Rules::posix;
     std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> env{{"PATH", "/usr/bin"}};
+    std::vector<std::pair<std::string, std::string>> env{{"PATH", "/usr/bin"}, {"HOME", "/home/op"},
+                                                       {"LOCALAPPDATA", "C:\\Users\\op\\AppData\\Local"}};
     std::string cwd = "/home/op/mail";
     std::vector<File> files;              // in listing order
     std::vector<int> keys;
     std::vector<DecoderRun> decoder;
-    DateTime clock{2026, 12, 22, 10, 20, 30, 0};
+    DateTime clock{2026, 12, 22, 10, 20, 30, 0};  // both clocks; sleepMs moves it on (in whole
+                                                  // hundredths, the rest kept for the next sleep)
     platform::Moment stampStep = 1;       // 2 s for a FAT directory
     std::string breakAfter;               // the break key is pressed once the console shows this
     std::string failAfter;                // console writes fail once the console shows this
@@ -76,6 +84,10 @@ struct World {
     platform::LockState lock = platform::lockTaken;  // what taking the directory lock gives
     int lockError = 0;                    // its error number for lockRefused
     bool dirForeign = false;              // the directory is writable by others, not sticky
+    int stateError = 0;                   // stateFolder fails with this error number
+    bool stateReadOnly = false;           // fileCreate in the state folder fails (EACCES)
+    bool keepState = false;               // install keeps the files that lie in the state folder
+                                          // of the world before (the world's own files win)
 };
 
 struct Outcome {

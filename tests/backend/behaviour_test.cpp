@@ -1,8 +1,9 @@
 // One table of what the backends promise the rules above them, run alike against the fake, the
 // POSIX backend and the Windows backend (under Wine), so that the fake cannot drift from the
-// systems: listing, kinds, stamps, text reading, deletion, identities, reports of changes and
-// program starts and ends. Each row prepares a directory (behaviour.h) and looks at it through
-// the primitives of platform.h only.
+// systems: listing, kinds, stamps and clocks, text reading, the program's own files written and
+// renamed, deletion, identities, reports of changes and program starts and ends. Each row
+// prepares a directory (behaviour.h) and looks at it through the primitives of platform.h (and
+// the text files of platform/files.h over them).
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "tests/backend/behaviour.h"
 
@@ -76,6 +78,46 @@ std::string readAll(const char* name, platform::Moment* stamp) {
 }
 
 const std::string hiddenName() { return backend_test::windowsRules() ? "HIDDEN.TXT" : ".hidden"; }
+
+// The full path of a name in the current directory, as the program names its own files.
+std::string fullPath(const std::string& name) {
+    char dir[platform::pathCapacity];
+    EXPECT_EQ(platform::currentDirectory(dir, sizeof dir), 0);
+    return std::string(dir) + platform::dirSeparator() + name;
+}
+
+// A file of the program's own, made, written in two pieces, committed and closed. 0 or the
+// error number of the first step that failed.
+int writeOwnFile(const std::string& path, const std::string& content) {
+    std::intptr_t handle = -1;
+    int err = platform::fileCreate(path.c_str(), &handle);
+    if (err != 0) return err;
+    const std::size_t half = content.size() / 2;
+    err = platform::fileWrite(handle, content.data(), half);
+    if (err == 0) err = platform::fileWrite(handle, content.data() + half, content.size() - half);
+    if (err == 0) err = platform::fileCommit(handle);
+    const int closed = platform::fileClose(handle);
+    return err != 0 ? err : closed;
+}
+
+// The lines of a text file read through platform/files.h.
+std::vector<std::string> textLines(const std::string& name) {
+    std::vector<std::string> lines;
+    platform::TextFile file{};
+    EXPECT_EQ(platform::textOpen(name.c_str(), &file), 0) << name;
+    if (file.slot < 0) return lines;
+    for (;;) {
+        bool atEnd = false;
+        EXPECT_EQ(platform::textAtEnd(&file, &atEnd), 0);
+        if (atEnd) break;
+        char line[256];
+        std::size_t length = 0;
+        EXPECT_EQ(platform::textReadLine(&file, line, sizeof line, &length), 0);
+        lines.emplace_back(line, length);
+    }
+    EXPECT_EQ(platform::textClose(&file), 0);
+    return lines;
+}
 
 struct Row {
     const char* name;
@@ -163,15 +205,110 @@ const Row rows[] = {
              EXPECT_NE(platform::fileOpenRead("sub", &handle, &unused), 0);
              EXPECT_EQ(platform::fileOpenRead("missing.txt", &handle, &unused), platform::errorNotFound());
          }},
-    {.name = "a_file_written_after_the_clock_was_read_is_not_stamped_earlier",
+    {.name = "a_file_written_after_the_stamping_clock_was_read_is_not_stamped_earlier",
      .entries = {},
      .check =
          [] {
-             const platform::Moment before = platform::clockNow();
+             const platform::Moment before = platform::stampClockNow();
              backend_test::writeFile("new.txt", "n");
              const platform::Moment step = platform::stampStep("");
              ASSERT_GE(step, 1);
              EXPECT_GE(identityOf("new.txt").lastWrite, before - before % step);
+         }},
+    {.name = "the_stamping_clock_never_leads_the_fine_one_and_a_file_written_once_it_has_passed_is_later",
+     .entries = {},
+     .check =
+         [] {
+             ASSERT_EQ(platform::stampStep(""), 1);
+             for (int i = 0; i < 100; i++) {
+                 const platform::Moment stamping = platform::stampClockNow();
+                 ASSERT_LE(stamping, platform::clockNow()) << i;
+             }
+             for (int round = 0; round < 5; round++) {
+                 const platform::Moment fine = platform::clockNow();
+                 int slept = 0;
+                 while (platform::stampClockNow() <= fine && slept < 1000) {
+                     platform::sleepMs(1);
+                     slept++;
+                 }
+                 ASSERT_LT(slept, 1000) << "the stamping clock stands still";
+                 backend_test::writeFile("later.txt", "l");
+                 EXPECT_GT(identityOf("later.txt").lastWrite, fine) << round;
+             }
+         }},
+    {.name = "a_dos_stamp_is_the_moment_in_two_second_steps",
+     .entries = {{"stamped.txt", EntryKind::file, "s"}},
+     .check =
+         [] {
+             const platform::Moment stamp = identityOf("stamped.txt").lastWrite;
+             const std::uint32_t dos = platform::dosStampOf(stamp);
+             ASSERT_NE(dos, 0u);
+             EXPECT_GE((dos >> 25) + 1980, 2025u);
+             EXPECT_GE((dos >> 21) & 15, 1u);
+             EXPECT_LE((dos >> 21) & 15, 12u);
+             EXPECT_GE((dos >> 16) & 31, 1u);
+             EXPECT_LE((dos >> 11) & 31, 23u);
+             EXPECT_LE((dos >> 5) & 63, 59u);
+             // Zones lie whole minutes from UTC: the seconds are UTC's, halved.
+             constexpr platform::Moment second = 1000000000LL;
+             EXPECT_EQ((dos & 31) * 2, static_cast<std::uint32_t>(stamp / second % 60 / 2 * 2));
+             const platform::Moment step = stamp - stamp % (2 * second);
+             EXPECT_EQ(platform::dosStampOf(step), dos);
+             EXPECT_EQ(platform::dosStampOf(step + 2 * second - 1), dos);
+             EXPECT_NE(platform::dosStampOf(step + 2 * second), dos);
+             EXPECT_NE(platform::dosStampOf(platform::clockNow()), 0u);
+             // 1979-06-01 and 2108-06-01, far from the bounds in every zone.
+             EXPECT_EQ(platform::dosStampOf(297043200LL * second), 0u);
+             EXPECT_EQ(platform::dosStampOf(4367952000LL * second), 0u);
+         }},
+    {.name = "an_own_file_made_written_and_committed_reads_back_by_its_full_path",
+     .entries = {{"sub", EntryKind::directory, ""}},
+     .check =
+         [] {
+             const std::string path = fullPath(std::string("sub") + platform::dirSeparator() + "own.txt");
+             const std::string text = "first line\r\nsecond \xc3\xa4\r\n\r\nlast";
+             ASSERT_EQ(writeOwnFile(path, text), 0);
+             EXPECT_EQ(textLines(path), (std::vector<std::string>{"first line", "second \xc3\xa4", "", "last"}));
+             platform::Moment stamp = 0;
+             EXPECT_EQ(readAll(path.c_str(), &stamp), text);
+             const FileIdentity made = identityOf(path.c_str());
+             EXPECT_EQ(made.kind, platform::kindFile);
+             EXPECT_EQ(made.size, static_cast<std::int64_t>(text.size()));
+             EXPECT_EQ(made.lastWrite, stamp);
+             EXPECT_EQ(platform::fileRemove(path.c_str()), 0);
+             EXPECT_EQ(identityOf(path.c_str()).kind, platform::kindNone);
+         }},
+    {.name = "a_taken_name_is_not_made_anew_and_its_file_stays_as_it_was",
+     .entries = {{"taken.txt", EntryKind::file, "old bytes"}, {"sub", EntryKind::directory, ""}},
+     .check =
+         [] {
+             const FileIdentity before = identityOf("taken.txt");
+             for (const std::string& taken : {fullPath("taken.txt"), fullPath("sub")}) {
+                 std::intptr_t handle = -1;
+                 EXPECT_NE(platform::fileCreate(taken.c_str(), &handle), 0) << taken;
+             }
+             platform::Moment stamp = 0;
+             EXPECT_EQ(readAll(fullPath("taken.txt").c_str(), &stamp), "old bytes");
+             EXPECT_TRUE(sameIdentity(before, identityOf("taken.txt")));
+         }},
+    {.name = "a_replace_puts_the_new_file_under_the_old_name_in_one_step",
+     .entries = {{"memory.txt", EntryKind::file, "old memory"}},
+     .check =
+         [] {
+             const std::string memory = fullPath("memory.txt");
+             const std::string fresh = fullPath("memory.new");
+             ASSERT_EQ(writeOwnFile(fresh, "new memory"), 0);
+             const FileIdentity written = identityOf(fresh.c_str());
+             ASSERT_EQ(platform::fileReplace(fresh.c_str(), memory.c_str()), 0);
+             EXPECT_EQ(identityOf(fresh.c_str()).kind, platform::kindNone);
+             EXPECT_TRUE(sameIdentity(written, identityOf(memory.c_str())));
+             EXPECT_EQ(textLines(memory), std::vector<std::string>{"new memory"});
+             // Onto a name nothing has, as at the first save.
+             const std::string other = fullPath("other.txt");
+             ASSERT_EQ(platform::fileReplace(memory.c_str(), other.c_str()), 0);
+             EXPECT_EQ(identityOf(memory.c_str()).kind, platform::kindNone);
+             EXPECT_TRUE(sameIdentity(written, identityOf(other.c_str())));
+             EXPECT_NE(platform::fileReplace(memory.c_str(), other.c_str()), 0);
          }},
     {.name = "a_deleted_file_is_gone_from_looks_and_listings",
      .entries = {{"a.txt", EntryKind::file, "abc"}, {"b.txt", EntryKind::file, ""}},

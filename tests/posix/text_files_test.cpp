@@ -159,24 +159,27 @@ TEST(TextFiles, StampIsTheLastWriteTimeInNanoseconds) {
     }
 }
 
-// The clock is the one files are stamped with: a file written after it never looks older, and
-// one written a tick before it does.
-TEST(TextFiles, ClockIsTheStampingClock) {
+// The stamping clock is the one files are stamped with: a file written after it never looks
+// older, and one written a tick before it does. A file written before the fine clock was read
+// never looks newer.
+TEST(TextFiles, StampClockIsTheStampingClock) {
     TempDir dir;
     InDirectory in(dir.path());
     for (int i = 0; i < 200; i++) {
-        platform::Moment start = platform::clockNow();
+        const platform::Moment start = platform::stampClockNow();
         writeFile(dir.at("after.txt"), "x\n");
+        const platform::Moment fine = platform::clockNow();
         platform::TextFile file{};
         ASSERT_EQ(platform::textOpen("after.txt", &file), 0);
         platform::Moment stamp = 0;
         ASSERT_EQ(platform::textStamp(&file, &stamp), 0);
         platform::textClose(&file);
         ASSERT_GE(stamp, start) << "round " << i;
+        ASSERT_LE(stamp, fine) << "round " << i;
     }
     writeFile(dir.at("before.txt"), "x\n");
     usleep(30000);
-    platform::Moment start = platform::clockNow();
+    platform::Moment start = platform::stampClockNow();
     platform::TextFile file{};
     ASSERT_EQ(platform::textOpen("before.txt", &file), 0);
     platform::Moment stamp = 0;

@@ -77,13 +77,13 @@ TEST(TextFiles, StampsInUtcAtFullResolution) {
     EXPECT_EQ(stamp, stampMoment);
 }
 
-// A file written after the clock was read never has an older stamp; and the clock is the
-// system's UTC time.
+// A file written after the stamping clock was read never has an older stamp; and both clocks
+// are the system's UTC time.
 TEST(TextFiles, ClockAgainstStamps) {
     TempDir dir;
     InDirectory in(dir.path());
     for (int i = 0; i < 50; i++) {
-        const platform::Moment before = platform::clockNow();
+        const platform::Moment before = platform::stampClockNow();
         writeFile(dir.at("new.txt"), "x");
         platform::TextFile file{};
         ASSERT_EQ(platform::textOpen("NEW.TXT", &file), 0);
@@ -100,6 +100,7 @@ TEST(TextFiles, ClockAgainstStamps) {
         static_cast<long long>(((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime) -
                                116444736000000000ULL) * 100;
     EXPECT_LT(std::llabs(platform::clockNow() - systemNs), 2000000000LL);
+    EXPECT_LT(std::llabs(platform::stampClockNow() - systemNs), 2000000000LL);
     EXPECT_EQ(platform::stampStep(dir.path().c_str()), 1);
     EXPECT_EQ(platform::stampStep((dir.path() + "\\").c_str()), 1);
 }
