@@ -383,6 +383,10 @@ bool mailKnown(const platform::FileIdentity& mail) {
         memory.mails[i].seen = true;
         return consulted();
     }
+    // A file an earlier decode wrote, as it wrote it, holds no mail; once changed it is read.
+    for (std::uint32_t i = 0; i < memory.setCount && consulted(); i++) {
+        if (memory.sets[i].decoded && sameMail(memory.sets[i].written, mail)) return true;
+    }
     return false;
 }
 

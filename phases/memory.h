@@ -19,8 +19,9 @@ void loadMemory();
 // Writes the memory back where this run changed it: beside its place, then renamed into it.
 void saveMemory();
 
-// The mail (a regular file, by its identity) was scanned by an earlier run and has not changed
-// since (never under "/a"). Every file a scan meets is asked, so the memory knows it is there.
+// The mail (a regular file, by its identity) was scanned by an earlier run, or is a file an
+// earlier decode wrote, and has not changed since (never under "/a"). Every file a scan meets is
+// asked, so the memory knows it is there.
 bool mailKnown(const platform::FileIdentity& mail);
 // A scan has looked at every file of the directory: a remembered mail it did not meet is gone.
 void noteWholeScan();

@@ -240,12 +240,47 @@ int fileRead(std::intptr_t handle, unsigned char* buffer, std::size_t capacity, 
 int fileClose(std::intptr_t handle);  // 0 or an error number
 
 // ---- Time -----------------------------------------------------------------------------------
-// Moments in nanoseconds since 1970-01-01 00:00 UTC, read from the clock the file system stamps
-// files with, so a file written after clockNow() never has an older stamp.
+// Moments in nanoseconds since 1970-01-01 00:00 UTC: the fine clock, and the clock the file
+// system stamps files with, so a file written once stampClockNow() has passed a moment never
+// carries an older stamp.
 
+// The fine clock (Linux CLOCK_REALTIME, Windows GetSystemTimePreciseAsFileTime): a file written
+// before it was read never has a later stamp.
 Moment clockNow();
+// The clock files are stamped with (Linux the coarse real-time clock, Windows
+// GetSystemTimeAsFileTime): it may lag clockNow() by up to a tick, never lead it.
+Moment stampClockNow();
 // The step in which the file system holding dir keeps stamps: 2 s on FAT, otherwise 1 ns.
 Moment stampStep(const char* dir);
+// Sleeps for about ms milliseconds (the fake moves its clock on by that much instead).
+void sleepMs(int ms);
+// The moment as the coder stamps files: the packed DOS date and time of the local time (date in
+// the high 16 bits, seconds halved), as a file on this machine written at that moment carries
+// it; 0 for a moment before 1980 or after 2107.
+std::uint32_t dosStampOf(Moment moment);
+
+// ---- Files of the program's own -------------------------------------------------------------
+// Files the program keeps for itself lie outside the directories it works in. They are written
+// beside their place and renamed into it, so a crash leaves the old or the new file.
+
+// The folder that holds the program's memory, made (with its parents, for this user alone) where
+// it is missing: POSIX $XDG_STATE_HOME/zwirbelhut (an absolute XDG_STATE_HOME only), else
+// $HOME/.local/state/zwirbelhut; Windows %LOCALAPPDATA%\Zwirbelhut. The path into out, without a
+// separator at its end. 0; errorNotFound() when the environment names no such folder; or the
+// error number of a folder that cannot be made or is no directory.
+int stateFolder(char* out, std::size_t capacity);
+// Makes a new file of exactly this path for writing, readable and writable by this user alone;
+// a name that is taken (a link too: it is never followed) gives EEXIST (Windows
+// ERROR_FILE_EXISTS). *handle on success. 0 or an error number.
+int fileCreate(const char* path, std::intptr_t* handle);
+// Writes all length bytes (a short write is retried). 0 or an error number (ENOSPC and the like).
+int fileWrite(std::intptr_t handle, const void* data, std::size_t length);
+// Pushes what was written to the disk before a rename makes it the file (fsync,
+// FlushFileBuffers). 0 or an error number. fileClose (Text files, below) closes it.
+int fileCommit(std::intptr_t handle);
+// Renames from onto to, replacing a file that stands under to in one step (rename(2),
+// MoveFileExW with MOVEFILE_REPLACE_EXISTING). 0 or an error number.
+int fileReplace(const char* from, const char* to);
 
 // ---- Language -------------------------------------------------------------------------------
 // The program speaks German, its source language, or English where the user's language is

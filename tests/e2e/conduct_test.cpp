@@ -9,10 +9,8 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <thread>
 
 #include "e2e_support.h"
 
@@ -79,9 +77,10 @@ std::vector<std::string> options(std::initializer_list<std::pair<const char*, in
 
 // ---- A mail saved just before the run ----
 
-// Two mails saved a little more than a clock tick before the run. The one the scan meets first
-// is offered and extracted; its extraction writes the other one anew, which then counts as
-// written since the start and is not offered. {A} and {B} are the mails in listing order.
+// Two mails saved right before the run, within the same tick of the clock that stamps files.
+// The one the scan meets first is offered and extracted; its extraction writes the other one
+// anew, which then counts as written since the start and is not offered. {A} and {B} are the
+// mails in listing order.
 struct FreshMailRun {
     std::string name;
     std::vector<std::string> args;
@@ -105,8 +104,6 @@ TEST_P(FreshMailTest, SavedJustBeforeIsOfferedWrittenSinceIsNot) {
     const std::string mail = "From DL1XYZ\nSubject: Logbuch\n\n";
     box.put(text("post1.txt", mail, 0));
     box.put(text("post2.txt", mail, 0));
-    // Longer than the coarsest tick of the clock the file system stamps with (10 ms).
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     const std::vector<std::string> order = box.listingOrder({"post1.txt", "post2.txt"});
     ASSERT_EQ(order.size(), 2u);
     const std::vector<std::pair<std::string, std::string>> keys = {

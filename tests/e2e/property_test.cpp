@@ -4,7 +4,8 @@
 // single-part files, lost and damaged parts with and without their correction files, stray
 // parts of another upload, mails quoting parts, near misses of the part extensions, originals
 // named like parts or without an extension, sets whose names differ only in case, and parts
-// saved under long names. The stand-in decodes what is whole. A failure names its seed;
+// saved under long names. The stand-in decodes what is whole. Each mailbox is worked twice, with
+// edits of the decoded files and sources extracted again in between. A failure names its seed;
 // ZWIRB_PROPERTY_SEED=N runs that mailbox alone.
 
 #include <gtest/gtest.h>
@@ -141,18 +142,16 @@ Mailbox generate(unsigned seed) {
     return box;
 }
 
+// The files of the working directory and their bytes.
+std::map<std::string, std::string> contentsOf(const Sandbox& box) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : box.names()) files[name] = fileContent(box.work + "/" + name);
+    return files;
+}
+
 // Runs the mailbox with "/k" and checks the promise; "" when it holds, else what broke.
-std::string checkMailbox(const Mailbox& mailbox) {
-    Sandbox box;
-    std::map<std::string, std::string> before;
-    for (const FileSpec& f : mailbox.files) {
-        box.put(f);
-        before[f.name] = fileContent(box.work + "/" + f.name);
-    }
-    RunSetup run;
-    run.args = {"/k"};
-    run.path = ZWIRB_STANDIN_DIR;
-    run.script = mailbox.script;
+std::string firstRun(const Sandbox& box, const Mailbox& mailbox, const RunSetup& run) {
+    const std::map<std::string, std::string> before = contentsOf(box);
     const Result result = runPiped(box, run);
     if (result.timedOut) return "the run did not end";
     if (result.status != 0) return "status " + std::to_string(result.status) + "\n" + result.out + result.err;
@@ -178,6 +177,44 @@ std::string checkMailbox(const Mailbox& mailbox) {
     return broken.empty() ? "" : broken + result.out;
 }
 
+// The next day: the operator edits some decoded originals and the extraction brings some
+// sources back, as copies of the parts the first run deleted. A second "/k" run changes and
+// deletes nothing that was there before it, except sources of what it decoded or found decoded.
+std::string secondRun(const Sandbox& box, const Mailbox& mailbox, const RunSetup& run, unsigned seed) {
+    std::mt19937 rng(seed * 7919u + 1u);
+    for (const auto& [name, content] : mailbox.made) {
+        if (rng() % 2 == 0 && fs::exists(box.work + "/" + name)) writeFile(box.work + "/" + name, content + "edited\n");
+    }
+    for (const FileSpec& f : mailbox.files) {
+        if (mailbox.sources.count(f.name) != 0 && !fs::exists(box.work + "/" + f.name) && rng() % 2 == 0) {
+            box.put(text(f.name, f.text, 0));
+        }
+    }
+    const std::map<std::string, std::string> before = contentsOf(box);
+    const Result result = runPiped(box, run);
+    if (result.timedOut) return "the second run did not end";
+    if (result.status != 0) return "second run: status " + std::to_string(result.status) + "\n" + result.out;
+    std::string broken;
+    const std::map<std::string, std::string> after = contentsOf(box);
+    for (const auto& [name, content] : before) {
+        const auto now = after.find(name);
+        if (now == after.end() && mailbox.sources.count(name) == 0) broken += "second run deleted: " + name + "\n";
+        if (now != after.end() && now->second != content) broken += "second run changed: " + name + "\n";
+    }
+    return broken.empty() ? "" : broken + result.out;
+}
+
+std::string checkMailbox(const Mailbox& mailbox, unsigned seed) {
+    Sandbox box;
+    for (const FileSpec& f : mailbox.files) box.put(f);
+    RunSetup run;
+    run.args = {"/k"};
+    run.path = ZWIRB_STANDIN_DIR;
+    run.script = mailbox.script;
+    const std::string first = firstRun(box, mailbox, run);
+    return first.empty() ? secondRun(box, mailbox, run, seed) : first;
+}
+
 TEST(Property, KDeletesExactlyTheSourcesOfWhatWasDecoded) {
     unsigned first = 1;
     int count = 250;
@@ -187,7 +224,7 @@ TEST(Property, KDeletesExactlyTheSourcesOfWhatWasDecoded) {
     }
     for (int i = 0; i < count; ++i) {
         const unsigned seed = first + static_cast<unsigned>(i);
-        const std::string broken = checkMailbox(generate(seed));
+        const std::string broken = checkMailbox(generate(seed), seed);
         ASSERT_EQ(broken, "") << "seed " << seed << " (ZWIRB_PROPERTY_SEED=" << seed << " runs it alone)";
     }
 }

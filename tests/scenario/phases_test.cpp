@@ -38,7 +38,7 @@ const RunCase phaseCases[] = {
       plainFile("B.PAS"), plainFile("B.P0G"), plainFile("B.X01"), plainFile("B.P1"), plainFile("NOEXT"),
       plainFile("X.COM"), plainFile("X.EXE"), plainFile("X.BAT"), plainFile("X.SYS"), plainFile("X.LZH"),
       plainFile("X.ARC"), plainFile("X.ZIP"), plainFile("X.GIF"), plainFile("X.ERR"), plainFile("X.COR"),
-      plainFile("X.7PL")},
+      plainFile("X.7PL"), plainFile("X.7IX"), plainFile("X.7MF")},
 
      .output = extracting("MAIL.TXT") + extracting("B.PAS") + extracting("B.P0G") + extracting("B.X01") + extracting("B.P1") +
          extracting("NOEXT") + noneExtracted + "{R}",

@@ -45,6 +45,15 @@ const RunCase runCases[] = {
      .decoder = {outcome("FOO.P01", 2)},
      .output = decoding("FOO") + decoding("FOO") + msg("Fehler beim Decodieren von FOO.Pxx") + report("FOO", "FOO") + incomplete("FOO.BIN: 1 von 1 Teilen") + filesWritten("FOO.7PL: FOO.TXT") + "{R}",
      .status = 0, .calls = {"FOO.7PL", "FOO.P01"}},
+    // A set whose first part is missing is named with what it has and what it lacks.
+    {.name = "SetWithoutItsFirstPartIsNamed",
+     .files = {partFile("RUND.P02", "RUNDSPR.TXT", 2, 4), partFile("RUND.P04", "RUNDSPR.TXT", 4, 4)},
+     .output = line("") + incomplete("RUNDSPR.TXT: 2 von 4 Teilen, es fehlen 001, 003") + "{R}", .status = 0},
+    {.name = "IncompleteSetNamesWhatItLacks", .files = {partFile("RUND.P01", "RUNDSPR.TXT", 1, 3)},
+     .decoder = {outcome("RUND.P01", 11)},
+     .output = decoding("RUND") + msg("Decodierung von RUND.Pxx nicht erfolgreich.") + report("", "RUND") +
+         incomplete("RUNDSPR.TXT: 1 von 3 Teilen, es fehlen 002-003") + "{R}",
+     .status = 0, .calls = {"RUND.P01"}},
     {.name = "ShortExtensionsDoNotQualify",
      .files = {plainFile("FOO.P1"), plainFile("FOO.7P"), plainFile("FOO"), plainFile("FOO.P02")},
      .output = nothingFound + "{R}", .status = 0},
