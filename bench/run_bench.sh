@@ -17,6 +17,8 @@ unset BASH_ENV ENV
 work=$(mktemp -d "${TMPDIR:-/tmp}/zwirb-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/res"
+# The memory of the mailboxes lies in the bench's own folder, never in the user's.
+export XDG_STATE_HOME=$work/state
 
 quietly() {  # runs a build step, showing its output only when it fails
     "$@" >"$work/build.log" 2>&1 || { cat "$work/build.log"; echo "bench: build step failed: $*" >&2; exit 1; }
@@ -71,6 +73,28 @@ cp "$work/names/sets/"* "$work/names/crowd/"
 # 100,000 long names, more than the names have room for: the memory a big directory costs.
 mkdir "$work/longbig"
 (cd "$work/longbig" && seq -f 'DL1ABC-Nachricht-%06g.txt' 1 "$big" | xargs touch -d '2000-01-01 00:00:00')
+
+# A mailbox worked every day: 300 mails, 100 of them holding a single-part file, and a decoder
+# that extracts and decodes them. The first run works it; the second finds nothing new.
+mails=300
+mkdir -p "$work/mailbox" "$work/mbin"
+install -m 755 "$helpers/mailbox_coder" "$work/mbin/7plus"
+for ((n = 1; n <= mails; n++)); do
+    {
+        printf 'From DL1ABC\nSubject: Nachricht %d\n\nHallo, 73 de DL1ABC\n' "$n"
+        if [ $((n % 3)) -eq 0 ]; then
+            printf ' go_7+. 001 of 001 M%04d.TXT     0000900 0780 00F (7PLUS v2.2)\n' "$n"
+            printf 'code line\n stop_7+. (M%04d.7PL) [5D966938]\n' "$n"
+        fi
+    } >"$work/mailbox/DL1ABC-Nachricht-$(printf %03d "$n").txt"
+done
+touch -d '2000-01-01 00:00:00' "$work/mailbox/"*
+coder_log=$work/mailbox-coder.log
+(cd "$work/mailbox" && BENCH_CODER_LOG=$coder_log PATH="$work/mbin:$PATH" "$zwirb" /g /k </dev/null >"$work/first.out" 2>&1) ||
+    { cat "$work/first.out" >&2; echo "bench: the first run over the mailbox failed" >&2; exit 1; }
+first_calls=$(wc -l <"$coder_log")
+[ "$first_calls" -eq $((mails + mails / 3)) ] ||
+    { tail -20 "$work/first.out" >&2; echo "bench: the first run started the decoder $first_calls times" >&2; exit 1; }
 
 # A mailbox directory has usually been left alone for a while when zwirb runs over it, and zwirb
 # may trust what it saw of a directory only then; so every timed directory is left alone first.
@@ -141,6 +165,17 @@ for ((sample = 0; sample <= runs; sample++)); do
     take long_find --in "$work/names/long" -- find . -maxdepth 1 -type f
     take long_zwirb --in "$work/names/long" -- "$zwirb" /d
 done
+
+echo "== 6. a second run over the worked mailbox of $mails mails ($runs samples)"
+(cd "$work/mailbox" && BENCH_CODER_LOG=$coder_log PATH="$work/mbin:$PATH" "$zwirb" /g /k </dev/null >"$work/check.out" 2>&1) ||
+    { cat "$work/check.out" >&2; echo "bench: the second run over the mailbox failed" >&2; exit 1; }
+grep -q "Unveränderte Mails übergangen: $mails" "$work/check.out" ||
+    { cat "$work/check.out" >&2; echo "bench: the second run did not pass over the $mails mails" >&2; exit 1; }
+for ((sample = 0; sample <= runs; sample++)); do
+    take daily_zwirb --in "$work/mailbox" -- env BENCH_CODER_LOG="$coder_log" PATH="$work/mbin:$PATH" "$zwirb" /g /k
+    take daily_find --in "$work/mailbox" -- env find . -maxdepth 1 -type f -printf '%s %T@\n'
+done
+[ "$(wc -l <"$coder_log")" -eq "$first_calls" ] || { echo "bench: a second run started the decoder" >&2; exit 1; }
 
 echo "== 2. walk over $big files, and 3. memory ($big_runs samples)"
 expect "$work/walk" /d -- "Decodieren von" 0 "Keine 7Plus-Files gefunden" 1
@@ -256,6 +291,7 @@ row "5. $mailbox_sets sets of 5 /d : bash for-loop" sets_zwirb sets_bash s 1.10
 row "5. the same beside $others others : bash for-loop" crowd_zwirb crowd_bash s 1.20
 row "5. $others long names /d : find" long_zwirb long_find s 1.30
 limit_row "5. peak RSS /d, $others long names" "$(median long_zwirb 2)" KiB 12288
+row "6. second /g /k over $mails mails : find" daily_zwirb daily_find s 2.0
 echo
 echo "times: medians of $runs samples (figures 1, 4 and 5), $big_runs samples (figure 2), $cor_runs (the /c run)"
 echo "ratio: the median of the sample-by-sample ratios; each sample of 4 is $starts runs"

@@ -68,10 +68,11 @@ void scanPhase(const Path& dir) {
         // A mail that an earlier scan read, unchanged since, holds nothing new.
         platform::FileIdentity mail{};
         const bool identified = listedIdentity(n.name.c_str(), &mail);
-        const bool known = identified && mailKnown(mail);
+        const KnownFile known = identified ? knownFile(mail) : unknownFile;
+        if (known == knownDecoded) continue;
         bool ok = true;
         if (f.recentOnly) ok = isFileNewer(n.name.c_str(), againstCutoff);
-        if (ok && known) {
+        if (ok && known == knownMail) {
             runState.mailsPassedOver++;
             continue;
         }

@@ -163,7 +163,11 @@ bool takeLine(const char* line, bool* dirMatches) {
     return true;
 }
 
-// 0 with the tables filled, 1 when the file breaks the form, or the error number of a read.
+// What reading the memory found besides 0 (the tables filled) and an error number.
+constexpr int memoryBroken = -1;      // the file breaks the form
+constexpr int memoryOfAnother = -2;   // whole, but of another directory once under this path
+
+// 0 with the tables filled, memoryBroken, memoryOfAnother, or the error number of a read.
 int readMemory(platform::TextFile* file) {
     std::uint64_t sum = fingerprintStart;
     bool dirMatches = false;
@@ -172,7 +176,7 @@ int readMemory(platform::TextFile* file) {
         bool atEnd = false;
         int err = platform::textAtEnd(file, &atEnd);
         if (err != 0) return err;
-        if (atEnd) return 1;
+        if (atEnd) return memoryBroken;
         char line[Text::capacity + 1];
         std::size_t length = 0;
         err = platform::textReadLine(file, line, sizeof line - 1, &length);
@@ -181,15 +185,16 @@ int readMemory(platform::TextFile* file) {
         if (std::strncmp(line, "end ", 4) == 0) {
             const char* p = line + 4;
             std::uint64_t stated = 0;
-            return headed && dirMatches && hexField(&p, &stated) && *p == '\0' && stated == sum ? 0 : 1;
+            if (!headed || !hexField(&p, &stated) || *p != '\0' || stated != sum) return memoryBroken;
+            return dirMatches ? 0 : memoryOfAnother;
         }
         sum = fnv(fnv(sum, line, length), "\n", 1);
         if (!headed) {
-            if (std::strcmp(line, memoryHeading) != 0) return 1;
+            if (std::strcmp(line, memoryHeading) != 0) return memoryBroken;
             headed = true;
             continue;
         }
-        if (!takeLine(line, &dirMatches)) return 1;
+        if (!takeLine(line, &dirMatches)) return memoryBroken;
     }
 }
 
@@ -349,9 +354,10 @@ void loadMemory() {
     if (result == 0) return;
     memory.mailCount = 0;
     memory.setCount = 0;
-    // Rewritten at the end of this run, as far as it learns anything.
+    // Rewritten at the end of this run, as far as it learns anything. The memory of a directory
+    // that is gone is no trouble of this one's.
     memory.changed = true;
-    sayOnce(tr("Das Gedächtnis dieses Verzeichnisses ist unlesbar, Zwirbelhut beginnt es neu."));
+    if (result != memoryOfAnother) sayOnce(tr("Das Gedächtnis dieses Verzeichnisses ist unlesbar, Zwirbelhut beginnt es neu."));
 }
 
 void saveMemory() {
@@ -377,17 +383,17 @@ void saveMemory() {
 
 void noteWholeScan() { memory.scanned = true; }
 
-bool mailKnown(const platform::FileIdentity& mail) {
+KnownFile knownFile(const platform::FileIdentity& file) {
     for (std::uint32_t i = 0; i < memory.mailCount; i++) {
-        if (!sameMail(memory.mails[i].identity, mail)) continue;
+        if (!sameMail(memory.mails[i].identity, file)) continue;
         memory.mails[i].seen = true;
-        return consulted();
+        return consulted() ? knownMail : unknownFile;
     }
     // A file an earlier decode wrote, as it wrote it, holds no mail; once changed it is read.
     for (std::uint32_t i = 0; i < memory.setCount && consulted(); i++) {
-        if (memory.sets[i].decoded && sameMail(memory.sets[i].written, mail)) return true;
+        if (memory.sets[i].decoded && sameMail(memory.sets[i].written, file)) return knownDecoded;
     }
-    return false;
+    return unknownFile;
 }
 
 void rememberMail(const platform::FileIdentity& mail) {

@@ -19,10 +19,11 @@ void loadMemory();
 // Writes the memory back where this run changed it: beside its place, then renamed into it.
 void saveMemory();
 
-// The mail (a regular file, by its identity) was scanned by an earlier run, or is a file an
-// earlier decode wrote, and has not changed since (never under "/a"). Every file a scan meets is
-// asked, so the memory knows it is there.
-bool mailKnown(const platform::FileIdentity& mail);
+// What the memory knows of a file a scan meets (never anything under "/a"): a mail an earlier
+// scan read, or a file an earlier decode wrote, each unchanged since. Every file a scan meets is
+// asked, so the memory knows it is still there.
+enum KnownFile : int { unknownFile = 0, knownMail = 1, knownDecoded = 2 };
+KnownFile knownFile(const platform::FileIdentity& file);
 // A scan has looked at every file of the directory: a remembered mail it did not meet is gone.
 void noteWholeScan();
 void rememberMail(const platform::FileIdentity& mail);

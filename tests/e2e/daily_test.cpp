@@ -175,3 +175,29 @@ TEST(Memory, NoStateFolderIsSaidOnce) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A new directory under the path of one that is gone starts with no memory, and without a word:
+// the old memory speaks for the old directory only.
+TEST(Memory, AnotherDirectoryUnderTheSamePathStartsAfresh) {
+    Sandbox box;
+    box.put(text("qsl.7pl", kQsl));
+    RunSetup run;
+    run.path = ZWIRB_STANDIN_DIR;
+    ASSERT_EQ(runPiped(box, run).status, 0);
+    ASSERT_EQ(memoryFiles(box).size(), 1u);
+    fs::rename(box.work, box.work + ".old");
+    fs::create_directory(box.work);
+    box.put(text("qsl.7pl", kQsl));
+    const Result result = runPiped(box, run);
+    fs::remove_all(box.work + ".old");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.find("Gedächtnis"), std::string::npos) << result.out;
+    // Decoded anew: the set decoded in the old directory is no set of this one.
+    EXPECT_EQ(box.decoderCalls(), (std::vector<std::string>{"qsl.7pl", "qsl.7pl"}));
+}
+
+}  // namespace
+}  // namespace e2e

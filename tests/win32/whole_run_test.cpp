@@ -41,6 +41,18 @@ std::string report(const std::vector<std::string>& decoded, const std::vector<st
     return "\nZwirbelhut-Statistik:\n" + repeat("═", 21) + "\nErfolgreich decodiert:\n" + list(decoded) +
            "\nNicht decodierbare Files:\n" + list(failed) + "\n";
 }
+// The findings after the report: a section's heading, its lines, a blank line; the files the
+// decodes wrote, the sets that could not be decoded, and what "/k" deleted.
+std::string findings(const std::string& heading, const std::vector<std::string>& lines) {
+    std::string out = heading + "\n";
+    for (const std::string& line : lines) out += "  " + line + "\n";
+    return out + "\n";
+}
+std::string filesWritten(const std::vector<std::string>& lines) { return findings("Geschriebene Files:", lines); }
+std::string incomplete(const std::vector<std::string>& lines) {
+    return findings("Unvollständige oder beschädigte Sets:", lines);
+}
+std::string deleted(int count) { return "Gelöschte Quellfiles: " + std::to_string(count) + "\n"; }
 const std::string cleanUp = msg("Erfolgreich decodierte Quellfiles werden gelöscht.");
 const std::string tooMany = msg("Zu viele Files mit langem Namen, weitere werden übergangen !");
 const std::string abortQuestion = "\n\nZwirbelhut abbrechen [J/N] ?\a";
@@ -109,11 +121,11 @@ const std::vector<FileSpec> mixedSet = {part("Foo.P01", "FOO.BIN", 1, 2), part("
 const WholeRun runs[] = {
     {.name = "mixed_case_set_corrected_and_decoded_by_real_names", .files = mixedSet,
      .out = msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("Foo.P01") +
-         report({"FOO"}, {}),
+         report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}),
      .status = 0, .calls = {"foo.cor", "Foo.P01"}, .left = {"FOO.BIN", "Foo.P01", "Foo.P02", "foo.cor"}},
     {.name = "k_deletes_the_sources_by_their_real_names", .args = {"/k"}, .files = mixedSet,
      .out = msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("Foo.P01") +
-         msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"FOO"}, {}),
+         msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}) + deleted(3),
      .status = 0, .calls = {"foo.cor", "Foo.P01"}, .left = {"FOO.BIN"}},
     {.name = "k_stops_at_a_write_protected_source", .args = {"/k"},
      .files = {protectedFile(part("foo.p01", "FOO.BIN"))},
@@ -133,23 +145,24 @@ const WholeRun runs[] = {
          msg("Keine Files zum Decodieren extrahiert !"),
      .status = 0, .calls = {"{work}\\mail.txt|-x"}, .left = {"mail.txt"}},
     {.name = "a_name_like_an_option_gets_dot_backslash", .files = {part("-dash.p01", "DASH.BIN")},
-     .out = decoding("-DASH") + coder(".\\-dash.p01") + report({"-DASH"}, {}), .status = 0, .calls = {".\\-dash.p01"},
+     .out = decoding("-DASH") + coder(".\\-dash.p01") + report({"-DASH"}, {}) + filesWritten({"-DASH.Pxx: DASH.BIN"}), .status = 0, .calls = {".\\-dash.p01"},
      .left = {"-dash.p01", "DASH.BIN"}},
     {.name = "a_long_named_set_decoded_and_deleted_under_its_alias", .args = {"/k"}, .files = longNamedSet,
-     .out = decoding("LOGBOO~1") + coder("LogBook_2024.p01") + cleanUp + report({"LOGBOO~1"}, {}), .status = 0,
+     .out = decoding("LOGBOO~1") + coder("LogBook_2024.p01") + cleanUp + report({"LOGBOO~1"}, {}) +
+         filesWritten({"LOGBOO~1.Pxx: LOGBOOK.BIN"}) + deleted(2), .status = 0,
      .calls = {"LogBook_2024.p01"}, .left = {"LOGBOOK.BIN", "Notizen zum Logbuch"}},
     {.name = "a_long_named_mail_offered_by_g", .args = {"/g"}, .files = {text("DL1ABC-Nachricht-0001.txt", mail)},
      .script = extractLogBook,
      .out = msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + coder("DL1ABC-Nachricht-0001.txt -x") +
          wrote("LogBook_2024.p01") + wrote("LogBook_2024.p02") + decoding("LOGBOO~1") + coder("LogBook_2024.p01") +
-         wrote("logbook.bin") + report({"LOGBOO~1"}, {}),
+         wrote("logbook.bin") + report({"LOGBOO~1"}, {}) + filesWritten({"LOGBOO~1.Pxx: LOGBOOK.BIN"}),
      .status = 0, .calls = {"DL1ABC-Nachricht-0001.txt|-x", "LogBook_2024.p01"},
      .left = {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
     {.name = "a_long_named_mail_offered_by_s", .args = {"/s"}, .files = {text("DL1ABC-Nachricht-0001.txt", mail)},
      .script = extractLogBook, .input = "j",
      .out = "\nDL1ABC~1.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") +
          coder("DL1ABC-Nachricht-0001.txt -x") + wrote("LogBook_2024.p01") + wrote("LogBook_2024.p02") +
-         decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") + report({"LOGBOO~1"}, {}),
+         decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") + report({"LOGBOO~1"}, {}) + filesWritten({"LOGBOO~1.Pxx: LOGBOOK.BIN"}),
      .status = 0, .calls = {"DL1ABC-Nachricht-0001.txt|-x", "LogBook_2024.p01"},
      .left = {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
     // Past the room for aliases the files that need one are passed over, said once; the set with
@@ -157,7 +170,7 @@ const WholeRun runs[] = {
     {.name = "past_the_room_for_aliases", .args = {"/k"},
      .files = {text("Langer-Name-1.txt"), text("Langer-Name-2.txt"), text("Langer-Name-3.txt"),
       part("LOG.P01", "LOG.BIN", 1, 2), part("log.p02", "LOG.BIN", 2, 2)},
-     .out = tooMany + decoding("LOG") + coder("LOG.P01") + cleanUp + report({"LOG"}, {}), .status = 0,
+     .out = tooMany + decoding("LOG") + coder("LOG.P01") + cleanUp + report({"LOG"}, {}) + filesWritten({"LOG.Pxx: LOG.BIN"}) + deleted(2), .status = 0,
      .calls = {"LOG.P01"},
      .left = {"LOG.BIN", "Langer-Name-1.txt", "Langer-Name-2.txt", "Langer-Name-3.txt"}, .decoderHere = false,
      .smallRoom = true},
@@ -176,13 +189,13 @@ const WholeRun runs[] = {
      .left = {"Отчёт.p01", "Отчёт.p02"}},
     {.name = "no_correction_through_a_short_name",
      .files = {correction("x.corrupt", "FOO.BIN"), part("foo.p01", "FOO.BIN")},
-     .out = decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), .status = 0, .calls = {"foo.p01"},
+     .out = decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}), .status = 0, .calls = {"foo.p01"},
      .left = {"FOO.BIN", "foo.p01", "x.corrupt"}},
     {.name = "decoder_in_the_current_directory", .files = {part("foo.p01", "FOO.BIN")},
-     .out = decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}), .status = 0, .calls = {"foo.p01"},
+     .out = decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}), .status = 0, .calls = {"foo.p01"},
      .left = {"7PLUS.EXE", "FOO.BIN", "foo.p01"}, .decoderHere = true},
     {.name = "options_as_words", .args = {"-f", "-y"}, .files = {part("foo.p01", "FOO.BIN")},
-     .out = decoding("FOO") + coder("foo.p01 -f -y") + report({"FOO"}, {}), .status = 0, .calls = {"foo.p01|-f|-y"},
+     .out = decoding("FOO") + coder("foo.p01 -f -y") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}), .status = 0, .calls = {"foo.p01|-f|-y"},
      .left = {"FOO.BIN", "foo.p01"}},
     {.name = "slash_letters_are_options", .args = {"/gak"}, .files = {text("notes.txt")},
      .out = msg("Extrahieren von 7Plus-Files aus NOTES.TXT") + coder("notes.txt -x") +
@@ -195,7 +208,7 @@ const WholeRun runs[] = {
     {.name = "exit_code_of_the_break_key_asks_to_stop_n", .files = {part("foo.p01", "FOO.BIN")},
      .script = "foo.p01 exit 0xC000013A\n",
      .input = "n",
-     .out = decoding("FOO") + coder("foo.p01") + ended("3221225786") + abortQuestion + "\n" + report({}, {"FOO"}),
+     .out = decoding("FOO") + coder("foo.p01") + ended("3221225786") + abortQuestion + "\n" + report({}, {"FOO"}) + incomplete({"FOO.BIN: 1 von 1 Teilen"}),
      .status = 0,
      .calls = {"foo.p01"}, .left = {"foo.p01"}},
     {.name = "exit_code_of_the_break_key_asks_to_stop_j", .files = {part("foo.p01", "FOO.BIN")},
@@ -209,14 +222,14 @@ const WholeRun runs[] = {
          report({}, {}),
      .status = 10, .calls = {"foo.p01"}, .left = {"foo.p01"}},
     {.name = "a_crash_is_no_success", .files = {part("foo.p01", "FOO.BIN")}, .script = "foo.p01 exit 0xC0000005\n",
-     .out = decoding("FOO") + coder("foo.p01") + ended("3221225477") + report({}, {"FOO"}), .status = 0,
+     .out = decoding("FOO") + coder("foo.p01") + ended("3221225477") + report({}, {"FOO"}) + incomplete({"FOO.BIN: 1 von 1 Teilen"}), .status = 0,
      .calls = {"foo.p01"}, .left = {"foo.p01"}},
     {.name = "exit_256_is_not_cut_to_success", .files = {part("foo.p01", "FOO.BIN")}, .script = "foo.p01 exit 256\n",
-     .out = decoding("FOO") + coder("foo.p01") + ended("256") + report({}, {"FOO"}), .status = 0, .calls = {"foo.p01"},
+     .out = decoding("FOO") + coder("foo.p01") + ended("256") + report({}, {"FOO"}) + incomplete({"FOO.BIN: 1 von 1 Teilen"}), .status = 0, .calls = {"foo.p01"},
      .left = {"foo.p01"}},
     {.name = "exit_11", .files = {part("foo.p01", "FOO.BIN")}, .script = "foo.p01 exit 11\n",
      .out = decoding("FOO") + coder("foo.p01") + ended("11") + msg("Decodierung von FOO.Pxx nicht erfolgreich.") +
-         report({}, {"FOO"}),
+         report({}, {"FOO"}) + incomplete({"FOO.BIN: 1 von 1 Teilen"}),
      .status = 0, .calls = {"foo.p01"}, .left = {"foo.p01"}},
     {.name = "exit_12_ends_the_run", .files = {part("foo.p01", "FOO.BIN")}, .script = "foo.p01 exit 12\n",
      .out = decoding("FOO") + coder("foo.p01") + ended("12") + msg("Zwirbelhut abgebrochen."), .status = 12,
@@ -227,7 +240,7 @@ const WholeRun runs[] = {
     {.name = "questions_answered_from_the_input_j", .args = {"/m"}, .files = {part("foo.p01", "FOO.BIN")},
      .input = "xj",
      .out = "\nFOO.Pxx decodieren [J/N/Esc] ?\nFOO.Pxx decodieren [J/N/Esc] ?" + decoding("FOO") + coder("foo.p01") +
-         report({"FOO"}, {}),
+         report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}),
      .status = 0, .calls = {"foo.p01"}, .left = {"FOO.BIN", "foo.p01"}},
     {.name = "enter_from_the_input_declines", .args = {"/m"}, .files = {part("foo.p01", "FOO.BIN")}, .input = "\n",
      .out = "\nFOO.Pxx decodieren [J/N/Esc] ?\nOk, FOO.Pxx wird nicht bearbeitet.\n" + nothingFound,
