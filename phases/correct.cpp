@@ -66,8 +66,9 @@ bool correctOne(const Path& dir) {
     if (!decoderTakes(n.name.c_str(), false, n.name.c_str())) return true;
     // Where the set's original stands, the decoding phase judges the set; without it, the
     // correction is passed over with its reason.
-    const PartHeader first = partHeaderOf(partName);
-    const SetKey key = setKeyOf(partName, first);
+    PartHeader first{};
+    SetKey key{};
+    judgeHeaderRead(readFirstPart(partName, &first, &key), Text(partName));
     Text standing;
     platform::FileIdentity standingIdentity{};
     const OriginalState state = first.found ? originalState(first, key, &standing, &standingIdentity) : originalFree;

@@ -21,31 +21,21 @@
 
 namespace {
 
-// The first part's header line, read without a word: a file that cannot be opened holds none.
-PartHeader quietHeaderOf(const BoundedString<12>& name) {
-    PartHeader header{};
-    const int err = readPartHeader(Text(name), &header);
-    if (err != 0 && err != headerNotOpened) fatalError(err, "readHeaderName");
-    return header;
-}
-
-// Under the age test a set is taken when one of its files (a part, its correction file) was
-// written after the cutoff, or when it waits for parts and its files have changed since.
-bool setIsNew(const ListingName& n, bool singlePart) {
-    if (isFileNewer(n.name.c_str(), againstCutoff)) return true;
-    const PartHeader first = quietHeaderOf(n.name);
+// Under the age test a set whose first part is old is still taken when another of its files (a
+// part, its correction file) was written after the cutoff, or when it waits for parts and its
+// files have changed since.
+bool otherFilesNew(const ListingName& n, bool singlePart, const PartHeader& first, const SetKey& key) {
     if (!first.found) return false;
     const SetFiles& files = scanSet(n.baseName, singlePart, first);
     if (files.memberCount > 0 && isStampNew(files.newest, againstCutoff)) return true;
-    return waitingSetChanged(setKeyOf(n.name, first), files.fingerprint);
+    return waitingSetChanged(key, files.fingerprint);
 }
 
 // A set whose original stands gets a log entry of its own and no decoder run: one decoded before
 // gives its sources to the clean-up, one in another file's way is named with what to do.
-bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& subject) {
-    const PartHeader first = quietHeaderOf(n.name);
+bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& subject, const PartHeader& first,
+                          const SetKey& key) {
     if (!first.found) return false;
-    const SetKey key = setKeyOf(n.name, first);
     Text standing;
     platform::FileIdentity identity{};
     const OriginalState state = originalState(first, key, &standing, &identity);
@@ -78,12 +68,18 @@ void decodeOne() {
     // A set that its correction has decoded already is not decoded a second time.
     const DecodeEntry* done = findDecodeEntry(n.baseName, singlePart);
     if (done != nullptr && done->byCorrection) return;
-    bool ageTest = (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly) && !f.decodeAll;
-    if (ageTest && !setIsNew(n, singlePart)) return;
+    const bool ageTest = (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly) && !f.decodeAll;
+    const bool firstNew = ageTest && isFileNewer(n.name.c_str(), againstCutoff);
+    // The first part is read once, without a word; a file that cannot be opened is told of
+    // where the decode is announced.
+    PartHeader first{};
+    SetKey key{};
+    const int read = readFirstPart(n.name, &first, &key);
+    if (ageTest && !firstNew && !otherFilesNew(n, singlePart, first, key)) return;
     Text subject = compose(n.baseName, ".Pxx");
     const bool wholeSet = n.extension.equals(".P01");
     if (!decoderTakes(n.name.c_str(), wholeSet, subject.c_str())) return;
-    if (passedOverAsStanding(n, singlePart, subject)) return;
+    if (passedOverAsStanding(n, singlePart, subject, first, key)) return;
     if (f.confirmEach && !confirmAction(subject, fill(tr("%s decodieren [J/N/Esc] ?"), subject))) return;
     // A full log ends the run only at a file that would really be decoded.
     if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
@@ -92,12 +88,11 @@ void decodeOne() {
     showMessage(fill(tr("Decodieren von %s"), subject));
     appendDecodeEntry(n.baseName.c_str(), singlePart);
     // What the coder will read is noted before it starts, and where the original will stand.
-    const PartHeader first = partHeaderOf(n.name);
+    judgeHeaderRead(read, Text(n.name));
     const SetFiles& files = scanSet(n.baseName, singlePart, first);
     DecodeEntry& entry = runState.decodeLog[runState.decodeCount];
     recordSetFiles(&entry, first, files);
     const std::uint64_t fingerprint = files.fingerprint;
-    const SetKey key = setKeyOf(n.name, first);
     noteSetSources(files, n.baseName, singlePart, runState.decodeCount);
     adoptSources(n.baseName, singlePart, runState.decodeCount);
     watchDecodedFile(first);
@@ -130,7 +125,9 @@ void noteOrphan(const ListingName& n) {
     }
     if (runState.orphanCount >= maxLogEntries) return;
     if (platform::fileInfo(compose(n.baseName, ".P01").c_str()).kind != platform::kindNone) return;
-    const PartHeader header = quietHeaderOf(n.name);
+    PartHeader header{};
+    const int err = readPartHeader(Text(n.name), &header);
+    if (err != 0 && err != headerNotOpened) fatalError(err, "readHeaderName");
     if (!header.found || header.part < 2 || header.parts < header.part || header.original.empty()) return;
     runState.orphans[runState.orphanCount++] = n.name;
 }

@@ -146,13 +146,13 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
     return set;
 }
 
-SetKey setKeyOf(const BoundedString<12>& firstPart, const PartHeader& first) {
-    SetKey key{};
-    key.original = first.original;
-    key.length = first.sized ? first.length : 0;
-    const int err = readPartStamp(firstPart, &key.stamp, &key.stamped);
-    if (err != 0 && err != headerNotOpened) fatalError(err, "readPartStamp");
-    return key;
+int readFirstPart(const BoundedString<12>& firstPart, PartHeader* first, SetKey* key) {
+    *key = SetKey{};
+    const int err = readPartHeader(Text(firstPart), first, &key->stamp, &key->stamped);
+    if (err != 0 && err != headerNotOpened) fatalError(err, "readHeaderName");
+    key->original = first->original;
+    key->length = first->sized ? first->length : 0;
+    return err;
 }
 
 void noteSetSources(const SetFiles& set, const BoundedString<8>& base, bool singlePart, std::uint16_t owner) {

@@ -30,9 +30,11 @@ struct SetFiles {
 };
 // Looks the set's files up; the answer lives until the next call.
 const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first);
-// The set's key: the original's name and length from its first part's header line, and the
-// stamp from the first part's last line.
-SetKey setKeyOf(const BoundedString<12>& firstPart, const PartHeader& first);
+// Reads the first part of a set in one pass: its header line, and the set's key (the original's
+// name and length from the header line, the stamp from the part's last line). Says nothing:
+// answers 0, or headerNotOpened when the file cannot be opened (then nothing is found); a failed
+// read is the fatal error ending.
+int readFirstPart(const BoundedString<12>& firstPart, PartHeader* first, SetKey* key);
 
 // Notes the files a scan of the set found (scanSet) as its sources; owner is the log entry the
 // notes are for.

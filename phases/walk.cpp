@@ -58,14 +58,10 @@ bool listedIdentity(const char* listed, platform::FileIdentity* identity) {
     return identity->kind == platform::kindFile;
 }
 
-namespace {
-
 void judgeHeaderRead(int result, const Text& fileName) {
     if (result == headerNotOpened) showMessage(fill(tr("Fehler beim Öffnen von %s"), shownName(fileName.c_str())));
     else if (result != 0) fatalError(result, "readHeaderName");
 }
-
-}  // namespace
 
 PartHeader partHeaderOf(const Text& fileName) {
     PartHeader header{};

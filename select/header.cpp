@@ -21,34 +21,52 @@ std::uint16_t numberAt(const Text& line, std::size_t column) {
     return value;
 }
 
+// A second marker looked for after the first: the last line that holds it, up to the file's end.
+struct TailMarker {
+    const char* marker;
+    std::size_t column;
+    Text line;
+    bool found;
+};
+
+bool holdsMarker(const Text& line, const char* marker, std::size_t column) {
+    const std::size_t length = std::strlen(marker);
+    return line.length() >= column - 1 + length && std::memcmp(line.c_str() + column - 1, marker, length) == 0;
+}
+
 // Reads lines until one holds the marker at the column. The marker line is in *markerLine and
-// the line after it (or "") in *next; *found is false when there is none. Answers as the
-// readers do.
-// With lastOne the whole file is read and the last marker line is kept (next stays "").
+// the line after it (or "") in *next; *found is false when there is none. With a tail, the rest
+// of the file is read too, for the tail's marker. Answers as the readers do.
 int readMarkerLine(const Text& fileName, const char* marker, std::size_t markerColumn, Text* markerLine, Text* next,
-                   bool* found, bool lastOne = false) {
+                   bool* found, TailMarker* tail = nullptr) {
     *found = false;
     next->clear();
     platform::TextFile file{};
     if (platform::textOpen(fileName.c_str(), &file) != 0) return headerNotOpened;
-    if (!lastOne) platform::textLimit(&file, headerReadBytes);
+    platform::textLimit(&file, headerReadBytes);
     Text scratch;
-    const std::size_t markerLength = std::strlen(marker);
+    bool nextRead = false;
     int err = 0;
     for (bool atEnd = false; err == 0;) {
         err = platform::textAtEnd(&file, &atEnd);
         if (err != 0 || atEnd) break;
-        Text& line = lastOne ? scratch : *found ? *next : *markerLine;
+        Text& line = nextRead ? scratch : *found ? *next : *markerLine;
         std::size_t length = 0;
         err = platform::textReadLine(&file, line.data, line.capacity, &length);
         if (err != 0) break;
         line.size = static_cast<std::uint16_t>(length);
         line.data[length] = '\0';
-        if (*found && !lastOne) break;
-        const bool marked = length >= markerColumn - 1 + markerLength &&
-                            std::memcmp(line.data + markerColumn - 1, marker, markerLength) == 0;
-        if (marked && lastOne) *markerLine = line;
-        *found = *found || marked;
+        if (*found && !nextRead) {
+            nextRead = true;
+            if (tail == nullptr) break;
+            // The part's last line lies at its end, however long the part is.
+            platform::textLimit(&file, 0);
+        }
+        if (tail != nullptr && holdsMarker(line, tail->marker, tail->column)) {
+            tail->line = line;
+            tail->found = true;
+        }
+        if (!*found) *found = holdsMarker(line, marker, markerColumn);
     }
     const int closeErr = platform::textClose(&file);
     return err != 0 ? err : closeErr;
@@ -81,12 +99,17 @@ Text cutHeaderName(const char* field, std::size_t fieldLength, std::size_t maxCo
     return name;
 }
 
-int readPartHeader(const Text& fileName, PartHeader* header) {
+int readPartHeader(const Text& fileName, PartHeader* header, std::uint32_t* stamp, bool* stamped) {
     *header = PartHeader{};
     Text line;
     Text next;
     bool found = false;
-    const int result = readMarkerLine(fileName, "go_7+", 2, &line, &next, &found);
+    TailMarker last{"stop_7+.", 2, Text(), false};
+    const int result = readMarkerLine(fileName, "go_7+", 2, &line, &next, &found, stamp != nullptr ? &last : nullptr);
+    if (stamp != nullptr) {
+        *stamp = 0;
+        *stamped = result == 0 && found && last.found && bracketStamp(last.line.c_str(), last.line.length(), stamp);
+    }
     if (result != 0 || !found) return result;
     header->found = true;
     header->part = numberAt(line, 9);
@@ -119,16 +142,6 @@ int readCorrectionTarget(const Text& fileName, Text* target, std::uint32_t* stam
     const int result = readMarkerLine(fileName, "7PLUS correction:", 1, &line, &next, &found);
     if (result == 0 && found && line.length() > 18) *target = cutHeaderName(line.c_str() + 18, line.length() - 18, Text::capacity);
     if (result == 0 && found && stamp != nullptr) bracketStamp(line.c_str(), line.length(), stamp);
-    return result;
-}
-
-int readPartStamp(const Text& fileName, std::uint32_t* stamp, bool* stamped) {
-    *stamp = 0;
-    Text line;
-    Text next;
-    bool found = false;
-    const int result = readMarkerLine(fileName, "stop_7+.", 2, &line, &next, &found, true);
-    *stamped = result == 0 && found && bracketStamp(line.c_str(), line.length(), stamp);
     return result;
 }
 

@@ -31,16 +31,16 @@ struct PartHeader {
 // close; with any answer but 0 it gives no header and no target.
 constexpr int headerNotOpened = -1;
 // Reads the first line with "go_7+" in columns 2-6: its part number (columns 9-11), count
-// (16-18) and name (from column 20), and a long name from the next line ("/NAME/...").
-int readPartHeader(const Text& fileName, PartHeader* header);
+// (16-18) and name (from column 20), and a long name from the next line ("/NAME/..."). With
+// stamp, the rest of the file is read too, for the original's stamp that a part carries in its
+// last line " stop_7+. (NAME.P01/03) [hex]": the low 32 bits of the hex number, a packed DOS date
+// and time (the coder's 64-bit builds write undefined digits above them); *stamped is false
+// without such a line.
+int readPartHeader(const Text& fileName, PartHeader* header, std::uint32_t* stamp = nullptr, bool* stamped = nullptr);
 // The name from the first line starting "7PLUS correction:", from column 19 on; "" without one.
 // stamp, when given, gets the low 32 bits of the original's stamp in the line's "[hex]" (0
 // without one).
 int readCorrectionTarget(const Text& fileName, Text* target, std::uint32_t* stamp = nullptr);
-// The original's stamp that a part carries in its last line " stop_7+. (NAME.P01/03) [hex]": the
-// low 32 bits of the hex number, a packed DOS date and time (the coder's 64-bit builds write
-// undefined digits above them). The whole file is read; *stamped is false without such a line.
-int readPartStamp(const Text& fileName, std::uint32_t* stamp, bool* stamped);
 // The low 32 bits of the hexadecimal number after the first "[" of the text, up to "]"; false
 // when there is no such number.
 bool bracketStamp(const char* text, std::size_t length, std::uint32_t* stamp);

@@ -372,7 +372,7 @@ struct Report {
     std::vector<std::string> decoded, failed;
 };
 
-// The closing report at the end of the output, when there is one.
+// The closing report near the end of the output, when there is one.
 Report reportAtEnd(const std::string& out) {
     Report found;
     const std::string head = "\nZwirbelhut-Statistik:\n";
@@ -389,7 +389,9 @@ Report reportAtEnd(const std::string& out) {
             list->push_back(text.substr(2, text.size() - 6));
         }
     }
-    found.found = out.compare(at, std::string::npos, report(found.decoded, found.failed)) == 0;
+    // The findings (what the decodes wrote, what sets lack) may follow the report's lists.
+    const std::string lists = report(found.decoded, found.failed);
+    found.found = out.compare(at, lists.size(), lists) == 0;
     return found;
 }
 
