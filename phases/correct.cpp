@@ -71,6 +71,7 @@ bool correctOne(const Path& dir) {
     judgeHeaderRead(readFirstPart(partName, &first, &key), Text(partName));
     Text standing;
     platform::FileIdentity standingIdentity{};
+    watchDecodedFile(first);
     const OriginalState state = first.found ? originalState(first, key, &standing, &standingIdentity) : originalFree;
     if (state != originalFree) {
         if (state == originalTaken && f.correctOnly) {
@@ -103,7 +104,8 @@ bool correctOne(const Path& dir) {
     recordSetFiles(&found, first, files);
     noteCorrection(n.name, partBase, singlePart, 0);
     noteSetSources(files, partBase, singlePart, 0);
-    watchDecodedFile(first);
+    // After a question the names are looked at again: time has passed.
+    if (f.confirmEach) watchDecodedFile(first);
     runState.lastResult = runDecoder(n.name.c_str(), false);
     platform::FileIdentity written{};
     const bool decodedNow = runState.lastResult == outcomeDone && decodedFileWritten(&found.written, &written);

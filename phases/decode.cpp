@@ -79,6 +79,7 @@ void decodeOne() {
     Text subject = compose(n.baseName, ".Pxx");
     const bool wholeSet = n.extension.equals(".P01");
     if (!decoderTakes(n.name.c_str(), wholeSet, subject.c_str())) return;
+    watchDecodedFile(first);
     if (passedOverAsStanding(n, singlePart, subject, first, key)) return;
     if (f.confirmEach && !confirmAction(subject, fill(tr("%s decodieren [J/N/Esc] ?"), subject))) return;
     // A full log ends the run only at a file that would really be decoded.
@@ -95,7 +96,8 @@ void decodeOne() {
     const std::uint64_t fingerprint = files.fingerprint;
     noteSetSources(files, n.baseName, singlePart, runState.decodeCount);
     adoptSources(n.baseName, singlePart, runState.decodeCount);
-    watchDecodedFile(first);
+    // After a question the names are looked at again: time has passed.
+    if (f.confirmEach) watchDecodedFile(first);
     runState.lastResult = runDecoder(n.name.c_str(), false, wholeSet);
     if (runState.lastResult == outcomeDone) {
         platform::FileIdentity written{};

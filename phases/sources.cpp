@@ -83,6 +83,7 @@ const char hexDigits[] = "0123456789ABCDEF";
 struct DecodedWatch {
     static constexpr int capacity = 48;
     int count;
+    int plain;  // the first names: the long name, the short name and the short name in lower case
     Text names[capacity];
     platform::FileIdentity before[capacity];
 };
@@ -197,6 +198,7 @@ void giveSourcesFrom(std::uint32_t mark, std::uint16_t owner) {
 void watchDecodedFile(const PartHeader& first) {
     DecodedWatch* const w = &watch;
     w->count = 0;
+    w->plain = 0;
     if (!first.found) return;
     auto add = [w](const Text& name) {
         if (name.empty() || w->count >= DecodedWatch::capacity) return;
@@ -212,6 +214,7 @@ void watchDecodedFile(const PartHeader& first) {
     add(shortName);
     add(lowerName);
     const int plainNames = w->count;
+    w->plain = plainNames;
     for (int i = 0; i < plainNames; i++) w->before[i] = identityOf(w->names[i].c_str());
     auto taken = [w, plainNames](const Text& name) {
         for (int i = 0; i < plainNames; i++) {
@@ -254,20 +257,18 @@ bool decodedFileWritten(Text* name, platform::FileIdentity* identity) {
     return false;
 }
 
-Text originalInTheWay(const PartHeader& first, platform::FileIdentity* identity) {
-    Text names[3] = {first.longName, Text(first.original), Text(first.original)};
-    for (std::size_t i = 0; i < names[2].length(); i++) names[2].data[i] = lower(names[2].data[i]);
-    for (const Text& name : names) {
-        if (name.empty()) continue;
-        *identity = identityOf(name.c_str());
-        if (identity->kind != platform::kindNone) return name;
+Text originalInTheWay(platform::FileIdentity* identity) {
+    for (int i = 0; i < watch.plain; i++) {
+        if (watch.before[i].kind == platform::kindNone) continue;
+        *identity = watch.before[i];
+        return watch.names[i];
     }
     *identity = platform::FileIdentity{};
     return Text();
 }
 
 OriginalState originalState(const PartHeader& first, const SetKey& key, Text* name, platform::FileIdentity* identity) {
-    *name = originalInTheWay(first, identity);
+    *name = originalInTheWay(identity);
     if (setDecodedBefore(key)) return originalDecodedBefore;
     if (name->empty()) return originalFree;
     // The decoder gives the original the sender's stamp: the same length and stamp are this set.

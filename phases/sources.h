@@ -66,14 +66,15 @@ enum OriginalState : int {
                                 // has the set's length and stamp)
     originalTaken = 2,          // another file: the decoder would overwrite it
 };
-// Judges the set's original; *name then holds the name that holds a file ("" where none does),
-// *identity what it holds.
+// Judges the set's original by the watch set for it (watchDecodedFile); *name then holds the name
+// that holds a file ("" where none does), *identity what it holds.
 OriginalState originalState(const PartHeader& first, const SetKey& key, Text* name, platform::FileIdentity* identity);
 // Keeps what the scan of the set found in its log entry, for the report.
 void recordSetFiles(DecodeEntry* entry, const PartHeader& first, const SetFiles& files);
-// Where the set's original would be written (its long name, its short name as the header has it
-// and in lower case), the first name that holds a file now, with its identity; "" when none does.
-Text originalInTheWay(const PartHeader& first, platform::FileIdentity* identity);
+// Of the names the watch holds for the original (its long name, its short name as the header has
+// it and in lower case), the first that held a file when the watch was set, with its identity;
+// "" when none did.
+Text originalInTheWay(platform::FileIdentity* identity);
 
 // Deletes every noted file of a decoded entry (or one decoded before) that is still the file
 // noted; one that is gone is passed over. A deletion the system refuses is the fatal error

@@ -14,7 +14,6 @@
 #include <set>
 #include <filesystem>
 #include <random>
-#include <thread>
 #include <unistd.h>
 
 #include "e2e_support.h"
@@ -43,6 +42,7 @@ enum class Act {
     stripped,  // the same, through a path that strips the eighth bit
     mail,      // one mail MAIL holding the sender's files NAMES, CR LF lines, BBS header lines
     sender,    // the mailbox file NAMES[0] goes back to the sender, who runs `7plus NAME` on it
+    forget,    // the mailbox's memory in the user's state folder is overwritten with rubbish
     zwirb,     // a run of zwirb with ARGS in the mailbox, checked for what follows
 };
 struct Step {
@@ -59,6 +59,7 @@ struct Step {
     std::vector<std::string> left = {};       // the mailbox afterwards
     std::vector<std::string> same = {};       // sender's files the mailbox holds alike by name
     int age = kOld;                           // of delivered files; 0: written just before the run
+    bool reported = true;                     // the run ends with the closing report
 };
 
 Step deliver(std::vector<std::string> names) { return {Act::deliver, std::move(names)}; }
@@ -68,6 +69,7 @@ Step mail(std::string name, std::vector<std::string> parts) {
     return {Act::mail, std::move(parts), std::move(name)};
 }
 Step atSender(std::string name) { return {Act::sender, {std::move(name)}}; }
+Step forget() { return {Act::forget}; }
 
 struct RealRun {
     std::string name;
@@ -306,6 +308,77 @@ const RealRun kRealRuns[] = {
        .decoded = {"FOO"},
        .left = {"foo.bin", "foo.err"},
        .same = {"foo.bin"}}}},
+
+    // ---- a mailbox worked every day ----
+    // The second "/g /k" finds the same mail: nothing is extracted or decoded again, the decoded
+    // files stay as they are.
+    {.name = "second_g_k_over_the_worked_mailbox",
+     .originals = {kRand, kQso},
+     .steps = {mail("mail.txt", kRandParts + std::vector<std::string>{"qso.7pl"}),
+      {.act = Act::zwirb,
+       .args = {"/g", "/k"},
+       .said = {extracting("MAIL.TXT"), kDeleting},
+       .decoded = {"RAND", "QSO"},
+       .left = {"mail.txt", "rand.bin", "qso.txt"},
+       .same = {"rand.bin", "qso.txt"}},
+      {.act = Act::zwirb,
+       .args = {"/g", "/k"},
+       .saidAlso = {"Unveränderte Mails übergangen: 1"},
+       .unsaid = {extracting("MAIL.TXT"), decoding("RAND"), decoding("QSO")},
+       .left = {"mail.txt", "rand.bin", "qso.txt"},
+       .same = {"rand.bin", "qso.txt"},
+       .reported = false}}},
+    // A capture file the terminal program appends to: the old set in it was decoded before, the
+    // new one is decoded, and the parts extracted again go.
+    {.name = "capture_file_that_grows",
+     .originals = {kRand, kQso},
+     .steps = {mail("capture.txt", kRandParts),
+      {.act = Act::zwirb,
+       .args = {"/g", "/k"},
+       .said = {extracting("CAPTURE.TXT"), decoding("RAND"), kDeleting},
+       .decoded = {"RAND"},
+       .left = {"capture.txt", "rand.bin"},
+       .same = {"rand.bin"}},
+      mail("capture.txt", kRandParts + std::vector<std::string>{"qso.7pl"}),
+      {.act = Act::zwirb,
+       .args = {"/g", "/k"},
+       .said = {extracting("CAPTURE.TXT"), decoding("QSO"), kDeleting},
+       .saidAlso = {"Schon früher decodiert, nicht noch einmal:"},
+       .unsaid = {decoding("RAND")},
+       .decoded = {"QSO"},
+       .left = {"capture.txt", "rand.bin", "qso.txt"},
+       .same = {"rand.bin", "qso.txt"}}}},
+    // The sender's correction comes a day after the failed decode, in a mail: it is applied,
+    // though the parts are old, and its decode writes the original.
+    {.name = "late_correction_in_a_mail",
+     .originals = {{"foo.bin", Kind::random, 30000, {"-sp", "3"}}},
+     .steps = {deliver({"foo.p01", "foo.p03"}), garbled({"foo.p02"}),
+      {.act = Act::zwirb,
+       .said = {decoding("FOO"), "Decodierung von FOO.Pxx nicht erfolgreich."},
+       .failed = {"FOO"},
+       .left = {"foo.7ix", "foo.7mf", "foo.err", "foo.p01", "foo.p02", "foo.p03"}},
+      atSender("foo.err"), mail("day2.txt", {"foo.cor"}),
+      {.act = Act::zwirb,
+       .args = {"day2.txt", "-f"},
+       .said = {extracting("day2.txt"), "Korrektur von FOO.Pxx mit FOO.COR"},
+       .unsaid = {"Keine Files zum Decodieren extrahiert !"},
+       .decoded = {"FOO"},
+       .left = {"day2.txt", "foo.bin", "foo.cor", "foo.err", "foo.p01", "foo.p02", "foo.p03"},
+       .same = {"foo.bin"}}}},
+    // A memory that cannot be read is said once and costs its work, never a file: the decoded
+    // file carries the sender's stamp and length, so the set counts as decoded before.
+    {.name = "damaged_memory",
+     .originals = {kQso},
+     .steps = {deliver({"qso.7pl"}),
+      {.act = Act::zwirb, .decoded = {"QSO"}, .left = {"qso.7pl", "qso.txt"}, .same = {"qso.txt"}},
+      forget(),
+      {.act = Act::zwirb,
+       .said = {"Das Gedächtnis dieses Verzeichnisses ist unlesbar, Zwirbelhut beginnt es neu."},
+       .saidAlso = {"Schon früher decodiert, nicht noch einmal:"},
+       .unsaid = {decoding("QSO")},
+       .left = {"qso.7pl", "qso.txt"},
+       .same = {"qso.txt"},
+       .reported = false}}},
 };
 
 // ---- the sender's originals and the ways to the mailbox ----
@@ -434,11 +507,10 @@ protected:
         ASSERT_EQ(made.status, 0) << made.out;
     }
 
-    // A file delivered just now is followed by a pause of a few clock ticks before the run.
+    // A file delivered just now is followed by the run at once, as a script saves mail and runs zwirb.
     static void writeAt(const std::string& dir, const std::string& name, const std::string& content,
                         int age = kOld) {
         writeFile(dir + "/" + name, content, age);
-        if (age == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
     std::string sent(const std::string& name) const {
@@ -474,6 +546,12 @@ protected:
                               fs::copy_options::overwrite_existing);
                 const Result made = runProgram(sender, coder, {name});
                 EXPECT_EQ(made.status, 0) << made.out;
+                break;
+            }
+            case Act::forget: {
+                const fs::path folder = fs::path(box.aux) / ".local/state/zwirbelhut";
+                ASSERT_TRUE(fs::is_directory(folder)) << "no state folder " << folder;
+                for (const auto& entry : fs::directory_iterator(folder)) writeFile(entry.path(), "Unsinn\n");
                 break;
             }
             case Act::zwirb: check(step); break;
@@ -513,7 +591,7 @@ protected:
                 << "not said: " << message;
         }
         const Report report = reportAtEnd(rest);
-        EXPECT_TRUE(report.found) << "no closing report";
+        EXPECT_EQ(report.found, step.reported) << (step.reported ? "no closing report" : "a closing report");
         EXPECT_EQ(sorted(report.decoded), sorted(step.decoded));
         EXPECT_EQ(sorted(report.failed), sorted(step.failed));
         EXPECT_EQ(box.names(), sorted(step.left));
