@@ -33,6 +33,14 @@ struct SetMemory {
 
 constexpr const char* memoryHeading = "zwirbelhut-memory 1";
 constexpr std::size_t writeChunk = 16384;
+// A run may learn more than the memory keeps: the file keeps the newest, and a mailbox of more
+// mails than that reads only the rest again, never all of them. Beyond this room a run learns
+// nothing more.
+constexpr std::uint32_t mailRoom = 2 * maxMemoryMails;
+constexpr std::uint32_t setRoom = maxMemorySets + maxLogEntries + 1;
+// The index of the identities a scan asks about: twice as many slots as entries can stand there.
+constexpr std::uint32_t indexSlots = 2 * (mailRoom + setRoom);
+constexpr std::uint16_t setSlot = 0x8000;  // a slot's mark for a set's written file
 
 struct MemoryState {
     bool usable;                      // a place for the memory is known
@@ -44,13 +52,15 @@ struct MemoryState {
     Path fresh;                       // where it is written before it is renamed into place
     std::uint32_t mailCount;
     std::uint32_t setCount;
-    MailMemory mails[maxMemoryMails];
-    SetMemory sets[maxMemorySets];
+    MailMemory mails[mailRoom];
+    SetMemory sets[setRoom];
     unsigned char out[writeChunk];    // bytes waiting to be written
     std::size_t outLength;
     std::uint64_t outSum;             // checksum of the bytes written so far
     std::intptr_t handle;
     int writeError;
+    std::uint16_t slots[indexSlots];  // 0 free, 1 + i for mails[i], setSlot + 1 + i for sets[i]
+    bool indexed;                     // the slots speak for the tables as they are
 };
 MemoryState memory{};
 
@@ -260,14 +270,19 @@ void putAll() {
     putHex(memory.dir.volume);
     putHex(memory.dir.file);
     put("\n");
+    // A mail that a whole scan did not meet unchanged is gone or has changed; of the others the
+    // newest are kept.
+    std::uint32_t mails = 0;
+    for (std::uint32_t i = 0; i < memory.mailCount; i++) mails += !memory.scanned || memory.mails[i].seen;
     for (std::uint32_t i = 0; i < memory.mailCount; i++) {
-        // A mail that a whole scan did not meet unchanged is gone or has changed.
         if (memory.scanned && !memory.mails[i].seen) continue;
+        if (mails-- > maxMemoryMails) continue;
         put("mail");
         putIdentity(memory.mails[i].identity);
         put("\n");
     }
-    for (std::uint32_t i = 0; i < memory.setCount; i++) {
+    const std::uint32_t firstSet = memory.setCount > maxMemorySets ? memory.setCount - maxMemorySets : 0;
+    for (std::uint32_t i = firstSet; i < memory.setCount; i++) {
         const SetMemory& s = memory.sets[i];
         put(s.decoded ? "done" : "wait");
         putKey(s.key);
@@ -289,6 +304,47 @@ void makeRoom(Entry* table, std::uint32_t* count, std::uint32_t capacity) {
     const std::uint32_t drop = capacity / 8;
     std::memmove(static_cast<void*>(table), static_cast<const void*>(table + drop), (*count - drop) * sizeof(Entry));
     *count -= drop;
+    memory.indexed = false;
+}
+
+// ---- The index of identities ---------------------------------------------------------------
+// A scan asks about every file of the directory: the mails and the written files are found by
+// their volume and file number in an open-addressed table, not by walking the tables.
+
+std::uint32_t firstSlot(const platform::FileIdentity& id) {
+    const std::uint64_t h = id.volume * 0x9E3779B97F4A7C15ULL ^ id.file * 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<std::uint32_t>((h >> 32) % indexSlots);
+}
+
+void indexAdd(const platform::FileIdentity& id, std::uint16_t value) {
+    std::uint32_t slot = firstSlot(id);
+    while (memory.slots[slot] != 0) slot = (slot + 1) % indexSlots;
+    memory.slots[slot] = value;
+}
+
+void reindex() {
+    std::memset(memory.slots, 0, sizeof memory.slots);
+    for (std::uint32_t i = 0; i < memory.mailCount; i++) indexAdd(memory.mails[i].identity, static_cast<std::uint16_t>(1 + i));
+    for (std::uint32_t i = 0; i < memory.setCount; i++) {
+        if (memory.sets[i].decoded) indexAdd(memory.sets[i].written, static_cast<std::uint16_t>(setSlot + 1 + i));
+    }
+    memory.indexed = true;
+}
+
+// The mail of this identity, unchanged, or null; *written tells whether a decoded set's file has it.
+MailMemory* lookUp(const platform::FileIdentity& id, bool* written) {
+    if (!memory.indexed) reindex();
+    *written = false;
+    for (std::uint32_t slot = firstSlot(id); memory.slots[slot] != 0; slot = (slot + 1) % indexSlots) {
+        const std::uint16_t v = memory.slots[slot];
+        if ((v & setSlot) != 0) {
+            const SetMemory& set = memory.sets[(v & ~setSlot) - 1];
+            *written = *written || (set.decoded && sameMail(set.written, id));
+        } else if (sameMail(memory.mails[v - 1].identity, id)) {
+            return &memory.mails[v - 1];
+        }
+    }
+    return nullptr;
 }
 
 SetMemory* findSet(const SetKey& key) {
@@ -309,10 +365,11 @@ SetMemory* newestSet(const SetKey& key) {
                      (memory.setCount - at - 1) * sizeof(SetMemory));
         memory.setCount--;
     }
-    makeRoom(memory.sets, &memory.setCount, maxMemorySets);
+    makeRoom(memory.sets, &memory.setCount, setRoom);
     entry.key = key;
     memory.sets[memory.setCount] = entry;
     memory.changed = true;
+    memory.indexed = false;
     return &memory.sets[memory.setCount++];
 }
 
@@ -321,6 +378,7 @@ bool consulted() { return memory.usable && !runState.flags.decodeAll; }
 }  // namespace
 
 void loadMemory() {
+    memory.indexed = false;
     memory.usable = false;
     memory.said = false;
     memory.changed = false;
@@ -384,28 +442,28 @@ void saveMemory() {
 void noteWholeScan() { memory.scanned = true; }
 
 KnownFile knownFile(const platform::FileIdentity& file) {
-    for (std::uint32_t i = 0; i < memory.mailCount; i++) {
-        if (!sameMail(memory.mails[i].identity, file)) continue;
-        memory.mails[i].seen = true;
+    bool written = false;
+    MailMemory* mail = lookUp(file, &written);
+    if (mail != nullptr) {
+        mail->seen = true;
         return consulted() ? knownMail : unknownFile;
     }
     // A file an earlier decode wrote, as it wrote it, holds no mail; once changed it is read.
-    for (std::uint32_t i = 0; i < memory.setCount && consulted(); i++) {
-        if (memory.sets[i].decoded && sameMail(memory.sets[i].written, file)) return knownDecoded;
-    }
-    return unknownFile;
+    return written && consulted() ? knownDecoded : unknownFile;
 }
 
 void rememberMail(const platform::FileIdentity& mail) {
     if (!memory.usable) return;
-    for (std::uint32_t i = 0; i < memory.mailCount; i++) {
-        if (sameMail(memory.mails[i].identity, mail)) {
-            memory.mails[i].seen = true;
-            return;
-        }
+    bool written = false;
+    MailMemory* known = lookUp(mail, &written);
+    if (known != nullptr) {
+        known->seen = true;
+        return;
     }
-    makeRoom(memory.mails, &memory.mailCount, maxMemoryMails);
-    memory.mails[memory.mailCount++] = MailMemory{mail, true};
+    if (memory.mailCount >= mailRoom) return;
+    memory.mails[memory.mailCount] = MailMemory{mail, true};
+    if (memory.indexed) indexAdd(mail, static_cast<std::uint16_t>(1 + memory.mailCount));
+    memory.mailCount++;
     memory.changed = true;
 }
 

@@ -9,7 +9,8 @@
 #include "base/run_state.h"
 #include "platform/platform.h"
 
-// The most mails and the most sets remembered; beyond them the oldest are forgotten first.
+// The most mails and the most sets the memory keeps from one run to the next; beyond them the
+// oldest are forgotten first.
 constexpr std::uint32_t maxMemoryMails = 4096;
 constexpr std::uint32_t maxMemorySets = 4096;
 

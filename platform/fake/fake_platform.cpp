@@ -225,9 +225,9 @@ namespace fake {
 void install(const World& world) {
     // The files of the state folder of the world before, with their identities, when asked for.
     std::vector<std::pair<File, unsigned long>> kept;
-    if (world.keepState) {
+    if (world.keepState || world.nextDay) {
         for (std::size_t i = 0; i < st.world.files.size(); i++) {
-            if (!st.deleted[i] && inStateFolder(st.world, st.world.files[i].name)) {
+            if (!st.deleted[i] && (world.nextDay || inStateFolder(st.world, st.world.files[i].name))) {
                 kept.emplace_back(st.world.files[i], st.serial[i]);
             }
         }
@@ -255,7 +255,7 @@ void install(const World& world) {
         st.deleted.push_back(false);
         st.serial.push_back(serial);
     }
-    st.installs++;
+    if (!world.nextDay) st.installs++;
     st.sleptMs = 0;
     st.decoderUsed.assign(st.world.decoder.size(), false);
     st.keyPos = 0;

@@ -88,6 +88,9 @@ struct World {
     bool stateReadOnly = false;           // fileCreate in the state folder fails (EACCES)
     bool keepState = false;               // install keeps the files that lie in the state folder
                                           // of the world before (the world's own files win)
+    bool nextDay = false;                 // the same directory again: everything the world before
+                                          // left stays as it was, identities and all, and the
+                                          // files given arrive (replacing those of their names)
 };
 
 struct Outcome {
