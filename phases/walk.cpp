@@ -34,15 +34,19 @@ void tellSkippedNames() {
 
 bool walkBegin(const Path& dir, const char* wildcard) {
     Path pattern;
-    bool started = composePath(&pattern, dir, wildcard) && platform::walkStart(pattern.c_str()) == 0;
+    if (!composePath(&pattern, dir, wildcard)) return false;
+    // A directory that cannot be listed is no empty one: the run cannot say what it holds.
+    const int err = platform::walkStart(pattern.c_str());
+    if (err != 0) fatalError(err, "walkStart");
     tellSkippedNames();
-    return started;
+    return true;
 }
 
 bool walkNextEntry() {
     char name[16];
     bool more = platform::walkNext(name, sizeof name);
     tellSkippedNames();
+    if (!more && platform::walkError() != 0) fatalError(platform::walkError(), "walkNext");
     if (!more) return false;
     splitName(name, &runState.listing);
     return true;

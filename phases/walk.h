@@ -8,9 +8,11 @@
 
 // Splits a name into its three parts (each cut to its bound).
 void splitName(const char* name, ListingName* parts);
-// Starts a walk over dir followed by the wildcard; false when nothing can be listed.
+// Starts a walk over dir followed by the wildcard; false when the pattern does not fit. A
+// directory that cannot be listed is the fatal error ending.
 bool walkBegin(const Path& dir, const char* wildcard);
-// Moves to the next listing entry and splits it into runState.listing; false at the end.
+// Moves to the next listing entry and splits it into runState.listing; false at the end. A read
+// of the directory that fails is the fatal error ending.
 bool walkNextEntry();
 void walkFinish();
 

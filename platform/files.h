@@ -40,6 +40,8 @@ int decoderArgument(const char* name, bool wholeSet, char* out, std::size_t capa
 
 int walkStart(const char* pattern);   // 0, or an error number (then no entry will come)
 bool walkNext(char* name, std::size_t capacity);  // false when no further entry
+// The error number of a read of the directory that ended the walk before its end, or 0.
+int walkError();
 void walkEnd();
 // True once a walk of this run has passed over files because the room for their DOS names is
 // used up; stays true for the rest of the run.

@@ -38,6 +38,7 @@ unsigned char scanBuffer[65536];
 Listing scanList = listing(scanBuffer, sizeof scanBuffer);
 
 bool walkOpen = false;
+int walkFailure = 0;           // the error of a listing read that ended the walk early
 // The walk delivers the files of the reading (replayAt the next of them), not a listing. All of
 // them count as one read from the system before the walk began, so a change of this program
 // makes every entry after it stale.
@@ -393,6 +394,7 @@ int runProgram(const char* path, const char* const* argv, ProgramResult* result)
 
 int walkStart(const char* pattern) {
     walkEnd();
+    walkFailure = 0;
     const char* wild = pattern;
     for (const char* p = pattern; *p != '\0'; p++) {
         if (isSeparator(*p)) wild = p + 1;
@@ -453,10 +455,13 @@ bool nextEntry(ListEntry* entry, char* dos) {
     while (listNext(&walkList, entry, &err)) {
         if (mayBeListed(*entry)) return true;
     }
+    walkFailure = err;
     return false;
 }
 
 }  // namespace
+
+int walkError() { return walkFailure; }
 
 bool walkNext(char* name, std::size_t capacity) {
     if (!walkOpen) return false;

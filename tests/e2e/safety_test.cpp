@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -339,6 +340,28 @@ TEST(DeepDirectories, CorrectedAndDecoded) {
         EXPECT_EQ(box.decoderCalls(), (std::vector<std::string>{where + "foo.cor", where + "foo.p01"})) << length;
         EXPECT_NE(result.out.find("Erfolgreich decodiert:\n  FOO.Pxx"), std::string::npos) << result.out;
     }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A directory that cannot be listed (here: no descriptor left for it) is no empty directory: the
+// run ends with the fatal error ending and the error's number, never with "nothing found".
+TEST(LoudFailures, AWalkThatCannotOpenTheDirectoryEndsTheRun) {
+    Sandbox box;
+    for (const FileSpec& f : partSet("logbook", "LOGBOOK.DAT", 3)) box.put(f);
+    const std::string command = std::string("ulimit -n 4 && exec ") + ZWIRB_EXE;
+    const Result result = runProgram(box.work, "/usr/bin/env",
+                                     {"HOME=" + box.aux, std::string("PATH=") + ZWIRB_STANDIN_DIR + ":/usr/bin:/bin",
+                                      "/bin/sh", "-c", command});
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.status, EMFILE) << result.out;
+    EXPECT_NE(result.out.find("Runtime error 024 at walkStart."), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Keine 7Plus-Files gefunden"), std::string::npos) << result.out;
+    EXPECT_TRUE(box.decoderCalls().empty());
 }
 
 }  // namespace
