@@ -93,6 +93,19 @@ inline std::size_t textColumns(const char* text) {
 using Text = BoundedString<255>;   // messages, lines read, composed texts
 using Path = BoundedString<4095>;  // directories, file names and the decoder's path: never cut
 
+// A number in decimal, with at least the digits given (leading zeros), as messages show it.
+inline Text decimalText(std::uint64_t value, int digits = 1) {
+    char out[24];
+    int n = 0;
+    do {
+        out[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0 || n < digits);
+    Text text;
+    while (n > 0) text.append(out[--n]);
+    return text;
+}
+
 // Joins pieces into one text that keeps its first 255 bytes; the receiver cuts it again.
 template <typename... Pieces>
 Text compose(const Pieces&... pieces) {

@@ -99,7 +99,7 @@ bool correctOne(const Path& dir) {
     // The coder reads the correction file and the set's parts; where the correction completes
     // the set, it writes the decoded file as a decode would.
     const std::uint32_t mark = notedSources();
-    const SetFiles& files = scanSet(partBase, singlePart, first);
+    const SetFiles& files = scanSet(partBase, singlePart, first, key);
     DecodeEntry found{};
     recordSetFiles(&found, first, files);
     noteCorrection(n.name, partBase, singlePart, 0);
@@ -108,7 +108,9 @@ bool correctOne(const Path& dir) {
     if (f.confirmEach) watchDecodedFile(first);
     runState.lastResult = runDecoder(n.name.c_str(), false);
     platform::FileIdentity written{};
-    const bool decodedNow = runState.lastResult == outcomeDone && decodedFileWritten(&found.written, &written);
+    bool wasFree = false;
+    const bool decodedNow = runState.lastResult == outcomeDone && decodedFileWritten(&found.written, &written, &wasFree) &&
+                            decodedWhole(compose(shownBase, ".Pxx"), first, found.written, written, wasFree);
     if (decodedNow && first.found) rememberDecoded(key, written);
     if (decodedNow && !f.correctOnly) {
         // Under "/c" nothing enters the decode log, so nothing is deleted either.

@@ -26,7 +26,7 @@ namespace {
 // files have changed since.
 bool otherFilesNew(const ListingName& n, bool singlePart, const PartHeader& first, const SetKey& key) {
     if (!first.found) return false;
-    const SetFiles& files = scanSet(n.baseName, singlePart, first);
+    const SetFiles& files = scanSet(n.baseName, singlePart, first, key);
     if (files.memberCount > 0 && isStampNew(files.newest, againstCutoff)) return true;
     return waitingSetChanged(key, files.fingerprint);
 }
@@ -49,7 +49,7 @@ bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& sub
     if (runState.decodeCount >= maxLogEntries) return true;
     appendDecodeEntry(n.baseName.c_str(), singlePart);
     DecodeEntry& entry = runState.decodeLog[runState.decodeCount];
-    const SetFiles& files = scanSet(n.baseName, singlePart, first);
+    const SetFiles& files = scanSet(n.baseName, singlePart, first, key);
     recordSetFiles(&entry, first, files);
     entry.written = standing;
     setNewestStatus(state == originalDecodedBefore ? DecodedBefore : OriginalTaken);
@@ -59,6 +59,42 @@ bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& sub
         if (!standing.empty() && !setDecodedBefore(key)) rememberDecoded(key, identity);
     }
     return true;
+}
+
+// A set that the decoder must not be given: it mixes two sendings, a file it would open is no
+// regular file (a FIFO would hold it up, a device make it spin), or the metafile of a run cut
+// short stands without its index (the decoder would fail on it for ever). The set is named with
+// the reason and counts as not decodable; nothing of it is deleted.
+bool refusedSet(const ListingName& n, bool singlePart, const Text& subject, const PartHeader& first,
+                const SetFiles& files) {
+    Text reason;
+    const Text odd = openedNotAFile(n.name.c_str(), singlePart, first);
+    const Metafile meta = metafileOf(n.name.c_str());
+    if (files.otherVersion) {
+        reason = fill(tr("%s wird nicht decodiert: seine Teile stammen von verschiedenen Sendungen des Files."), subject);
+    } else if (!odd.empty()) {
+        reason = fill(tr("%s wird nicht decodiert: %s ist kein gewöhnliches File."), subject, shownName(odd.c_str()));
+    } else if (meta.identity.kind != platform::kindNone && !meta.indexed) {
+        reason = fill(tr("%s wird nicht decodiert: %s ist von einem abgebrochenen Lauf übrig. Erst löschen, dann %s "
+                         "noch einmal starten."),
+                      subject, shownName(meta.name.c_str()), platform::commandName());
+    }
+    if (reason.empty()) return false;
+    runState.flags.workDone = true;
+    showMessage(reason);
+    if (runState.decodeCount >= maxLogEntries) return true;
+    appendDecodeEntry(n.baseName.c_str(), singlePart);
+    recordSetFiles(&runState.decodeLog[runState.decodeCount], first, files);
+    setNewestStatus(Undecodable);
+    return true;
+}
+
+// A metafile that a decoder run ended by the break key or a signal made is removed: it would
+// send the next run on the correction path, which fails without its index.
+void dropMetafileOfAnEndedRun(const ListingName& n, const Metafile& before, OutcomeCode outcome) {
+    if (outcome < 256 || before.identity.kind != platform::kindNone) return;
+    const Metafile after = metafileOf(n.name.c_str());
+    if (after.identity.kind == platform::kindFile) platform::fileRemove(after.name.c_str());
 }
 
 void decodeOne() {
@@ -81,6 +117,10 @@ void decodeOne() {
     if (!decoderTakes(n.name.c_str(), wholeSet, subject.c_str())) return;
     watchDecodedFile(first);
     if (passedOverAsStanding(n, singlePart, subject, first, key)) return;
+    // The set's files as they stand before the question: what the decoder will read is noted from
+    // them, so a file that comes or changes meanwhile is never deleted as a source.
+    const SetFiles& files = scanSet(n.baseName, singlePart, first, key);
+    if (refusedSet(n, singlePart, subject, first, files)) return;
     if (f.confirmEach && !confirmAction(subject, fill(tr("%s decodieren [J/N/Esc] ?"), subject))) return;
     // A full log ends the run only at a file that would really be decoded.
     if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
@@ -90,7 +130,6 @@ void decodeOne() {
     appendDecodeEntry(n.baseName.c_str(), singlePart);
     // What the coder will read is noted before it starts, and where the original will stand.
     judgeHeaderRead(read, Text(n.name));
-    const SetFiles& files = scanSet(n.baseName, singlePart, first);
     DecodeEntry& entry = runState.decodeLog[runState.decodeCount];
     recordSetFiles(&entry, first, files);
     const std::uint64_t fingerprint = files.fingerprint;
@@ -98,14 +137,22 @@ void decodeOne() {
     adoptSources(n.baseName, singlePart, runState.decodeCount);
     // After a question the names are looked at again: time has passed.
     if (f.confirmEach) watchDecodedFile(first);
+    const Metafile metafile = metafileOf(n.name.c_str());
     runState.lastResult = runDecoder(n.name.c_str(), false, wholeSet);
-    if (runState.lastResult == outcomeDone) {
-        platform::FileIdentity written{};
-        if (decodedFileWritten(&entry.written, &written)) {
+    dropMetafileOfAnEndedRun(n, metafile, runState.lastResult);
+    platform::FileIdentity written{};
+    bool wasFree = false;
+    if (runState.lastResult == outcomeDone && decodedFileWritten(&entry.written, &written, &wasFree)) {
+        if (decodedWhole(subject, first, entry.written, written, wasFree)) {
             setNewestStatus(Decoded);
             if (first.found) rememberDecoded(key, written);
             return;
         }
+        entry.written.clear();
+        setNewestStatus(Undecodable);
+        return;
+    }
+    if (runState.lastResult == outcomeDone) {
         // An end with 0 alone proves nothing: a coder stopped or crashed may say so too.
         showMessage(fill(tr("Decodierung von %s nicht erfolgreich: 7PLUS hat kein decodiertes File geschrieben."), subject));
         setNewestStatus(Undecodable);

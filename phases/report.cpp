@@ -43,37 +43,24 @@ void showStatistics() {
 
 namespace {
 
-// A number in decimal, at least the digits given (part numbers have three, as the coder writes).
-Text decimal(std::uint32_t value, int digits = 1) {
-    char out[12];
-    int n = 0;
-    do {
-        out[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0 || n < digits);
-    Text text;
-    while (n > 0) text.append(out[--n]);
-    return text;
-}
-
 bool partHere(const std::uint8_t* bits, std::uint32_t k) { return (bits[k >> 3] >> (k & 7)) & 1u; }
 
 // "NAME: 2 von 3 Teilen", and the missing parts as numbers and ranges ("es fehlen 001, 004-006").
 Text partsLine(const BoundedString<12>& original, std::uint16_t parts, std::uint16_t present, const std::uint8_t* bits) {
     const Text name = shownName(original.c_str());
-    if (present >= parts) return compose("  ", fill(tr("%s: %s von %s Teilen"), name, decimal(present), decimal(parts)));
+    if (present >= parts) return compose("  ", fill(tr("%s: %s von %s Teilen"), name, decimalText(present), decimalText(parts)));
     Text missing;
     for (std::uint32_t k = 1; k <= parts; k++) {
         if (partHere(bits, k)) continue;
         std::uint32_t last = k;
         while (last + 1 <= parts && !partHere(bits, last + 1)) last++;
         if (!missing.empty()) missing.append(", ");
-        missing.append(decimal(k, 3));
-        if (last > k) missing.append(compose("-", decimal(last, 3)));
+        missing.append(decimalText(k, 3));
+        if (last > k) missing.append(compose("-", decimalText(last, 3)));
         k = last;
     }
     const char* form = parts - present == 1 ? tr("%s: %s von %s Teilen, es fehlt %s") : tr("%s: %s von %s Teilen, es fehlen %s");
-    return compose("  ", fill(form, name, decimal(present), decimal(parts), missing));
+    return compose("  ", fill(form, name, decimalText(present), decimalText(parts), missing));
 }
 
 // The sections are written one after the other; before the first, a blank line where the
@@ -113,9 +100,11 @@ bool orphanLine(std::uint16_t i, Text* line) {
     const BoundedString<12>& listed = runState.orphans[i];
     ListingName split;
     splitName(listed.c_str(), &split);
-    const PartHeader header = partHeaderOf(listed);
+    PartHeader header{};
+    SetKey key{};
+    judgeHeaderRead(readPartHeader(Text(listed), &header, &key.stamp, &key.stamped), Text(listed));
     if (!header.found || header.original.empty() || header.parts == 0) return false;
-    const SetFiles& files = scanSet(split.baseName, false, header);
+    const SetFiles& files = scanSet(split.baseName, false, header, key);
     *line = partsLine(header.original, files.parts, files.present, files.presentBits);
     return true;
 }
@@ -154,10 +143,10 @@ void showFindings() {
             [](std::uint16_t i, Text* line) { return entryLine(i, OriginalTaken, line); }, count);
     if (runState.sourcesDeleted > 0) {
         startFindings(&f);
-        writeLine(fill(tr("Gelöschte Quellfiles: %s"), decimal(runState.sourcesDeleted)).c_str());
+        writeLine(fill(tr("Gelöschte Quellfiles: %s"), decimalText(runState.sourcesDeleted)).c_str());
     }
     if (runState.mailsPassedOver > 0) {
         startFindings(&f);
-        writeLine(fill(tr("Unveränderte Mails übergangen: %s"), decimal(runState.mailsPassedOver)).c_str());
+        writeLine(fill(tr("Unveränderte Mails übergangen: %s"), decimalText(runState.mailsPassedOver)).c_str());
     }
 }

@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "base/console.h"
 #include "base/end.h"
+#include "base/translate.h"
 #include "base/run_state.h"
 #include "phases/decode_log.h"
 #include "phases/memory.h"
@@ -94,8 +96,9 @@ SetFiles scanned{};
 
 }  // namespace
 
-const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first) {
+const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first, const SetKey& key) {
     SetFiles& set = scanned;
+    set.otherVersion = false;
     set.parts = 0;
     set.present = 0;
     std::memset(set.presentBits, 0, sizeof set.presentBits);
@@ -120,11 +123,19 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
         platform::FileIdentity identity{};
         if (!realName(listed.c_str(), &real) || !identityOf(real, &identity)) continue;
         if (isDecodedName(listed.c_str(), real, first)) continue;
-        // The first part was read just now; every other must name the same set.
+        // The first part was read just now; every other must name the same set, and carry the
+        // same stamp: a part of another sending of the file is no part of this one.
         if (k > 1) {
-            PartHeader header = partHeaderOf(listed);
+            PartHeader header{};
+            std::uint32_t stamp = 0;
+            bool stamped = false;
+            judgeHeaderRead(readPartHeader(Text(listed), &header, &stamp, &stamped), Text(listed));
             if (!header.found || header.parts != first.parts || header.part != k ||
                 !header.original.equals(first.original)) {
+                continue;
+            }
+            if (key.stamped && stamped && stamp != key.stamp) {
+                set.otherVersion = true;
                 continue;
             }
         } else if (first.part != 1 || first.parts == 0) {
@@ -145,6 +156,48 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
     set.corrected = true;
     take(cor, identity, 0);
     return set;
+}
+
+namespace {
+
+// The stem of the file the decoder is given for a listed name: its real spelling without the
+// extension.
+bool decoderStem(const char* listed, Path* stem) {
+    if (!realName(listed, stem)) return false;
+    const char* dot = std::strrchr(stem->c_str(), '.');
+    const char* sep = std::strrchr(stem->c_str(), platform::dirSeparator());
+    if (dot != nullptr && (sep == nullptr || dot > sep)) stem->truncate(static_cast<std::size_t>(dot - stem->c_str()));
+    return true;
+}
+
+}  // namespace
+
+Text openedNotAFile(const char* listed, bool singlePart, const PartHeader& first) {
+    Path stem;
+    if (!decoderStem(listed, &stem)) return Text();
+    const std::uint16_t parts = singlePart || !first.found ? 1 : first.parts;
+    const char lowerHex[] = "0123456789abcdef";
+    for (std::uint16_t k = 2; k <= parts + 4 && k <= maxSetParts + 4; k++) {
+        const char* const others[4] = {".cor", ".err", ".7ix", ".7mf"};
+        char ext[5] = {'.', 'p', lowerHex[(k >> 4) & 15], lowerHex[k & 15], '\0'};
+        Path name;
+        if (!composePath(&name, stem, k <= parts ? ext : others[k - parts - 1])) continue;
+        const platform::FileIdentity identity = identityOf(name.c_str());
+        if (identity.kind != platform::kindNone && identity.kind != platform::kindFile) return Text(name);
+    }
+    return Text();
+}
+
+Metafile metafileOf(const char* listed) {
+    Metafile m{};
+    Path stem;
+    Path name;
+    if (!decoderStem(listed, &stem) || !composePath(&name, stem, ".7mf")) return m;
+    m.name = Text(name);
+    m.identity = identityOf(name.c_str());
+    Path index;
+    m.indexed = composePath(&index, stem, ".7ix") && identityOf(index.c_str()).kind != platform::kindNone;
+    return m;
 }
 
 int readFirstPart(const BoundedString<12>& firstPart, PartHeader* first, SetKey* key) {
@@ -244,7 +297,7 @@ void watchDecodedFile(const PartHeader& first) {
     for (int i = plainNames; i < w->count; i++) w->before[i] = identityOf(w->names[i].c_str());
 }
 
-bool decodedFileWritten(Text* name, platform::FileIdentity* identity) {
+bool decodedFileWritten(Text* name, platform::FileIdentity* identity, bool* wasFree) {
     for (int i = 0; i < watch.count; i++) {
         const platform::FileIdentity now = identityOf(watch.names[i].c_str());
         if (now.kind != platform::kindFile) continue;
@@ -252,7 +305,21 @@ bool decodedFileWritten(Text* name, platform::FileIdentity* identity) {
         if (before.kind != platform::kindNone && platform::sameFileUnchanged(now, before)) continue;
         if (name != nullptr) *name = watch.names[i];
         if (identity != nullptr) *identity = now;
+        if (wasFree != nullptr) *wasFree = before.kind == platform::kindNone;
         return true;
+    }
+    return false;
+}
+
+bool decodedWhole(const Text& subject, const PartHeader& first, const Text& name, const platform::FileIdentity& written,
+                  bool wasFree) {
+    if (!first.sized || written.size == static_cast<std::int64_t>(first.length)) return true;
+    // A full disk cuts the original short while the coder still ends with 0.
+    showMessage(fill(tr("Decodierung von %s nicht erfolgreich: %s ist kürzer als das Original (%s von %s Bytes)."),
+                     subject, shownName(name.c_str()), decimalText(static_cast<std::uint64_t>(written.size)),
+                     decimalText(first.length)));
+    if (wasFree && platform::fileRemove(name.c_str()) == 0) {
+        showMessage(fill(tr("Das unvollständige File %s wurde gelöscht."), shownName(name.c_str())));
     }
     return false;
 }

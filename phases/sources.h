@@ -24,12 +24,28 @@ struct SetFiles {
     bool corrected;                  // its correction file is here
     PackedStamp newest;              // the latest last-write stamp among them
     std::uint64_t fingerprint;       // stands for their identities
+    bool otherVersion;               // a part of the set's name carries another stamp: the set
+                                     // mixes two sendings of the file
     std::uint16_t memberCount;       // files found: parts, then the correction file
     BoundedString<12> listed[maxSetParts + 1];
     platform::FileIdentity identity[maxSetParts + 1];
 };
-// Looks the set's files up; the answer lives until the next call.
-const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first);
+// Looks the set's files up: a part belongs to the set only with the stamp of the key (where both
+// carry one). The answer lives until the next call.
+const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first, const SetKey& key);
+// The files the decoder opens beside the one it is given, as it spells them: the given file's
+// stem with ".p02" to ".pNN" (a set's count; lower-case hexadecimal digits, as the coder writes
+// them), ".cor", ".err", ".7ix" and ".7mf". The first of them that holds something other than a
+// regular file, or "".
+Text openedNotAFile(const char* listed, bool singlePart, const PartHeader& first);
+// The decoder's metafile of the set (the stem of the file it is given with ".7mf"), and whether
+// its index (".7ix") stands beside it.
+struct Metafile {
+    Text name;
+    platform::FileIdentity identity;  // kindNone where there is none
+    bool indexed;
+};
+Metafile metafileOf(const char* listed);
 // Reads the first part of a set in one pass: its header line, and the set's key (the original's
 // name and length from the header line, the stamp from the part's last line). Says nothing:
 // answers 0, or headerNotOpened when the file cannot be opened (then nothing is found); a failed
@@ -58,7 +74,12 @@ void giveSourcesFrom(std::uint32_t mark, std::uint16_t owner);
 void watchDecodedFile(const PartHeader& first);
 // True when one of the watched names now holds a regular file that was not there under it before;
 // its name and identity then in *name and *identity, when given.
-bool decodedFileWritten(Text* name = nullptr, platform::FileIdentity* identity = nullptr);
+bool decodedFileWritten(Text* name = nullptr, platform::FileIdentity* identity = nullptr, bool* wasFree = nullptr);
+// Whether the file a decode of the set wrote is the whole original: the length its header line
+// gives, where it gives one. A short file is named (subject is the set as shown) and, where its
+// name was free before the decode, removed, so that it does not stand in the set's way later.
+bool decodedWhole(const Text& subject, const PartHeader& first, const Text& name, const platform::FileIdentity& written,
+                  bool wasFree);
 // What stands where the set's original would be written.
 enum OriginalState : int {
     originalFree = 0,           // nothing: the decoder may write it

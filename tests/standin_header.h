@@ -1,19 +1,22 @@
-// How the stand-in decoders (tests/e2e/standin.cpp, tests/win32/standin.cpp) read a part file:
-// the original it names, as the real coder would write it.
+// How the stand-in decoders (tests/e2e/standin.cpp, tests/win32/standin.cpp) and the child probe
+// read a part file: the original it names, as the real coder would write it, and its length.
 #pragma once
 
 #include <cctype>
+#include <cstdlib>
 #include <istream>
 #include <string>
 
 // The long name on the line after the part header where there is one, else the header's own
 // name (to its first blank), lower-cased where the coder writes lower-case names; "" when the
 // text holds no part header line.
-inline std::string partOriginal(std::istream& in, bool lowerCase) {
+inline std::string partOriginal(std::istream& in, bool lowerCase, long* length = nullptr) {
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() <= 19 || line.compare(1, 5, "go_7+") != 0) continue;
+        // The original's length: seven digits after the name field.
+        if (length != nullptr) *length = line.size() >= 39 ? std::strtol(line.substr(32, 7).c_str(), nullptr, 10) : 0;
         std::string name = line.substr(19, 12);
         name = name.substr(0, name.find(' '));
         std::string next;
@@ -27,4 +30,14 @@ inline std::string partOriginal(std::istream& in, bool lowerCase) {
         return name;
     }
     return "";
+}
+
+// What a stand-in writes as the decoded original: the text, repeated to the header's length (the
+// text alone where the header gives none), so that the original is whole.
+inline std::string decodedContent(const std::string& text, long length) {
+    if (length <= 0) return text;
+    std::string out;
+    while (static_cast<long>(out.size()) < length) out += text;
+    out.resize(static_cast<std::size_t>(length));
+    return out;
 }

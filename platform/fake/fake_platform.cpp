@@ -132,6 +132,21 @@ std::string originalOf(const std::string& content) {
     return name;
 }
 
+// The original's length from a part header line (the seven digits after the name field), 0
+// without one.
+std::size_t originalLengthOf(const std::string& content) {
+    const std::size_t at = content.find("go_7+");
+    if (at == std::string::npos || at < 1) return 0;
+    const std::string line = content.substr(at - 1, content.find_first_of("\r\n", at) - (at - 1));
+    if (line.size() < 39 || line[31] != ' ') return 0;
+    std::size_t length = 0;
+    for (std::size_t i = 32; i < 39; i++) {
+        if (line[i] < '0' || line[i] > '9') return 0;
+        length = length * 10 + static_cast<std::size_t>(line[i] - '0');
+    }
+    return length;
+}
+
 int emit(const std::string& text) {
     if (!st.world.failAfter.empty() && st.out.transcript.find(st.world.failAfter) != std::string::npos) {
         return st.world.failErrno;
@@ -647,7 +662,10 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
         if (!original.empty()) {
             fake::File decoded;
             decoded.name = original;
+            // Whole, as long as the header line says.
             decoded.content = "decoded\r\n";
+            const std::size_t length = originalLengthOf(st.world.files[static_cast<std::size_t>(source)].content);
+            if (length > 0) decoded.content.resize(length, '.');
             decoded.stamp = st.world.clock;
             addFile(decoded);
         }

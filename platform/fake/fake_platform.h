@@ -47,7 +47,8 @@ struct DecoderRun {
     std::vector<std::string> removes;     // files deleted then, as another program would
     int startError = 0;                   // the start fails with this error number
     bool writesOriginal = true;           // a 0 end of a part's decode without writes of its own
-                                          // writes the original its header line names
+                                          // writes the original its header line names, as long
+                                          // as the line says
 };
 
 constexpr int breakKey = -1;              // in keys: the break key is pressed at that read

@@ -35,6 +35,8 @@ void PrintTo(const DailyRun& c, std::ostream* os) { *os << c.name; }
 const std::string kQsl = partText("QSL.TXT", 1, 1, 560);
 const std::string kLog = partText("LOG.DAT", 1, 1, 900);
 const std::string kDecodedText = "decoded by the stand-in\n";
+// What the stand-in writes as an original of the size.
+std::string decodedBy(long size) { return wholeOriginal(kDecodedText, size); }
 
 // The stand-in's line by which extracting the mail writes the part.
 std::string extracts(const std::string& mail, const std::string& part, const std::string& text) {
@@ -65,7 +67,7 @@ const DailyRun kDailyRuns[] = {
      .second = {.args = {"/g", "/k"}, .script = extracts("mail.txt", "qsl.7pl", kQsl)},
      .calls = {"qsl.txt|-x"},
      .shows = {"Unveränderte Mails übergangen: 1"},
-     .contents = {{"qsl.txt", kDecodedText + "edited\n"}},
+     .contents = {{"qsl.txt", decodedBy(560) + "edited\n"}},
      .gone = {"qsl.7pl"}},
     // The terminal program appends to its capture file: the old set in it is known, the new
     // one decoded; the copies extracted again go as sources.
@@ -77,7 +79,7 @@ const DailyRun kDailyRuns[] = {
                 .script = extracts("capture.txt", "qsl.7pl", kQsl) + extracts("capture.txt", "log.7pl", kLog)},
      .calls = {"capture.txt|-x", "log.7pl"},
      .shows = {"Schon früher decodiert, nicht noch einmal:\n  QSL.7PL: qsl.txt\n", "Geschriebene Files:\n  LOG.7PL: log.dat\n"},
-     .contents = {{"qsl.txt", kDecodedText}, {"log.dat", kDecodedText}},
+     .contents = {{"qsl.txt", decodedBy(560)}, {"log.dat", decodedBy(900)}},
      .gone = {"qsl.7pl", "log.7pl"}},
     // The last part comes a day later, in a mail of its own: the set is decoded then, though its
     // first part is old.
@@ -90,7 +92,7 @@ const DailyRun kDailyRuns[] = {
      .second = {.args = {"/g"}, .script = extracts("day2.txt", "big.p03", partText("BIG.DAT", 3, 3))},
      .calls = {"day2.txt|-x", "big.p01"},
      .shows = {"Unveränderte Mails übergangen: 1", "Geschriebene Files:\n  BIG.Pxx: big.dat\n"},
-     .contents = {{"big.dat", kDecodedText}}},
+     .contents = {{"big.dat", decodedBy(6000)}}},
     // A failed decode leaves the coder's working files; the sender's correction comes in a mail
     // the next day and is applied although the parts are old.
     {.name = "late_correction_is_applied",
@@ -103,10 +105,10 @@ const DailyRun kDailyRuns[] = {
      },
      .second = {.args = {"day2.txt", "-f"},
                 .script = extracts("day2.txt", "prog.cor", correctionText("PROG.BIN", 6000, 2)) +
-                    "prog.cor write prog.bin decoded by the stand-in\\n\n"},
+                    standinWrites("prog.cor", "prog.bin", decodedBy(6000))},
      .calls = {"day2.txt|-x|-f", "prog.cor|-f"},
      .shows = {"Korrektur von PROG.Pxx mit PROG.COR", "Geschriebene Files:\n  PROG.Pxx: prog.bin\n"},
-     .contents = {{"prog.bin", kDecodedText}}},
+     .contents = {{"prog.bin", decodedBy(6000)}}},
     // A memory that cannot be read costs its work, never a file: said once, the original that
     // stands is not overwritten.
     {.name = "damaged_memory",
@@ -119,7 +121,7 @@ const DailyRun kDailyRuns[] = {
      .calls = {},
      .shows = {"Das Gedächtnis dieses Verzeichnisses ist unlesbar, Zwirbelhut beginnt es neu.",
                "QSL.Pxx wird nicht decodiert: qsl.txt steht schon da."},
-     .contents = {{"qsl.txt", kDecodedText}, {"qsl.7pl", kQsl}}},
+     .contents = {{"qsl.txt", decodedBy(560)}, {"qsl.7pl", kQsl}}},
 };
 
 class DailyTest : public ::testing::TestWithParam<DailyRun> {};

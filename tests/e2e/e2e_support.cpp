@@ -279,6 +279,13 @@ std::vector<FileSpec> partSet(const std::string& base, const std::string& origin
     return files;
 }
 
+std::string wholeOriginal(const std::string& text, long size) {
+    std::string out;
+    while (static_cast<long>(out.size()) < size) out += text;
+    out.resize(static_cast<std::size_t>(size));
+    return out;
+}
+
 std::string standinWrites(const std::string& key, const std::string& dest,
                           const std::string& content) {
     std::string line = key + " write " + dest + " ";

@@ -33,6 +33,8 @@ std::string errorReportText(const std::string& original, long size = 6000, int p
 // The parts BASE.p01, BASE.p02 ... of a set of PARTS, or BASE.7pl when PARTS is 1.
 std::vector<FileSpec> partSet(const std::string& base, const std::string& original, int parts,
                               long size = 6000, int age = kOld);
+// An original as long as a header line says: the text, repeated to SIZE bytes.
+std::string wholeOriginal(const std::string& text, long size);
 // A stand-in script line by which the call KEY writes CONTENT (any bytes but "\\n") to DEST.
 std::string standinWrites(const std::string& key, const std::string& dest,
                           const std::string& content);

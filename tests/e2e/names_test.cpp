@@ -64,7 +64,7 @@ struct NamesRun {
 const std::string kMail = "From DL1XYZ\nSubject: Logbuch\n\n";
 const std::string kExtract = "DL1ABC-Nachricht-0001.txt write LogBook_2024.p01 " + scriptedPart(1, 2, "LOGBOOK.BIN") +
                              "\nDL1ABC-Nachricht-0001.txt write LogBook_2024.p02 " + scriptedPart(2, 2, "LOGBOOK.BIN") +
-                             "\nLogBook_2024.p01 write logbook.bin 73\n";
+                             "\n" + standinWrites("LogBook_2024.p01", "logbook.bin", wholeOriginal("73\n", 100));
 const std::string kExtracted = coder("DL1ABC-Nachricht-0001.txt -x") + wrote("LogBook_2024.p01") +
                                wrote("LogBook_2024.p02");
 

@@ -30,7 +30,8 @@ struct Mailbox {
     std::map<std::string, std::string> made;  // decoded originals and their content afterwards
 };
 
-const std::string kDecodedText = "decoded by the stand-in\n";
+// What the stand-in writes as an original of partText's default size.
+const std::string kDecodedText = wholeOriginal("decoded by the stand-in\n", 6000);
 
 std::string lowered(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

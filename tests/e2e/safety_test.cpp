@@ -52,7 +52,7 @@ const SafetyRun kSafetyRuns[] = {
     {.name = "dash_named_set_and_correction", .args = {"/k"},
      .files = {part("-k.p01", "-K.BIN", 1, 3), part("-k.p02", "-K.BIN", 2, 3), part("-k.p03", "-K.BIN", 3, 3),
       correction("-c.cor", "-K.BIN")},
-     .script = "./-k.p01 write -k.bin data\n",
+     .script = standinWrites("./-k.p01", "-k.bin", wholeOriginal("data\n", 30000)),
      .out = msg("Korrektur von -K.Pxx mit -C.COR") + coder("./-c.cor") + decoding("-K") + coder("./-k.p01") +
          wrote("-k.bin") + kCleanup + report({"-K"}, {}) + filesWritten({"-K.Pxx: -k.bin"}) + deleted(4),
      .status = 0, .calls = {"./-c.cor", "./-k.p01"}, .left = {"-k.bin"}},
@@ -82,7 +82,7 @@ const SafetyRun kSafetyRuns[] = {
     {.name = "case_twins_each_with_its_own_entry", .args = {"/k"},
      .files = {part("FOO.P01", "FOO.BIN", 1, 2), part("FOO.P02", "FOO.BIN", 2, 2), part("foo.p01", "FOO.DAT", 1, 2),
       part("foo.p02", "FOO.DAT", 2, 2)},
-     .script = "FOO.P01 exit 11\nfoo.p01 write foo.dat data\n",
+     .script = "FOO.P01 exit 11\n" + standinWrites("foo.p01", "foo.dat", wholeOriginal("data\n", 30000)),
      .out = decoding("FOO") + coder("FOO.P01") + ended(11) + msg("Decodierung von FOO.Pxx nicht erfolgreich.") +
          decoding("FOO~1") + coder("foo.p01") + wrote("foo.dat") + kCleanup + report({"FOO~1"}, {"FOO"}) +
          incomplete({"FOO.BIN: 2 von 2 Teilen"}) + filesWritten({"FOO~1.Pxx: foo.dat"}) + deleted(2),
@@ -90,12 +90,14 @@ const SafetyRun kSafetyRuns[] = {
     // The decoded file quotes a part of its own set: it is the result, never a source.
     {.name = "decoded_mail_quoting_a_part_stays", .args = {"/k"},
      .files = {part("log.p01", "LOG.PKT", 1, 2), part("log.p02", "LOG.PKT", 2, 2)},
-     .script = "log.p01 write log.pkt  go_7+. 001 of 002 LOG.PKT      0030000 0840 021 (7PLUS v2.2)\\n\n",
+     .script = standinWrites("log.p01", "log.pkt",
+                             wholeOriginal(" go_7+. 001 of 002 LOG.PKT      0030000 0840 021 (7PLUS v2.2)\n", 30000)),
      .out = decoding("LOG") + coder("log.p01") + wrote("log.pkt") + kCleanup + report({"LOG"}, {}) + filesWritten({"LOG.Pxx: log.pkt"}) + deleted(2),
      .status = 0, .calls = {"log.p01"}, .left = {"log.pkt"}},
     {.name = "decoded_file_named_like_a_part_stays", .args = {"/k"},
      .files = {part("x.p01", "X.P0A", 1, 2), part("x.p02", "X.P0A", 2, 2)},
-     .script = "x.p01 write x.p0a  go_7+. 001 of 002 X.P0A        0030000 0840 021 (7PLUS v2.2)\\n\n",
+     .script = standinWrites("x.p01", "x.p0a",
+                             wholeOriginal(" go_7+. 001 of 002 X.P0A        0030000 0840 021 (7PLUS v2.2)\n", 30000)),
      .out = decoding("X") + coder("x.p01") + wrote("x.p0a") + kCleanup + report({"X"}, {}) + filesWritten({"X.Pxx: x.p0a"}) + deleted(2),
      .status = 0, .calls = {"x.p01"}, .left = {"x.p0a"}},
     // Near misses of the part extensions keep their files, header line or not.

@@ -21,7 +21,8 @@
 // if a file of exactly that name exists, and otherwise with 2 after "file not found"; and when
 // that file holds a part header line (and the call is no extraction, "-x"), it first writes the
 // original as the Unix coder names it (the long name of the line after the header, else the
-// header's name in lower case), without a line of output: a call that no line names decodes.
+// header's name in lower case), as long as the header says ("decoded by the stand-in" repeated),
+// without a line of output: a call that no line names decodes.
 // Output: one line "7plus stand-in: ARGS", a line "  written: DEST" per file written, and
 // "  exit CODE" or "  break" before a non-zero or signal end.
 
@@ -83,9 +84,9 @@ bool writeFile(const std::string& dest, const std::string& content) {
 }
 
 // The original a part file names: "" when it holds no part header line.
-std::string originalOf(const std::string& path) {
+std::string originalOf(const std::string& path, long* length) {
     std::ifstream in(path, std::ios::binary);
-    return partOriginal(in, true);
+    return partOriginal(in, true, length);
 }
 
 }  // namespace
@@ -154,10 +155,11 @@ int main(int argc, char** argv) {
     bool extracting = false;
     for (int i = 2; i < argc; ++i) extracting = extracting || std::string(argv[i]) == "-x";
     if (!keyed && !extracting) {
-        const std::string original = originalOf(key);
+        long length = 0;
+        const std::string original = originalOf(key, &length);
         // As the coder does: written under a name of its own, then renamed onto the original.
         const std::string temporary = original + ".7mf";
-        if (!original.empty() && (!writeFile(temporary, "decoded by the stand-in\n") ||
+        if (!original.empty() && (!writeFile(temporary, decodedContent("decoded by the stand-in\n", length)) ||
                                   std::rename(temporary.c_str(), original.c_str()) != 0)) {
             finish(2);
         }

@@ -50,7 +50,8 @@ const std::string kExtractParts = standinWrites("mail.txt", "logbook.p01", kInta
                                   standinWrites("mail.txt", "logbook.p02", kIntact[1].text) +
                                   standinWrites("mail.txt", "logbook.p03", kIntact[2].text);
 const std::string kPartsWritten = wrote("logbook.p01") + wrote("logbook.p02") + wrote("logbook.p03");
-const std::string kDecodeLogbook = "logbook.p01 write logbook.dat Logbuch von DL1XYZ\n";
+const std::string kDecodeLogbook =
+    standinWrites("logbook.p01", "logbook.dat", wholeOriginal("Logbuch von DL1XYZ\n", 6000));
 const std::string kCorrected = msg("Korrektur von LOGBOOK.Pxx mit LOGBOOK.COR") + coder("logbook.cor");
 const std::string kDecoded = msg("Decodieren von LOGBOOK.Pxx") + coder("logbook.p01");
 
@@ -83,7 +84,7 @@ const WholeRun kRuns[] = {
      .out = kCorrected + kDecoded + wrote("logbook.dat") + report({"LOGBOOK"}, {}) + kWroteLogbook, .status = 0,
      .calls = {"logbook.cor", "logbook.p01"}, .left = kDamagedNames + std::vector<std::string>{"logbook.dat"}},
     {.name = "single_part_file", .files = partSet("qsl", "QSL.TXT", 1, 560),
-     .script = "qsl.7pl write qsl.txt QSL via bureau, 73\n",
+     .script = standinWrites("qsl.7pl", "qsl.txt", wholeOriginal("QSL via bureau, 73\n", 560)),
      .out = msg("Decodieren von QSL.Pxx") + coder("qsl.7pl") + wrote("qsl.txt") + report({"QSL"}, {}) + filesWritten({"QSL.7PL: qsl.txt"}), .status = 0,
      .calls = {"qsl.7pl"}, .left = {"qsl.7pl", "qsl.txt"}},
     {.name = "options_reach_the_coder_each_as_one_argument", .args = {"-f", "-abcdefg", "-y"}, .files = kDamaged,

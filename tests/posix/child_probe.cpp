@@ -20,13 +20,15 @@
 // When ZWIRB_CHILD_MODE is set, its blank-separated words are the mode and its arguments and
 // the command line is not looked at, so the probe can stand in for the coder, which is given a
 // file name. ZWIRB_CHILD_ORIGINAL names a file the probe then writes first, as the coder writes
-// a decoded file: under a name of its own, then renamed onto that name; a "*" in it stands for
-// the base of the file the probe is given (its first argument up to the first ".").
+// a decoded file: under a name of its own, then renamed onto that name, as long as the header
+// line of the file it is given says; a "*" in it stands for the base of that file (its first
+// argument up to the first ".").
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@
 #include <unistd.h>
 
 #include "descriptor_kind.h"
+#include "tests/standin_header.h"
 
 namespace {
 
@@ -64,8 +67,14 @@ int main(int argc, char** argv) {
             const std::string file = argv[1];
             original.replace(star, 1, file.substr(0, file.find('.')));
         }
+        // As long as the header line of the file given says, so the original is whole.
+        long length = 0;
+        if (argc > 1) {
+            std::ifstream part(argv[1], std::ios::binary);
+            partOriginal(part, true, &length);
+        }
         const std::string temporary = original + ".7mf";
-        writeNote(temporary.c_str(), "decoded\n");
+        writeNote(temporary.c_str(), decodedContent("decoded\n", length));
         if (std::rename(temporary.c_str(), original.c_str()) != 0) std::perror("rename");
     }
     std::vector<std::string> words;

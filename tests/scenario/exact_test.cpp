@@ -30,7 +30,8 @@ fake::DecoderRun removing(const std::string& arg, std::vector<std::string> gone,
     if (r.writes.empty()) r.writesOriginal = true;
     return r;
 }
-fake::File decoded(const std::string& name, const std::string& content = "decoded\r\n") {
+// An original as the decoder writes it: as long as the header lines of partFile say (6000 bytes).
+fake::File decoded(const std::string& name, const std::string& content = std::string(6000, 'd')) {
     return plainFile(name, content);
 }
 // A part as the coder writes it: the original's length in its header line and the original's
@@ -62,7 +63,8 @@ const RunCase exactCases[] = {
     // part and quotes a part of another set.
     {.name = "DecodedFileNamedLikeAPartStays", .args = {"/k"},
      .files = {partFile("LOG.P01", "LOG.P05", 1, 2), partFile("LOG.P02", "LOG.P05", 2, 2)},
-     .decoder = {outcome("LOG.P01", 0, {partFile("LOG.P05", "OTHER.DAT", 1, 1)})},
+     .decoder = {outcome("LOG.P01", 0, {[] { fake::File f = partFile("LOG.P05", "OTHER.DAT", 1, 1);
+                                               f.content.resize(6000, 'd'); return f; }()})},
      .output = decoding("LOG") + cleanUp + report("LOG", "") + filesWritten("LOG.Pxx: LOG.P05") + deleted(2) + "{R}",
      .status = 0, .calls = {"LOG.P01"}, .left = {"LOG.P05"}},
     // The original's name is that of part 2 of its own set: decoding would overwrite the part, so
@@ -128,6 +130,42 @@ const RunCase exactCases[] = {
          deleted(1) + "{R}",
      .status = 0, .calls = {"LOGBOOK_.P01"},
      .left = {"LogBook_2024.Data"}},
+    // The edges of a decode. A part of another sending (another stamp) makes a set that the
+    // decoder would decode into a mix of both: it is not handed over, nothing of it goes.
+    {.name = "PartsOfTwoSendingsAreNotMixed", .args = {"/k"},
+     .files = {stampedPart("FOO.P01", "FOO.BIN", 1, 2), [] { fake::File f = stampedPart("FOO.P02", "FOO.BIN", 2, 2);
+                 const std::size_t at = f.content.find("5D966938"); f.content.replace(at, 8, "5D96693A"); return f; }()},
+     .output = msg("FOO.Pxx wird nicht decodiert: seine Teile stammen von verschiedenen Sendungen des Files.") + cleanUp +
+         report("", "FOO") + incomplete("FOO.BIN: 1 von 2 Teilen, es fehlt 002") + "{R}",
+     .status = 0, .left = {"FOO.P01", "FOO.P02"}},
+    // A file the decoder would open beside the first part that is no regular file (a FIFO holds
+    // it up for ever, a device makes it spin): the set is not handed over.
+    {.name = "ALaterPartThatIsNoFileHoldsNothingUp",
+     .files = {partFile("FOO.P01", "FOO.BIN", 1, 2), [] { fake::File f = plainFile("FOO.p02"); f.special = true; return f; }()},
+     .output = msg("FOO.Pxx wird nicht decodiert: FOO.p02 ist kein gewöhnliches File.") + report("", "FOO") +
+         incomplete("FOO.BIN: 1 von 2 Teilen, es fehlt 002") + "{R}",
+     .status = 0},
+    // A metafile left without its index would send the decoder on a correction that fails for
+    // ever: the set is named with what to delete.
+    {.name = "AMetafileWithoutItsIndexIsNamed", .files = {p01("FOO"), plainFile("FOO.7mf")},
+     .output = msg("FOO.Pxx wird nicht decodiert: FOO.7mf ist von einem abgebrochenen Lauf übrig. Erst löschen, dann "
+                   "zwirb noch einmal starten.") +
+         report("", "FOO") + incomplete("FOO.BIN: 1 von 1 Teilen") + "{R}",
+     .status = 0, .left = {"FOO.7mf", "FOO.P01"}},
+    // A decoder ended by a signal leaves no metafile it made behind.
+    {.name = "TheMetafileOfAnEndedRunIsRemoved", .files = {p01("FOO")},
+     .decoder = {outcome("FOO.P01", 2 * 256 + 9, {plainFile("FOO.7mf")})},
+     .output = decoding("FOO") + report("", "FOO") + incomplete("FOO.BIN: 1 von 1 Teilen") + "{R}", .status = 0,
+     .calls = {"FOO.P01"}, .left = {"FOO.P01"}},
+    // A decode that ends with 0 but wrote the original short (a full disk) is no decode: its
+    // sources stay, and the short file, under a name that was free, goes.
+    {.name = "AShortOriginalIsNoDecode", .args = {"/k"}, .files = {p01("FOO")},
+     .decoder = {outcome("FOO.P01", 0, {decoded("FOO.BIN", std::string(4096, 'd'))})},
+     .output = decoding("FOO") +
+         msg("Decodierung von FOO.Pxx nicht erfolgreich: FOO.BIN ist kürzer als das Original (4096 von 6000 Bytes).") +
+         msg("Das unvollständige File FOO.BIN wurde gelöscht.") + cleanUp + report("", "FOO") +
+         incomplete("FOO.BIN: 1 von 1 Teilen") + "{R}",
+     .status = 0, .calls = {"FOO.P01"}, .left = {"FOO.P01"}},
     // Names without an extension run to the first blank.
     {.name = "ExtensionlessTargetCorrected", .args = {"/k"},
      .files = {padded("README.P01", "README", 1, 1), correctionFile("README.COR", "README")},

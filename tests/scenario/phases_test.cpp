@@ -214,7 +214,7 @@ const RunCase phaseCases[] = {
     // A correction file is read once, when the decode of the set of its name starts.
     {.name = "CleanupUnreadableCorrectionShownOnce", .args = {"/k", "/d"},
      .files = {p01("A"), p01("B"), [] { fake::File f = correctionFile("A.COR", "A.EXE"); f.openError = 13; return f; }()},
-     .output = decoding("A") + msg("Fehler beim Öffnen von A.COR") + decoding("B") +
+     .output = msg("Fehler beim Öffnen von A.COR") + decoding("A") + decoding("B") +
          msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report("A B", "") + filesWritten("A.Pxx: A.BIN;B.Pxx: B.BIN") + deleted(2) + "{R}",
      .status = 0, .calls = {"A.P01", "B.P01"}, .left = {"A.BIN", "A.COR", "B.BIN"}},
 };

@@ -110,9 +110,9 @@ bool writeFile(const std::string& dest, const std::string& content) {
 }
 
 // The original a part file names: "" when it holds no part header line.
-std::string originalOf(const std::string& path) {
+std::string originalOf(const std::string& path, long* length) {
     std::ifstream in(wide(path).c_str(), std::ios::binary);
-    return partOriginal(in, false);
+    return partOriginal(in, false, length);
 }
 
 }  // namespace
@@ -193,10 +193,11 @@ int main() {
     for (std::size_t i = 2; i < args.size(); ++i) extracting = extracting || args[i] == "-x";
     if (!keyed && !extracting) {
         // As the coder does: written under a name of its own, then moved onto the original.
-        const std::string original = originalOf(key);
+        long length = 0;
+        const std::string original = originalOf(key, &length);
         const std::string temporary = original + ".7MF";
         if (!original.empty() &&
-            (!writeFile(temporary, "decoded by the stand-in\r\n") ||
+            (!writeFile(temporary, decodedContent("decoded by the stand-in\r\n", length)) ||
              !MoveFileExW(wide(temporary).c_str(), wide(original).c_str(), MOVEFILE_REPLACE_EXISTING))) {
             finish(2);
         }
