@@ -32,7 +32,9 @@ bool otherFilesNew(const ListingName& n, bool singlePart, const PartHeader& firs
 }
 
 // A set whose original stands gets a log entry of its own and no decoder run: one decoded before
-// gives its sources to the clean-up, one in another file's way is named with what to do.
+// gives its sources to the clean-up while its original stands, one in another file's way is named
+// with what to do. A set the memory holds as decoded is not decoded again, its original there or
+// not.
 bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& subject, const PartHeader& first,
                           const SetKey& key) {
     if (!first.found) return false;
@@ -53,10 +55,12 @@ bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& sub
     recordSetFiles(&entry, first, files);
     entry.written = standing;
     setNewestStatus(state == originalDecodedBefore ? DecodedBefore : OriginalTaken);
-    if (state == originalDecodedBefore) {
+    // Its sources go only beside the original: where the memory alone knows the set, its parts
+    // may be the last copy of it.
+    if (state == originalDecodedBefore && !standing.empty()) {
         noteSetSources(files, n.baseName, singlePart, runState.decodeCount);
         adoptSources(n.baseName, singlePart, runState.decodeCount);
-        if (!standing.empty() && !setDecodedBefore(key)) rememberDecoded(key, identity);
+        if (!setDecodedBefore(key)) rememberDecoded(key, identity);
     }
     return true;
 }

@@ -109,6 +109,17 @@ const DailyRun kDailyRuns[] = {
      .calls = {"day2.txt|-x|-f", "prog.cor|-f"},
      .shows = {"Korrektur von PROG.Pxx mit PROG.COR", "Geschriebene Files:\n  PROG.Pxx: prog.bin\n"},
      .contents = {{"prog.bin", decodedBy(6000)}}},
+    // The operator took the decoded file away: the set, known from the memory, is not decoded
+    // again, and "/k" keeps its parts, which may be its last copy now.
+    {.name = "original_taken_away_parts_kept",
+     .files = {text("qsl.7pl", kQsl)},
+     .first = {.args = {}},
+     .between = [](const Sandbox& box) { fs::remove(box.work + "/qsl.txt"); },
+     .second = {.args = {"/k"}},
+     .calls = {},
+     .shows = {"Schon früher decodiert, nicht noch einmal:\n  QSL.7PL: QSL.TXT\n"},
+     .contents = {{"qsl.7pl", kQsl}},
+     .gone = {"qsl.txt"}},
     // A memory that cannot be read costs its work, never a file: said once, the original that
     // stands is not overwritten.
     {.name = "damaged_memory",

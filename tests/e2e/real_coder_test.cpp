@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <filesystem>
 #include <random>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "e2e_support.h"
@@ -768,6 +771,54 @@ TEST_F(TierProperty, KDeletesExactlyTheSourcesOfWhatWasDecoded) {
         const std::string broken = check(seed);
         ASSERT_EQ(broken, "") << "seed " << seed << " (ZWIRB_PROPERTY_SEED=" << seed << " runs it alone)";
     }
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// ---- a full disk, with the real coder ----
+// On a file system too small for the whole original the coder still ends with 0; the short
+// original is no decode: the parts stay, the short file goes, and "/k" deletes nothing. Needs a
+// small tmpfs, so root; skips with the reason otherwise.
+TEST(FullDisk, AShortOriginalKeepsItsSources) {
+    const std::string coder = coderPath();
+    if (coder.empty()) GTEST_SKIP() << "ZWIRB_TEST_7PLUS is unset; set it to a 7PLUS binary to run these";
+    if (geteuid() != 0) GTEST_SKIP() << "a small tmpfs needs root";
+    Sandbox box;
+    const std::string sender = box.aux + "/sender";
+    fs::create_directories(sender);
+    std::mt19937 rng(7);
+    std::string content;
+    while (content.size() < 30000) content += static_cast<char>(rng() & 0xff);
+    writeFile(sender + "/orig.bin", content);
+    ASSERT_EQ(runProgram(sender, coder, {"orig.bin", "-sp", "3"}).status, 0);
+    // Room for the three parts and the beginning of the original, not for all of it.
+    if (mount("tmpfs", box.work.c_str(), "tmpfs", 0, "size=62k") != 0) {
+        GTEST_SKIP() << "no tmpfs could be mounted: " << std::strerror(errno);
+    }
+    for (const char* part : {"orig.p01", "orig.p02", "orig.p03"}) {
+        writeFile(box.work + "/" + part, fileContent(sender + "/" + part));
+    }
+    const std::string bin = box.aux + "/bin";
+    fs::create_directories(bin);
+    fs::create_symlink(coder, bin + "/7plus");
+    RunSetup run;
+    run.args = {"/k"};
+    run.path = bin + ":" + userPath();
+    const Result result = runPiped(box, run);
+    const std::vector<std::string> left = box.names();
+    umount2(box.work.c_str(), MNT_DETACH);
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find("ist kürzer als das Original"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Gelöschte Quellfiles"), std::string::npos) << result.out;
+    for (const char* part : {"orig.p01", "orig.p02", "orig.p03"}) {
+        EXPECT_NE(std::find(left.begin(), left.end(), part), left.end()) << part << " was deleted\n" << result.out;
+    }
+    EXPECT_EQ(std::find(left.begin(), left.end(), "orig.bin"), left.end()) << "the short original stays";
 }
 
 }  // namespace
