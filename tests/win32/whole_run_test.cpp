@@ -110,7 +110,8 @@ const std::string mail = "From DL1XYZ\r\nSubject: Logbuch\r\n\r\n";
 const std::string extractLogBook =
     "DL1ABC-Nachricht-0001.txt write LogBook_2024.p01 " + scriptedPart("LOGBOOK.BIN", 1, 2) +
     "\nDL1ABC-Nachricht-0001.txt write LogBook_2024.p02 " + scriptedPart("LOGBOOK.BIN", 2, 2) +
-    "\nLogBook_2024.p01 write logbook.bin 73\n";
+    // The original, as long as its header line says.
+    "\nLogBook_2024.p01 write logbook.bin " + std::string(6000, '7') + "\n";
 const std::vector<FileSpec> longNamedSet = {part("LogBook_2024.p01", "LOGBOOK.BIN", 1, 2),
                                             part("LogBook_2024.p02", "LOGBOOK.BIN", 2, 2),
                                             text("Notizen zum Logbuch")};
