@@ -244,7 +244,7 @@ const std::string kCodeLine = "\xb0\xb1\xb2\xdb\xe4\x8f\xa9\xf3\x7f\xc1 code lin
 
 }  // namespace
 
-std::string partText(const std::string& original, int part, int parts, long size) {
+std::string partText(const std::string& original, int part, int parts, long size, const std::string& stamp) {
     const int lines = linesPerPart(size, parts);
     const int allLines = static_cast<int>((size + 61) / 62);
     const int inThisPart = std::min(lines, allLines - (part - 1) * lines);
@@ -252,7 +252,7 @@ std::string partText(const std::string& original, int part, int parts, long size
     std::string end = parts == 1 ? "(" + name + ")" : printed("(%s/%02X)", name.c_str(), parts);
     return printed(" go_7+. %03d of %03d %-12s %07ld %04X %03X (7PLUS v2.2) \xb0\xb1\xb2*", part,
                    parts, original.c_str(), size, inThisPart * 64, lines) +
-           "\n" + kCodeLine + "\n" + kCodeLine + "\n stop_7+. " + end + " " + kStamp + "\n";
+           "\n" + kCodeLine + "\n" + kCodeLine + "\n stop_7+. " + end + " [" + stamp + "]\n";
 }
 
 std::string correctionText(const std::string& original, long size, int parts) {

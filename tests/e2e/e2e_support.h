@@ -26,7 +26,9 @@ void writeFile(const std::string& path, const std::string& content, int age = kO
 // lines in the coder's own columns. ORIGINAL is the encoded file's name as the headers carry it
 // (upper case, 8.3), SIZE its length in bytes. The code lines between the headers only look like
 // the coder's (8-bit characters); the stand-in decoder reads none of them.
-std::string partText(const std::string& original, int part, int parts, long size = 6000);
+// STAMP is the hex number of the parts' last lines, the original's stamp as the coder writes it.
+std::string partText(const std::string& original, int part, int parts, long size = 6000,
+                     const std::string& stamp = "FE005D966938");
 // A correction file BASE.COR and an error report BASE.ERR for damaged lines of part 2 of a set.
 std::string correctionText(const std::string& original, long size = 6000, int parts = 3);
 std::string errorReportText(const std::string& original, long size = 6000, int parts = 3);

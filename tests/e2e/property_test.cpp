@@ -3,8 +3,8 @@
 // was there is unchanged. A seeded generator builds each mailbox from what mailboxes hold: sets,
 // single-part files, lost and damaged parts with and without their correction files, stray
 // parts of another upload, mails quoting parts, near misses of the part extensions, originals
-// named like parts or without an extension, sets whose names differ only in case, and parts
-// saved under long names. The stand-in decodes what is whole. Each mailbox is worked twice, with
+// named like parts or without an extension, sets whose names differ only in case, parts saved
+// under long names, and a file sent twice (the same size, another stamp) whose parts are mixed. The stand-in decodes what is whole. Each mailbox is worked twice, with
 // edits of the decoded files and sources extracted again in between. A failure names its seed;
 // ZWIRB_PROPERTY_SEED=N runs that mailbox alone.
 
@@ -51,7 +51,7 @@ Mailbox generate(unsigned seed) {
     const int items = 1 + pick(7);
     for (int item = 0; item < items; ++item) {
         const std::string tag = std::to_string(item);
-        const int kind = pick(9);
+        const int kind = pick(10);
         if (kind == 0 || kind == 1) {
             // A set, whole or with a part lost or damaged, and maybe its correction file.
             const std::string base = "set" + tag;
@@ -130,6 +130,13 @@ Mailbox generate(unsigned seed) {
             box.script += base + ".p01 exit 11\n";
             box.sources.insert({upper + ".P01", upper + ".P02"});
             box.made[lowered(upper + ".BIN")] = kDecodedText;
+        } else if (kind == 9) {
+            // A file sent twice, the same size with another stamp: a part of each sending. The
+            // set would decode into a mix of both, so it is never decoded and nothing of it goes.
+            const std::string base = "twice" + tag;
+            const std::string original = "TWICE" + tag + ".BIN";
+            box.files.push_back(text(base + ".p01", partText(original, 1, 2, 6000, "FE005D966938")));
+            box.files.push_back(text(base + ".p02", partText(original, 2, 2, 6000, "FE005D96693A")));
         } else {
             // Parts saved under long names.
             const std::string base = "LongName_" + tag;

@@ -266,6 +266,42 @@ TEST(Protected, PartFileEndsTheCleanup) {
     }
 }
 
+// A source that another program rewrites in place while the run works (the same file, the same
+// length, its stamp set back) is not the file the run noted and stays. The coder here rewrites
+// one byte of the set's second part before it decodes the set.
+TEST(Cleanup, ASourceRewrittenInPlaceWithItsStampSetBackStays) {
+    Sandbox box;
+    for (const FileSpec& f : {part("foo.p01", "FOO.BIN", 1, 2), part("foo.p02", "FOO.BIN", 2, 2)}) box.put(f);
+    const std::string before = fileContent(box.work + "/foo.p02");
+    ASSERT_GT(before.size(), 100u);
+    fs::create_directory(box.aux + "/bin");
+    box.putExecutable(box.aux + "/bin/7plus",
+                      "#!/bin/sh\n"
+                      "touch -r foo.p02 " + box.aux + "/stamp\n"
+                      "printf '#' | dd of=foo.p02 bs=1 seek=70 conv=notrunc 2>/dev/null\n"
+                      "touch -r " + box.aux + "/stamp foo.p02\n"
+                      "exec " + ZWIRB_STANDIN_DIR + "/7plus \"$@\"\n",
+                      true);
+    struct stat noted {};
+    ASSERT_EQ(stat((box.work + "/foo.p02").c_str(), &noted), 0);
+    RunSetup run;
+    run.args = {"/k"};
+    run.path = box.aux + "/bin:" + userPath();
+    const Result result = runPiped(box, run);
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find(deleted(1)), std::string::npos) << result.out;
+    EXPECT_EQ(box.names(), (std::vector<std::string>{"foo.bin", "foo.p02"}));
+    // The coder did what it is here for: one byte other, the length and the stamp as they were.
+    struct stat after {};
+    ASSERT_EQ(stat((box.work + "/foo.p02").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, noted.st_ino);
+    EXPECT_EQ(after.st_size, noted.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, noted.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, noted.st_mtim.tv_nsec);
+    EXPECT_NE(fileContent(box.work + "/foo.p02"), before);
+}
+
 // Paths are never cut: a decoder deep under a long directory, a PATH longer than 255 bytes with
 // a decoy at the cut, and a source named by a long path.
 TEST(LongPaths, NothingIsCut) {
