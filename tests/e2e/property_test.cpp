@@ -4,9 +4,10 @@
 // single-part files, lost and damaged parts with and without their correction files, stray
 // parts of another upload, mails quoting parts, near misses of the part extensions, originals
 // named like parts or without an extension, sets whose names differ only in case, parts saved
-// under long names, and a file sent twice (the same size, another stamp) whose parts are mixed. The stand-in decodes what is whole. Each mailbox is worked twice, with
-// edits of the decoded files and sources extracted again in between. A failure names its seed;
-// ZWIRB_PROPERTY_SEED=N runs that mailbox alone.
+// under long names, and a file sent twice (the same size, another stamp) whose parts are mixed.
+// The stand-in decodes what is whole. Each mailbox is worked twice, with edits of the decoded
+// files and sources extracted again in between. A failure names its seed; ZWIRB_PROPERTY_SEED=N
+// runs that mailbox alone.
 
 #include <gtest/gtest.h>
 
