@@ -153,6 +153,9 @@ int errorNotFound();
 int errorNameTooLong();
 int errorTooManyOpen();
 int errorBadHandle();
+// True for an error of the machine rather than of a file: no descriptor or memory left, an I/O
+// error of the device (POSIX EMFILE, ENFILE, ENOMEM, EIO and their Windows kin).
+bool errorOfTheMachine(int error);
 
 // The word under which the decoder reaches the file of exactly this name (real, as on a command
 // line): the name itself where the decoder reads every name (POSIX); on Windows, where the ANSI

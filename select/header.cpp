@@ -42,7 +42,9 @@ int readMarkerLine(const Text& fileName, const char* marker, std::size_t markerC
     *found = false;
     next->clear();
     platform::TextFile file{};
-    if (platform::textOpen(fileName.c_str(), &file) != 0) return headerNotOpened;
+    // A file refused for itself holds no header; a machine that cannot open it says nothing of it.
+    const int openErr = platform::textOpen(fileName.c_str(), &file);
+    if (openErr != 0) return platform::errorOfTheMachine(openErr) ? openErr : headerNotOpened;
     platform::textLimit(&file, headerReadBytes);
     Text scratch;
     bool nextRead = false;

@@ -27,8 +27,10 @@ struct PartHeader {
     std::uint32_t length;        // ... in bytes
 };
 // What a reader answers: 0 when it read the file (whether the line is in it or not),
-// headerNotOpened when the file cannot be opened, else the error number of a failed read or
-// close; with any answer but 0 it gives no header and no target.
+// headerNotOpened when the file cannot be opened for a reason of its own (no permission, gone,
+// no regular file), else the error number of a failed read or close, or of an open that failed
+// for a reason of the machine (no descriptor or memory left, an I/O error); with any answer but 0
+// it gives no header and no target.
 constexpr int headerNotOpened = -1;
 // Reads the first line with "go_7+" in columns 2-6: its part number (columns 9-11), count
 // (16-18) and name (from column 20), and a long name from the next line ("/NAME/..."). With

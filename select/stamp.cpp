@@ -45,7 +45,9 @@ bool isStampNew(PackedStamp stamp, StampChoice choice) {
 
 bool isFileNewer(const char* name, StampChoice choice) {
     platform::TextFile file{};
-    if (platform::textOpen(name, &file) != 0) {
+    const int openErr = platform::textOpen(name, &file);
+    if (openErr != 0 && platform::errorOfTheMachine(openErr)) fatalError(openErr, "isFileNewer");
+    if (openErr != 0) {
         showMessage(fill(tr("Fehler beim Öffnen von %s"), shownName(name)));
         return false;
     }

@@ -17,6 +17,7 @@ void awaitStampClock();
 // True when a file of this last-write stamp counts as new: written after the start, or under
 // "/t" (against the cutoff) at or after the cutoff.
 bool isStampNew(PackedStamp stamp, StampChoice choice);
-// isStampNew for the file's last-write stamp. A file that cannot be
-// opened shows "Fehler beim Öffnen von " + name and answers false. Close failure is fatal.
+// isStampNew for the file's last-write stamp. A file that cannot be opened shows "Fehler beim
+// Öffnen von " + name and answers false; an open that fails for a reason of the machine, and a
+// close that fails, are the fatal error ending.
 bool isFileNewer(const char* name, StampChoice choice);

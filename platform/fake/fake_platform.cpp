@@ -391,6 +391,7 @@ int errorNotFound() { return ENOENT; }
 int errorNameTooLong() { return ENAMETOOLONG; }
 int errorTooManyOpen() { return EMFILE; }
 int errorBadHandle() { return EBADF; }
+bool errorOfTheMachine(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO; }
 
 // A listing of the current directory, read from the world as it is now: every entry is a read
 // of its own.

@@ -99,6 +99,7 @@ int errorNotFound() { return ENOENT; }
 int errorNameTooLong() { return ENAMETOOLONG; }
 int errorTooManyOpen() { return EMFILE; }
 int errorBadHandle() { return EBADF; }
+bool errorOfTheMachine(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO; }
 
 int currentDirectory(char* buffer, std::size_t capacity) {
     if (capacity == 0) return ERANGE;

@@ -62,6 +62,10 @@ int errorNotFound() { return ERROR_FILE_NOT_FOUND; }
 int errorNameTooLong() { return ERROR_FILENAME_EXCED_RANGE; }
 int errorTooManyOpen() { return ERROR_TOO_MANY_OPEN_FILES; }
 int errorBadHandle() { return ERROR_INVALID_HANDLE; }
+bool errorOfTheMachine(int error) {
+    return error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ||
+           error == ERROR_NO_SYSTEM_RESOURCES || error == ERROR_IO_DEVICE || error == ERROR_CRC;
+}
 
 int fileRemove(const char* name) {
     DWORD err = 0;

@@ -215,6 +215,13 @@ const EndCase endCases[] = {
     {.name = "StampOpenFailureGoesOn", .args = {"/t"}, .files = {failing(partFile("FOO.P01", "FOO.BIN"), 13, 0, 0)},
      .output = msg("Fehler beim Öffnen von FOO.P01") + "Keine neu extrahierten 7Plus-Files vorhanden !\n{R}",
      .status = 0},
+    // An open that fails for want of descriptors or by an I/O error says nothing of the file: the
+    // run cannot tell what the file holds, and ends with the error.
+    {.name = "HeaderOpenOutOfDescriptorsIsFatal", .args = {"/c"},
+     .files = {failing(correctionFile("FOO.COR", "FOO.EXE"), 24, 0, 0)},
+     .errors = "Runtime error 024 at readHeaderName.\n", .status = 24},
+    {.name = "StampOpenIoErrorIsFatal", .args = {"/t"}, .files = {failing(partFile("FOO.P01", "FOO.BIN"), 5, 0, 0)},
+     .errors = "Runtime error 005 at isFileNewer.\n", .status = 5},
     {.name = "HeaderOpenFailureGoesOn", .args = {"/c"},
      .files = {failing(correctionFile("FOO.COR", "FOO.EXE"), 13, 0, 0)},
      .output = msg("Fehler beim Öffnen von FOO.COR") + "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n{R}",
