@@ -4,7 +4,8 @@
 // single-part files, lost and damaged parts with and without their correction files, stray
 // parts of another upload, mails quoting parts, near misses of the part extensions, originals
 // named like parts or without an extension, sets whose names differ only in case, parts saved
-// under long names, and a file sent twice (the same size, another stamp) whose parts are mixed.
+// under long names, a file sent twice (the same size, another stamp) whose parts are mixed, and
+// files that arrive while a set is decoded (its own part sent again, a part of another set).
 // The stand-in decodes what is whole. Each mailbox is worked twice, with edits of the decoded
 // files and sources extracted again in between. A failure names its seed; ZWIRB_PROPERTY_SEED=N
 // runs that mailbox alone.
@@ -52,7 +53,7 @@ Mailbox generate(unsigned seed) {
     const int items = 1 + pick(7);
     for (int item = 0; item < items; ++item) {
         const std::string tag = std::to_string(item);
-        const int kind = pick(10);
+        const int kind = pick(11);
         if (kind == 0 || kind == 1) {
             // A set, whole or with a part lost or damaged, and maybe its correction file.
             const std::string base = "set" + tag;
@@ -131,6 +132,24 @@ Mailbox generate(unsigned seed) {
             box.script += base + ".p01 exit 11\n";
             box.sources.insert({upper + ".P01", upper + ".P02"});
             box.made[lowered(upper + ".BIN")] = kDecodedText;
+        } else if (kind == 10) {
+            // Files that arrive while the run goes on: while the set is decoded, its part 2 is sent
+            // again under its name, and the first part of another set arrives. Neither was read
+            // by the decode of the set, so neither is deleted.
+            const std::string base = "busy" + tag;
+            const std::string original = "BUSY" + tag + ".BIN";
+            box.files.push_back(text(base + ".p01", partText(original, 1, 2)));
+            box.files.push_back(text(base + ".p02", partText(original, 2, 2)));
+            const std::string again = partText(original, 2, 2) + "sent again\n";
+            const std::string late = partText("LATE" + tag + ".BIN", 1, 2);
+            box.script += standinWrites(base + ".p01", base + ".p02", again);
+            box.script += standinWrites(base + ".p01", "late" + tag + ".p01", late);
+            box.script += standinWrites(base + ".p01", lowered(original), kDecodedText);
+            box.script += "late" + tag + ".p01 exit 11\n";
+            box.sources.insert({base + ".p01", base + ".p02"});
+            box.made[lowered(original)] = kDecodedText;
+            box.made[base + ".p02"] = again;
+            box.made["late" + tag + ".p01"] = late;
         } else if (kind == 9) {
             // A file sent twice, the same size with another stamp: a part of each sending. The
             // set would decode into a mix of both, so it is never decoded and nothing of it goes.
