@@ -180,23 +180,28 @@ enum WatchReport : int {
 // reported a moment late (Windows). May cost a system call; ask it rarely.
 int watchReport();
 
-// What makes a file the same file: POSIX its device, inode, size and modification time (ns);
-// Windows its volume serial, file ID, size and last-write time. Two looks give equal
-// identities only while nothing has replaced, rewritten or renamed another file onto the name.
+// What makes a file the same file: POSIX its device, inode, size, modification time and change
+// time (ns); Windows its volume serial, file ID, size, last-write time and change time. Two looks
+// give equal identities only while nothing has replaced, rewritten or renamed another file onto
+// the name. The change time moves with every change of the file's bytes, name or attributes,
+// also where a program sets the modification time back; no program can set it.
 struct FileIdentity {
     int kind;               // FileKind; kindNone when nothing has the name (the rest is 0)
     std::uint64_t volume;
     std::uint64_t file;
     std::int64_t size;
     Moment lastWrite;
+    Moment changed;         // the change time; 0 where the file system keeps none
 };
 // Both name one and the same file (or directory), whatever has been done to it since.
 inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
     return a.kind != kindNone && a.kind == b.kind && a.volume == b.volume && a.file == b.file;
 }
-// Both name the same file, and nothing has rewritten it in between.
+// Both name the same file, and nothing has rewritten it in between. The change times count where
+// both looks have one (an identity kept without it, as the memory keeps them, has 0).
 inline bool sameFileUnchanged(const FileIdentity& a, const FileIdentity& b) {
-    return sameFile(a, b) && a.size == b.size && a.lastWrite == b.lastWrite;
+    return sameFile(a, b) && a.size == b.size && a.lastWrite == b.lastWrite &&
+           (a.changed == 0 || b.changed == 0 || a.changed == b.changed);
 }
 // The kind and identity of the file of exactly this name, a link followed to its target (a
 // dangling link is kindOther). No case folding, no DOS name: give a real name (fileArgument).

@@ -4,6 +4,7 @@
 
 #include "platform/fake/fake_platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +27,9 @@ struct FakeState {
     std::vector<bool> deleted;
     std::vector<unsigned long> serial;    // a new number whenever a file is made or replaced
     unsigned long nextSerial = 1;
+    std::vector<platform::Moment> changed;  // each file's change time: its stamp as the world gives
+                                          // it, then moved on by every change of the fake's own
+    platform::Moment lastChange = 0;      // the latest change time given
     unsigned long installs = 0;           // every world is a directory of its own
     unsigned long nameChanges = 0;        // names made or deleted in the directory so far
     unsigned long watchedAt = 0;          // nameChanges when the watch was set
@@ -98,18 +102,34 @@ int kindOf(const fake::File& f) {
 
 bool hiddenName(const fake::File& f) { return f.hidden || (!f.name.empty() && f.name[0] == '.'); }
 
+// Moves the change time of file i on: to the clock, and past every change time given before, so
+// that each change shows however many come at one moment of the clock.
+void moveChange(std::size_t i) {
+    platform::Moment next = std::max(st.lastChange, st.changed[i]) + 1;
+    st.lastChange = std::max(next, fake::momentOf(st.world.clock));
+    st.changed[i] = st.lastChange;
+}
+
+// A new entry of the world, after every other, made now.
+void appendFile(const fake::File& f) {
+    st.world.files.push_back(f);
+    st.deleted.push_back(false);
+    st.serial.push_back(st.nextSerial++);
+    st.changed.push_back(0);
+    moveChange(st.world.files.size() - 1);
+}
+
 // A file the decoder writes replaces the file of exactly that name, as on Linux.
 void addFile(const fake::File& f) {
     long i = exactFile(f.name);
     if (i >= 0) {
         st.world.files[static_cast<std::size_t>(i)] = f;
         st.serial[static_cast<std::size_t>(i)] = st.nextSerial++;
+        moveChange(static_cast<std::size_t>(i));
         return;
     }
-    st.world.files.push_back(f);
-    st.deleted.push_back(false);
+    appendFile(f);
     st.nameChanges++;
-    st.serial.push_back(st.nextSerial++);
 }
 
 // The name in a part header line's name field, to its first blank; the long name of the line
@@ -239,11 +259,16 @@ namespace fake {
 
 void install(const World& world) {
     // The files of the state folder of the world before, with their identities, when asked for.
-    std::vector<std::pair<File, unsigned long>> kept;
+    struct Kept {
+        File file;
+        unsigned long serial;
+        platform::Moment changed;
+    };
+    std::vector<Kept> kept;
     if (world.keepState || world.nextDay) {
         for (std::size_t i = 0; i < st.world.files.size(); i++) {
             if (!st.deleted[i] && (world.nextDay || inStateFolder(st.world, st.world.files[i].name))) {
-                kept.emplace_back(st.world.files[i], st.serial[i]);
+                kept.push_back(Kept{st.world.files[i], st.serial[i], st.changed[i]});
             }
         }
     }
@@ -263,12 +288,18 @@ void install(const World& world) {
     }
     st.deleted.assign(st.world.files.size(), false);
     st.serial.clear();
-    for (std::size_t i = 0; i < st.world.files.size(); i++) st.serial.push_back(st.nextSerial++);
-    for (const auto& [file, serial] : kept) {
-        if (exactFile(file.name) >= 0) continue;
-        st.world.files.push_back(file);
+    st.changed.clear();
+    st.lastChange = 0;
+    for (std::size_t i = 0; i < st.world.files.size(); i++) {
+        st.serial.push_back(st.nextSerial++);
+        st.changed.push_back(momentOf(st.world.files[i].stamp));
+    }
+    for (const Kept& k : kept) {
+        if (exactFile(k.file.name) >= 0) continue;
+        st.world.files.push_back(k.file);
         st.deleted.push_back(false);
-        st.serial.push_back(serial);
+        st.serial.push_back(k.serial);
+        st.changed.push_back(k.changed);
     }
     if (!world.nextDay) st.installs++;
     st.sleptMs = 0;
@@ -283,6 +314,13 @@ void install(const World& world) {
 void writeFile(File file) {
     file.stamp = st.world.clock;
     addFile(file);
+}
+
+void rewriteKeepingStamp(const std::string& name, const std::string& content) {
+    const long i = exactFile(name);
+    if (i < 0) return;
+    st.world.files[static_cast<std::size_t>(i)].content = content;
+    moveChange(static_cast<std::size_t>(i));
 }
 
 std::jmp_buf& exitPoint() { return st.exit; }
@@ -499,11 +537,11 @@ int fileClose(std::intptr_t handle) {
 }
 
 int fileIdentity(const char* name, FileIdentity* identity) {
-    *identity = FileIdentity{kindNone, 0, 0, 0, 0};
+    *identity = FileIdentity{kindNone, 0, 0, 0, 0, 0};
     std::string n = name;
     if (n.size() >= 1 && n.back() == '.' && (n.size() == 1 || n[n.size() - 2] == separator() || n[n.size() - 2] == '/')) {
         if (!isCurrent(n.substr(0, n.size() - 1))) return 0;
-        *identity = FileIdentity{kindDirectory, 0, st.installs, 0, 0};
+        *identity = FileIdentity{kindDirectory, 0, st.installs, 0, 0, 0};
         return 0;
     }
     long i = findFile(name);
@@ -514,6 +552,7 @@ int fileIdentity(const char* name, FileIdentity* identity) {
     identity->file = st.serial[static_cast<std::size_t>(i)];
     identity->size = static_cast<std::int64_t>(f.content.size());
     identity->lastWrite = fake::momentOf(f.stamp);
+    identity->changed = st.changed[static_cast<std::size_t>(i)];
     return 0;
 }
 
@@ -578,9 +617,7 @@ int fileCreate(const char* path, std::intptr_t* handle) {
         fake::File f;
         f.name = name;
         f.stamp = st.world.clock;
-        st.world.files.push_back(f);
-        st.deleted.push_back(false);
-        st.serial.push_back(st.nextSerial++);
+        appendFile(f);
         if (isBare(name)) st.nameChanges++;
         st.opens[o] = Open{true, st.world.files.size() - 1, 0, true};
         *handle = static_cast<std::intptr_t>(o);
@@ -596,6 +633,7 @@ int fileWrite(std::intptr_t handle, const void* data, std::size_t length) {
     fake::File& f = st.world.files[o->file];
     f.content.append(static_cast<const char*>(data), length);
     f.stamp = st.world.clock;
+    moveChange(o->file);
     return 0;
 }
 
@@ -615,6 +653,7 @@ int fileReplace(const char* from, const char* to) {
     const std::string name = localName(to);
     if (isBare(f.name) || isBare(name)) st.nameChanges++;
     f.name = name;
+    moveChange(static_cast<std::size_t>(i));
     return 0;
 }
 

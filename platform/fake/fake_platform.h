@@ -110,6 +110,9 @@ void install(const World& world);
 // Writes a file of the current directory anew, stamped by the clock, as another program would:
 // a file of that name is replaced, else the file is made.
 void writeFile(File file);
+// Writes the bytes of the file of exactly this name anew in place and sets its stamp back, as
+// another program may: the same file, its stamp as it was, its change time moved on.
+void rewriteKeepingStamp(const std::string& name, const std::string& content);
 // The place platformExit jumps back to, with the status stored for collect().
 std::jmp_buf& exitPoint();
 Outcome collect();

@@ -13,8 +13,14 @@
 
 namespace platform {
 
+namespace {
+
+Moment momentOf(const struct timespec& t) { return static_cast<Moment>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+
+}  // namespace
+
 int fileIdentity(const char* name, FileIdentity* identity) {
-    *identity = FileIdentity{kindNone, 0, 0, 0, 0};
+    *identity = FileIdentity{kindNone, 0, 0, 0, 0, 0};
     // The entry first, so that a missing name costs one look; a link is followed then.
     struct stat st {};
     if (lstat(name, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
@@ -28,7 +34,8 @@ int fileIdentity(const char* name, FileIdentity* identity) {
     identity->volume = static_cast<std::uint64_t>(st.st_dev);
     identity->file = static_cast<std::uint64_t>(st.st_ino);
     identity->size = static_cast<std::int64_t>(st.st_size);
-    identity->lastWrite = static_cast<Moment>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    identity->lastWrite = momentOf(st.st_mtim);
+    identity->changed = momentOf(st.st_ctim);
     return 0;
 }
 

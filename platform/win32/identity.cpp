@@ -22,25 +22,17 @@ constexpr char lockName[] = "ZWIRB$$.LCK";
 
 }  // namespace
 
-int fileIdentity(const char* name, FileIdentity* identity) {
-    *identity = FileIdentity{kindNone, 0, 0, 0, 0};
-    int err = win32::widePath(name, wideIdentityPath, win32::wideCapacity);
-    if (err != 0) return err;
-    // No access asked for: the file is looked at, never opened for reading, and stands in no
-    // one's way. A directory opens only with backup semantics.
-    HANDLE handle = CreateFileW(wideIdentityPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return 0;
-        return static_cast<int>(code);
-    }
+namespace win32 {
+
+int handleIdentity(void* opened, FileIdentity* identity, unsigned long* attributes) {
+    *identity = FileIdentity{kindNone, 0, 0, 0, 0, 0};
+    HANDLE handle = static_cast<HANDLE>(opened);
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(handle, &info) != 0;
-    err = known ? 0 : static_cast<int>(GetLastError());
+    if (!GetFileInformationByHandle(handle, &info)) return static_cast<int>(GetLastError());
+    // The change time is the basic information's alone; a file system without one gives 0.
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) basic.ChangeTime.QuadPart = 0;
     const DWORD type = GetFileType(handle);
-    CloseHandle(handle);
-    if (!known) return err;
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         identity->kind = kindDirectory;
     } else if (type != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
@@ -52,7 +44,32 @@ int fileIdentity(const char* name, FileIdentity* identity) {
     identity->file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     identity->size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     identity->lastWrite = win32::momentOfFileTime(info.ftLastWriteTime.dwLowDateTime, info.ftLastWriteTime.dwHighDateTime);
+    const auto change = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
+    identity->changed = change == 0 ? 0
+                                    : win32::momentOfFileTime(static_cast<DWORD>(change & 0xFFFFFFFFu),
+                                                              static_cast<DWORD>(change >> 32));
+    if (attributes != nullptr) *attributes = info.dwFileAttributes;
     return 0;
+}
+
+}  // namespace win32
+
+int fileIdentity(const char* name, FileIdentity* identity) {
+    *identity = FileIdentity{kindNone, 0, 0, 0, 0, 0};
+    int err = win32::widePath(name, wideIdentityPath, win32::wideCapacity);
+    if (err != 0) return err;
+    // No access asked for: the file is looked at, never opened for reading, and stands in no
+    // one's way. A directory opens only with backup semantics.
+    HANDLE handle = CreateFileW(wideIdentityPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return 0;
+        return static_cast<int>(code);
+    }
+    err = win32::handleIdentity(handle, identity, nullptr);
+    CloseHandle(handle);
+    return err;
 }
 
 // Windows keeps no owners the program could judge a directory entry by.

@@ -61,6 +61,12 @@ void noteBreak();
 // and twice.
 void consoleGiveBack();
 
+// ---- Identities (identity.cpp) ----
+
+// The identity of the file open as handle (a HANDLE), and its attributes into *attributes when
+// given. 0 or an error code (then the identity is kindNone).
+int handleIdentity(void* handle, FileIdentity* identity, unsigned long* attributes);
+
 // ---- Time (clock.cpp) ----
 
 // A file time (100 ns steps since 1601, UTC) as a Moment.

@@ -23,6 +23,9 @@ bool windowsRules();
 void prepare(const std::vector<Entry>& entries);
 // Writes a file of the current directory anew, made when missing, as another program would.
 void writeFile(const std::string& name, const std::string& content);
+// Writes a file of the current directory anew in place (the same file) and sets its modification
+// time back to what it was, as another program may.
+void rewriteKeepingStamp(const std::string& name, const std::string& content);
 // The words that start a program ending with the exit code (0-9): its path first.
 std::vector<std::string> programEnding(int code);
 // A path where no program is.

@@ -193,6 +193,27 @@ const Row rows[] = {
              EXPECT_EQ(identityOf("sub").kind, platform::kindDirectory);
              EXPECT_EQ(identityOf("missing.txt").kind, platform::kindNone);
          }},
+    {.name = "a_file_rewritten_in_place_with_its_stamp_set_back_is_changed_by_its_change_time",
+     .entries = {{"a.txt", EntryKind::file, "abc"}},
+     .check =
+         [] {
+             const FileIdentity first = identityOf("a.txt");
+             ASSERT_NE(first.changed, 0);
+             // Change times come from the clock that stamps files, which moves in ticks: the
+             // rewrite comes well after the making.
+             constexpr platform::Moment wait = 20000000;  // 20 ms, longer than any tick
+             for (int slept = 0; platform::stampClockNow() <= first.changed + wait && slept < 2000; slept++) {
+                 platform::sleepMs(1);
+             }
+             backend_test::rewriteKeepingStamp("a.txt", "xyz");
+             const FileIdentity rewritten = identityOf("a.txt");
+             EXPECT_TRUE(platform::sameFile(first, rewritten));
+             EXPECT_EQ(rewritten.size, first.size);
+             EXPECT_EQ(rewritten.lastWrite, first.lastWrite);
+             EXPECT_NE(rewritten.changed, first.changed);
+             EXPECT_FALSE(platform::sameFileUnchanged(first, rewritten));
+             EXPECT_TRUE(platform::sameFileUnchanged(rewritten, identityOf("a.txt")));
+         }},
     {.name = "a_text_file_reads_as_written_and_its_stamp_is_its_identitys",
      .entries = {{"t.txt", EntryKind::file, "line 1\r\nline 2\n\x1a" "after"}, {"sub", EntryKind::directory, ""}},
      .check =

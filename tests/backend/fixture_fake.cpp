@@ -61,6 +61,10 @@ void writeFile(const std::string& name, const std::string& content) {
     fake::writeFile(f);
 }
 
+void rewriteKeepingStamp(const std::string& name, const std::string& content) {
+    fake::rewriteKeepingStamp(name, content);
+}
+
 std::vector<std::string> programEnding(int code) { return {programPath(), "exit-" + std::to_string(code)}; }
 
 std::string missingProgram() { return windows ? "C:\\NOWHERE\\7PLUS.EXE" : "/nowhere/7plus"; }

@@ -1,6 +1,8 @@
 // The table of backend behaviour on the POSIX backend: real files in a temporary directory, the
 // test's own child program. Test code only.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -42,6 +44,18 @@ void prepare(const std::vector<Entry>& entries) {
 
 void writeFile(const std::string& name, const std::string& content) {
     zwirb_test::writeFile(current->at(name), content);
+}
+
+void rewriteKeepingStamp(const std::string& name, const std::string& content) {
+    const std::string path = current->at(name);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0) << name;
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0) << name;
+    EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    EXPECT_EQ(futimens(fd, times), 0);
+    close(fd);
 }
 
 std::vector<std::string> programEnding(int code) { return {ZWIRB_CHILD_PROBE, "exit", std::to_string(code)}; }

@@ -49,6 +49,19 @@ void writeFile(const std::string& name, const std::string& content) {
     win_test::writeFile(current->at(name), content);
 }
 
+void rewriteKeepingStamp(const std::string& name, const std::string& content) {
+    HANDLE file = CreateFileW(win_test::wide(current->at(name)).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+    FILETIME lastWrite{};
+    EXPECT_TRUE(GetFileTime(file, nullptr, nullptr, &lastWrite));
+    DWORD done = 0;
+    EXPECT_TRUE(WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &done, nullptr));
+    EXPECT_TRUE(SetEndOfFile(file));
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &lastWrite));
+    CloseHandle(file);
+}
+
 std::vector<std::string> programEnding(int code) {
     if (!scripts) {
         scripts = std::make_unique<win_test::TempDir>("-script");
