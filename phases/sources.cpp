@@ -354,21 +354,24 @@ void recordSetFiles(DecodeEntry* entry, const PartHeader& first, const SetFiles&
 
 std::uint32_t deleteNotedSources() {
     std::uint32_t deleted = 0;
+    static char kept[platform::pathCapacity];
     for (std::uint32_t i = 0; i < runState.notedCount; i++) {
         const NotedSource& n = noted[i];
         if (n.owner == 0 || n.owner > runState.decodeCount) continue;
         const DecodeStatus status = runState.decodeLog[n.owner].status;
         if (status != Decoded && status != DecodedBefore) continue;
         Path real;
-        platform::FileIdentity now{};
         if (!realName(n.listed.c_str(), &real)) continue;
-        int err = platform::fileIdentity(real.c_str(), &now);
-        if (err != 0) fatalError(err, "cleanupPhase");
-        // Gone already, or another file under the name now: nothing of this run's to delete.
-        if (!platform::sameFileUnchanged(now, n.identity)) continue;
-        err = platform::fileDelete(real.c_str());
+        // Only the noted file goes, unchanged: a file gone already, or another under the name
+        // now, is nothing of this run's to delete.
+        bool removed = false;
+        int err = platform::fileDeleteIfSame(real.c_str(), n.identity, &removed, kept, sizeof kept);
+        if (kept[0] != '\0') {
+            showMessage(fill(tr("Der Name %s wurde beim Löschen neu belegt; das File, das zuvor darunter stand, liegt jetzt unter %s."),
+                             shownName(real.c_str()), shownName(kept)));
+        }
         if (err == 0) {
-            deleted++;
+            if (removed) deleted++;
             continue;
         }
         platform::FileIdentity after{};

@@ -21,6 +21,10 @@ FileInfo fileInfo(const char* path);
 // protected, as rm has it: the error number of that test (EACCES, EPERM), nothing deleted.
 // 0 or an error number.
 int fileDelete(const char* name);
+// Deletes the file (a bare name found as fileDelete finds it) only when it is the noted file,
+// unchanged, as fileRemoveIfSame (platform.h) judges it: *removed tells, kept names a file set
+// aside. 0, also when nothing or another file has the name; or an error number.
+int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity);
 
 // The word that names a file on a program's command line: a listed (DOS) name turned into the
 // real file's spelling, any other name as given; a bare name beginning with "-" gets "./"

@@ -207,6 +207,12 @@ inline bool sameFileUnchanged(const FileIdentity& a, const FileIdentity& b) {
 // dangling link is kindOther). No case folding, no DOS name: give a real name (fileArgument).
 // 0, also when nothing has the name; otherwise the error number of a look that failed.
 int fileIdentity(const char* name, FileIdentity* identity);
+// Deletes the file of exactly this name only when it is the noted file, unchanged, judged on the
+// file itself, not on its name (POSIX moves it to a hidden name of its own first, Windows holds
+// it against writers and deletes through the handle); *removed tells. Another file stays; one
+// that cannot go back under the name is set aside, its new name into kept ("" none; pathCapacity
+// bytes do). A protected file (fileRemove) stays: that error number. 0 or an error number.
+int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity);
 
 // Who may change the entry of exactly this name (a link itself, not its target) and the
 // directory that holds it. known is false where the system keeps no such owners (Windows).

@@ -370,6 +370,18 @@ int fileDelete(const char* name) {
     return fileRemove(real);
 }
 
+int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity) {
+    char spelling[lookupCapacity];
+    const char* real = resolveName(name, spelling);
+    if (real == nullptr) {
+        *removed = false;
+        if (capacity > 0) kept[0] = '\0';
+        return 0;
+    }
+    noteChange();
+    return fileRemoveIfSame(real, noted, removed, kept, capacity);
+}
+
 int fileArgument(const char* name, char* out, std::size_t capacity) {
     char spelling[lookupCapacity];
     const char* real = resolveName(name, spelling);

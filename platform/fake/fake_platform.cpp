@@ -323,6 +323,13 @@ void rewriteKeepingStamp(const std::string& name, const std::string& content) {
     moveChange(static_cast<std::size_t>(i));
 }
 
+void protect(const std::string& name, bool on) {
+    const long i = exactFile(name);
+    if (i < 0) return;
+    st.world.files[static_cast<std::size_t>(i)].readOnly = on;
+    moveChange(static_cast<std::size_t>(i));
+}
+
 std::jmp_buf& exitPoint() { return st.exit; }
 
 platform::Moment momentOf(const DateTime& t) {
@@ -483,6 +490,18 @@ int fileRemove(const char* name) {
     st.deleted[static_cast<std::size_t>(i)] = true;
     st.nameChanges++;
     return 0;
+}
+
+// Looked at and deleted in one step: no other program runs meanwhile.
+int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity) {
+    *removed = false;
+    if (capacity > 0) kept[0] = '\0';
+    FileIdentity now{};
+    fileIdentity(name, &now);
+    if (!sameFileUnchanged(now, noted)) return 0;
+    const int err = fileRemove(name);
+    *removed = err == 0;
+    return err;
 }
 
 int decoderSpelling(const char* real, bool, char* out, std::size_t capacity) {

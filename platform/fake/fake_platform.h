@@ -113,6 +113,8 @@ void writeFile(File file);
 // Writes the bytes of the file of exactly this name anew in place and sets its stamp back, as
 // another program may: the same file, its stamp as it was, its change time moved on.
 void rewriteKeepingStamp(const std::string& name, const std::string& content);
+// Makes the file of exactly this name read-only (File::readOnly) or not, as its owner may.
+void protect(const std::string& name, bool on);
 // The place platformExit jumps back to, with the status stored for collect().
 std::jmp_buf& exitPoint();
 Outcome collect();

@@ -1,7 +1,9 @@
-// What makes a file the same file on POSIX, who may change a directory entry, and the lock on
-// the directory a run works in. Results and error numbers only; no heap, no messages.
+// What makes a file the same file on POSIX, deleting the file that was judged and no other, who
+// may change a directory entry, and the lock on the directory a run works in. Results and error
+// numbers only; no heap, no messages.
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -16,6 +18,76 @@ namespace platform {
 namespace {
 
 Moment momentOf(const struct timespec& t) { return static_cast<Moment>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+
+// The private names this process has given files so far, so that it never asks for one twice.
+unsigned long privateNames = 0;
+
+// Appends text, then the decimal digits of number when withNumber, to out at *at; false when it
+// does not fit in capacity bytes with the terminating zero.
+bool append(char* out, std::size_t capacity, std::size_t* at, const char* text, bool withNumber = false,
+            unsigned long number = 0) {
+    const std::size_t length = std::strlen(text);
+    if (*at + length >= capacity) return false;
+    std::memcpy(out + *at, text, length + 1);
+    *at += length;
+    if (!withNumber) return true;
+    char digits[24];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    if (*at + count >= capacity) return false;
+    while (count > 0) out[(*at)++] = digits[--count];
+    out[*at] = '\0';
+    return true;
+}
+
+// A name of this program's own in the directory of name (its part through the last '/'), hidden
+// and never given before: ".zwirb-del-PID-N". False when it does not fit.
+bool privateName(const char* name, char* out, std::size_t capacity) {
+    const char* slash = std::strrchr(name, '/');
+    const std::size_t dirLength = slash != nullptr ? static_cast<std::size_t>(slash - name) + 1 : 0;
+    if (dirLength >= capacity) return false;
+    std::memcpy(out, name, dirLength);
+    out[dirLength] = '\0';
+    std::size_t at = dirLength;
+    return append(out, capacity, &at, ".zwirb-del-", true, static_cast<unsigned long>(getpid())) &&
+           append(out, capacity, &at, "-", true, ++privateNames);
+}
+
+// Copies text into out (capacity bytes) where it fits; "" where not.
+void give(const char* text, char* out, std::size_t capacity) {
+    if (capacity == 0) return;
+    const std::size_t length = std::strlen(text);
+    if (length >= capacity) {
+        out[0] = '\0';
+        return;
+    }
+    std::memcpy(out, text, length + 1);
+}
+
+// Puts the file under its private name held back under name. Where another file has taken the
+// name meanwhile, it goes under name + ".zwirb-kept" where that is free, or stays under held; that
+// name then into kept. 0 (also when set aside), or the error number of a rename that failed (then
+// kept names held).
+int putBack(const char* held, const char* name, char* kept, std::size_t capacity) {
+    if (renameat2(AT_FDCWD, held, AT_FDCWD, name, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EEXIST) {
+        const int err = errno;
+        give(held, kept, capacity);
+        return err;
+    }
+    char visible[pathCapacity];
+    std::size_t at = 0;
+    if (append(visible, sizeof visible, &at, name) && append(visible, sizeof visible, &at, ".zwirb-kept") &&
+        renameat2(AT_FDCWD, held, AT_FDCWD, visible, RENAME_NOREPLACE) == 0) {
+        give(visible, kept, capacity);
+    } else {
+        give(held, kept, capacity);
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -37,6 +109,48 @@ int fileIdentity(const char* name, FileIdentity* identity) {
     identity->lastWrite = momentOf(st.st_mtim);
     identity->changed = momentOf(st.st_ctim);
     return 0;
+}
+
+int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity) {
+    *removed = false;
+    give("", kept, capacity);
+    // What stands under the name must be the noted file, unchanged, and not protected (fileRemove).
+    FileIdentity now{};
+    int err = fileIdentity(name, &now);
+    if (err != 0 || !sameFileUnchanged(now, noted)) return err;
+    struct stat entry {};
+    if (lstat(name, &entry) == 0 && !S_ISLNK(entry.st_mode) && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
+        return errno;
+    }
+    // Then the file itself is taken away from the name, to a name of this program's own that no
+    // other program uses; what is held there is judged, and goes or comes back.
+    char held[pathCapacity];
+    for (int tries = 0;; tries++) {
+        if (!privateName(name, held, sizeof held)) return ENAMETOOLONG;
+        if (renameat2(AT_FDCWD, name, AT_FDCWD, held, RENAME_NOREPLACE) == 0) break;
+        err = errno;
+        if (err == EEXIST && tries < 16) continue;
+        if (err == ENOENT) return 0;
+        if (err != ENOSYS && err != EINVAL) return err;
+        // A file system without such renames: the look at the name above has to do.
+        err = fileRemove(name);
+        *removed = err == 0;
+        return err;
+    }
+    // The rename has moved the change time on; the rest tells the file.
+    FileIdentity holding{};
+    err = fileIdentity(held, &holding);
+    FileIdentity judged = noted;
+    judged.changed = 0;
+    if (err == 0 && sameFileUnchanged(holding, judged)) {
+        err = fileRemove(held);
+        if (err == 0) {
+            *removed = true;
+            return 0;
+        }
+    }
+    const int back = putBack(held, name, kept, capacity);
+    return err != 0 ? err : back;
 }
 
 int entryGuard(const char* path, EntryGuard* guard) {

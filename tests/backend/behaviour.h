@@ -26,6 +26,10 @@ void writeFile(const std::string& name, const std::string& content);
 // Writes a file of the current directory anew in place (the same file) and sets its modification
 // time back to what it was, as another program may.
 void rewriteKeepingStamp(const std::string& name, const std::string& content);
+// Makes a file of the current directory one that this user may not delete, as the system protects
+// files (on) or not (off): POSIX write-protected, and immutable for root, who may write any
+// file; Windows the read-only attribute. False where the system cannot protect it so.
+bool protect(const std::string& name, bool on);
 // The words that start a program ending with the exit code (0-9): its path first.
 std::vector<std::string> programEnding(int code);
 // A path where no program is.

@@ -342,6 +342,48 @@ const Row rows[] = {
              EXPECT_EQ(seen.count("b.txt"), 1u);
              EXPECT_NE(platform::fileRemove("a.txt"), 0);
          }},
+    {.name = "a_delete_of_a_noted_file_takes_that_file_and_no_other_under_its_name",
+     .entries = {{"noted.txt", EntryKind::file, "noted"},
+                 {"replaced.txt", EntryKind::file, "first"},
+                 {"guarded.txt", EntryKind::file, "guarded"}},
+     .check =
+         [] {
+             const FileIdentity noted = identityOf("noted.txt");
+             const FileIdentity first = identityOf("replaced.txt");
+             // Another program puts a file of its own under the name since the look.
+             ASSERT_EQ(platform::fileRemove("replaced.txt"), 0);
+             backend_test::writeFile("replaced.txt", "second file");
+             // A protected file; the protection moves its change time, so it is noted after.
+             ASSERT_TRUE(backend_test::protect("guarded.txt", true)) << "no protection here";
+             const FileIdentity guarded = identityOf("guarded.txt");
+             struct Case {
+                 const char* name;
+                 const FileIdentity* noted;
+                 bool removed;
+                 bool refused;  // an error number comes back
+             };
+             const Case cases[] = {
+                 {"noted.txt", &noted, true, false},
+                 {"noted.txt", &noted, false, false},  // gone by now
+                 {"replaced.txt", &first, false, false},
+                 {"guarded.txt", &guarded, false, true},
+             };
+             for (const Case& c : cases) {
+                 char kept[platform::pathCapacity] = "x";
+                 bool removed = !c.removed;
+                 const int err = platform::fileRemoveIfSame(c.name, *c.noted, &removed, kept, sizeof kept);
+                 EXPECT_EQ(err != 0, c.refused) << c.name << " " << err;
+                 EXPECT_EQ(removed, c.removed) << c.name;
+                 EXPECT_STREQ(kept, "") << c.name;
+             }
+             EXPECT_TRUE(backend_test::protect("guarded.txt", false));
+             EXPECT_EQ(identityOf("noted.txt").kind, platform::kindNone);
+             std::map<std::string, Listed> seen = listNow();
+             EXPECT_EQ(seen.size(), 2u);
+             platform::Moment stamp = 0;
+             EXPECT_EQ(readAll("replaced.txt", &stamp), "second file");
+             EXPECT_EQ(readAll("guarded.txt", &stamp), "guarded");
+         }},
     {.name = "a_watch_reports_names_made_and_deleted_after_it_was_set",
      .entries = {{"a.txt", EntryKind::file, "abc"}},
      .check =

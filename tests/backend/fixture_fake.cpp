@@ -65,6 +65,11 @@ void rewriteKeepingStamp(const std::string& name, const std::string& content) {
     fake::rewriteKeepingStamp(name, content);
 }
 
+bool protect(const std::string& name, bool on) {
+    fake::protect(name, on);
+    return true;
+}
+
 std::vector<std::string> programEnding(int code) { return {programPath(), "exit-" + std::to_string(code)}; }
 
 std::string missingProgram() { return windows ? "C:\\NOWHERE\\7PLUS.EXE" : "/nowhere/7plus"; }

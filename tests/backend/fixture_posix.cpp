@@ -2,6 +2,8 @@
 // test's own child program. Test code only.
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +58,24 @@ void rewriteKeepingStamp(const std::string& name, const std::string& content) {
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     EXPECT_EQ(futimens(fd, times), 0);
     close(fd);
+}
+
+bool protect(const std::string& name, bool on) {
+    const std::string path = current->at(name);
+    // An immutable file takes no other mode: the flag goes first and comes last.
+    auto immutable = [&path](bool set) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = set ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        return done;
+    };
+    if (!on && geteuid() == 0 && !immutable(false)) return false;
+    if (chmod(path.c_str(), on ? 0444 : 0644) != 0) return false;
+    return !on || geteuid() != 0 || immutable(true);
 }
 
 std::vector<std::string> programEnding(int code) { return {ZWIRB_CHILD_PROBE, "exit", std::to_string(code)}; }

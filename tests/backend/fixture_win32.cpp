@@ -62,6 +62,11 @@ void rewriteKeepingStamp(const std::string& name, const std::string& content) {
     CloseHandle(file);
 }
 
+bool protect(const std::string& name, bool on) {
+    return SetFileAttributesW(win_test::wide(current->at(name)).c_str(),
+                              on ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL) != 0;
+}
+
 std::vector<std::string> programEnding(int code) {
     if (!scripts) {
         scripts = std::make_unique<win_test::TempDir>("-script");

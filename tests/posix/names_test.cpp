@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -113,6 +117,53 @@ TEST(Names, DeleteRefusalComesBack) {
     InDirectory in(dir.path());
     EXPECT_EQ(platform::fileDelete("SUB"), EISDIR);
     EXPECT_TRUE(std::filesystem::is_directory(dir.at("sub")));
+}
+
+// Another program swaps files in and out under the name while the noted file is deleted: only
+// the noted file ever goes, and the other stays, under one of the names or set aside where the
+// name was taken again meanwhile. Each round lets the other program begin a little later, so
+// that its first swap falls before, within and after the judging.
+TEST(Names, ADeleteOfTheNotedFileNeverTakesAFileSwappedUnderItsName) {
+    TempDir dir;
+    InDirectory in(dir.path());
+    for (int round = 0; round < 400; round++) {
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(e.path());
+        writeFile(dir.at("victim"), "noted");
+        writeFile(dir.at("spare"), "the other file");
+        platform::FileIdentity noted{};
+        ASSERT_EQ(platform::fileIdentity("victim", &noted), 0);
+        std::atomic<bool> ready{false};
+        std::atomic<bool> go{false};
+        std::atomic<bool> stop{false};
+        std::thread other([&] {
+            ready = true;
+            while (!go) {
+            }
+            volatile int sink = 0;
+            for (int spin = 0; spin < (round % 40) * 500; spin++) sink = spin;
+            while (!stop) {
+                if (renameat2(AT_FDCWD, "victim", AT_FDCWD, "spare", RENAME_EXCHANGE) != 0 && errno == ENOENT) {
+                    renameat2(AT_FDCWD, "spare", AT_FDCWD, "victim", RENAME_NOREPLACE);
+                }
+            }
+        });
+        bool removed = false;
+        char kept[platform::pathCapacity];
+        while (!ready) {
+        }
+        go = true;
+        const int err = platform::fileRemoveIfSame("victim", noted, &removed, kept, sizeof kept);
+        stop = true;
+        other.join();
+        EXPECT_EQ(err, 0) << round;
+        std::multiset<std::string> contents;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            contents.insert(zwirb_test::readFile(e.path().string()));
+        }
+        EXPECT_EQ(contents.count("the other file"), 1u) << round;
+        EXPECT_EQ(contents.count("noted"), removed ? 0u : 1u) << round;
+        if (kept[0] != '\0') EXPECT_FALSE(zwirb_test::readFile(kept).empty()) << kept;
+    }
 }
 
 TEST(Names, FileInfoKinds) {
