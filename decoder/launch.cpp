@@ -70,14 +70,20 @@ bool inCurrentDirectory(const Path& candidate) {
     return platform::sameFile(here, there);
 }
 
-// Anyone who may change the directory, or the entry itself, could have put another program
-// there.
+// No one but the user and root may change the entry or its directory (a sticky directory keeps
+// others from another's entries).
+bool guardedWell(const platform::Guarded& g) {
+    return g.ownedByUserOrRoot && !g.writableByOthers && g.dirOwnedByUserOrRoot &&
+           (!g.dirWritableByOthers || g.dirSticky);
+}
+
+// Anyone who may change the directory, the entry itself, or where the entry is a link, the file
+// that would run or its directory, could have put another program there.
 bool trustedHere(const Path& candidate) {
     platform::EntryGuard guard{};
     if (platform::entryGuard(candidate.c_str(), &guard) != 0) return false;
     if (!guard.known) return true;
-    return guard.entryOwnedByUserOrRoot && !guard.entryWritableByOthers && guard.dirOwnedByUserOrRoot &&
-           (!guard.dirWritableByOthers || guard.dirSticky);
+    return guardedWell(guard.entry) && (!guard.link || guardedWell(guard.target));
 }
 
 bool acceptDecoder(const Path& candidate) {

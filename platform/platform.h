@@ -214,17 +214,25 @@ int fileIdentity(const char* name, FileIdentity* identity);
 // bytes do). A protected file (fileRemove) stays: that error number. 0 or an error number.
 int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity);
 
-// Who may change the entry of exactly this name (a link itself, not its target) and the
-// directory that holds it. known is false where the system keeps no such owners (Windows).
-struct EntryGuard {
-    bool known;
-    bool entryOwnedByUserOrRoot;
-    bool entryWritableByOthers;    // group or others may write it
+// Who may change a directory entry and the directory that holds it.
+struct Guarded {
+    bool ownedByUserOrRoot;
+    bool writableByOthers;         // group or others may write it (never so for a link itself)
     bool dirOwnedByUserOrRoot;
     bool dirWritableByOthers;      // group or others may write the directory
     bool dirSticky;                // only an entry's owner may remove or rename it
 };
-// 0, or the error number of a look that failed (the entry or its directory is not there).
+// Who may change the entry of exactly this name (a link itself) and, where it is a symbolic link,
+// the file that would run: the one it reaches with every link followed, and that file's
+// directory. known is false where the system keeps no such owners (Windows).
+struct EntryGuard {
+    bool known;
+    Guarded entry;
+    bool link;                     // the entry is a symbolic link: target tells of what it reaches
+    Guarded target;
+};
+// 0, or the error number of a look that failed (the entry, its directory, a link's target or
+// the target's directory is not there).
 int entryGuard(const char* path, EntryGuard* guard);
 
 // ---- The directory lock ---------------------------------------------------------------------

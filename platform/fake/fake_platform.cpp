@@ -575,13 +575,17 @@ int fileIdentity(const char* name, FileIdentity* identity) {
     return 0;
 }
 
+// The world's directory is the one of every entry; a foreign file, and the file a linked foreign
+// one reaches (in a directory of the user's own), is another user's that others may write.
 int entryGuard(const char* path, EntryGuard* guard) {
-    *guard = EntryGuard{!windowsRules(), true, false, true, st.world.dirForeign, false};
+    *guard = EntryGuard{!windowsRules(), Guarded{true, false, true, st.world.dirForeign, false}, false, Guarded{}};
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
         if (st.deleted[i] || st.world.files[i].name != path) continue;
-        if (st.world.files[i].foreign) {
-            guard->entryOwnedByUserOrRoot = false;
-            guard->entryWritableByOthers = true;
+        const fake::File& f = st.world.files[i];
+        if (f.foreign) guard->entry = Guarded{false, true, true, st.world.dirForeign, false};
+        if (f.linkedForeign) {
+            guard->link = true;
+            guard->target = Guarded{false, true, true, false, false};
         }
         return 0;
     }

@@ -37,6 +37,8 @@ struct File {
     int closeError = 0;                   // closing it fails with this error number
     bool special = false;                 // no regular file: a FIFO or a device
     bool foreign = false;                 // owned by another user and writable by others
+    bool linkedForeign = false;           // a link of the user's own to a file owned by another
+                                          // user and writable by others
 };
 
 // What one decoder run does: it answers the first matching run of its argument once.

@@ -1,6 +1,6 @@
 // What makes a file the same file on POSIX, deleting the file that was judged and no other, who
-// may change a directory entry, and the lock on the directory a run works in. Results and error
-// numbers only; no heap, no messages.
+// may change a directory entry (and the file a link of it reaches), and the lock on the directory
+// a run works in. Results and error numbers only; no heap, no messages.
 
 #include <cerrno>
 #include <cstdio>
@@ -153,10 +153,11 @@ int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed,
     return err != 0 ? err : back;
 }
 
-int entryGuard(const char* path, EntryGuard* guard) {
-    *guard = EntryGuard{true, false, false, false, false, false};
-    struct stat entry {};
-    if (lstat(path, &entry) != 0) return errno;
+namespace {
+
+// Who may change the entry of path (st its own look, a link not followed) and its directory.
+// 0 or the error number of the directory's look.
+int guardOf(const char* path, const struct stat& st, Guarded* guarded) {
     // The directory part, through the last '/'; "." for a bare name.
     char dir[pathCapacity];
     const char* slash = std::strrchr(path, '/');
@@ -172,13 +173,47 @@ int entryGuard(const char* path, EntryGuard* guard) {
     struct stat holder {};
     if (stat(dir, &holder) != 0) return errno;
     const uid_t me = geteuid();
-    guard->entryOwnedByUserOrRoot = entry.st_uid == me || entry.st_uid == 0;
+    guarded->ownedByUserOrRoot = st.st_uid == me || st.st_uid == 0;
     // A link's own mode bits mean nothing; what counts is who owns it.
-    guard->entryWritableByOthers = !S_ISLNK(entry.st_mode) && (entry.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    guard->dirOwnedByUserOrRoot = holder.st_uid == me || holder.st_uid == 0;
-    guard->dirWritableByOthers = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    guard->dirSticky = (holder.st_mode & S_ISVTX) != 0;
+    guarded->writableByOthers = !S_ISLNK(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    guarded->dirOwnedByUserOrRoot = holder.st_uid == me || holder.st_uid == 0;
+    guarded->dirWritableByOthers = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    guarded->dirSticky = (holder.st_mode & S_ISVTX) != 0;
     return 0;
+}
+
+}  // namespace
+
+int entryGuard(const char* path, EntryGuard* guard) {
+    *guard = EntryGuard{true, Guarded{}, false, Guarded{}};
+    struct stat entry {};
+    if (lstat(path, &entry) != 0) return errno;
+    int err = guardOf(path, entry, &guard->entry);
+    if (err != 0 || !S_ISLNK(entry.st_mode)) return err;
+    // The file that would run: opened with every link followed, its path as the system resolved
+    // it, so no link on the way is judged in place of it.
+    guard->link = true;
+    int fd = -1;
+    do {
+        fd = open(path, O_PATH | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    struct stat target {};
+    char self[48];
+    std::size_t at = 0;
+    char resolved[pathCapacity];
+    ssize_t length = -1;
+    err = fstat(fd, &target) != 0 ? errno : 0;
+    if (err == 0 && append(self, sizeof self, &at, "/proc/self/fd/", true, static_cast<unsigned long>(fd))) {
+        length = readlink(self, resolved, sizeof resolved);
+        if (length < 0) err = errno;
+    }
+    close(fd);
+    if (err != 0) return err;
+    if (length <= 0 || resolved[0] != '/') return ENOENT;
+    if (static_cast<std::size_t>(length) >= sizeof resolved) return ENAMETOOLONG;
+    resolved[length] = '\0';
+    return guardOf(resolved, target, &guard->target);
 }
 
 LockState directoryLock(const char* dir, int* error) {

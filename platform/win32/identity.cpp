@@ -74,7 +74,8 @@ int fileIdentity(const char* name, FileIdentity* identity) {
 
 // Windows keeps no owners the program could judge a directory entry by.
 int entryGuard(const char*, EntryGuard* guard) {
-    *guard = EntryGuard{false, true, false, true, false, false};
+    const Guarded nobodyElse{true, false, true, false, false};
+    *guard = EntryGuard{false, nobodyElse, false, nobodyElse};
     return 0;
 }
 

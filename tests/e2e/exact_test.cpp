@@ -150,5 +150,56 @@ TEST(CoderHere, TakenOnlyWhenNoOneElseMayChangeIt) {
     }
 }
 
+// A coder here that is a symbolic link is judged by the file that would run as well, every link
+// followed, and by that file's directory: a link of the user's own to another's coder, or to one
+// that others may change, is passed over like such a coder itself.
+TEST(CoderHere, ALinkIsJudgedByTheFileItReaches) {
+    struct Case {
+        const char* name;
+        mode_t coderMode;
+        mode_t dirMode;  // of the coder's directory
+        int owner;       // the coder's owner; -1: the user
+        bool twoLinks;   // the link here reaches the coder through a second link
+        bool taken;
+    };
+    const Case cases[] = {{"own coder", 0755, 0755, -1, false, true},
+                          {"coder writable by all", 0777, 0755, -1, false, false},
+                          {"coder writable by all, two links away", 0777, 0755, -1, true, false},
+                          {"coder in a directory writable by all", 0755, 0777, -1, false, false},
+                          {"coder in a sticky directory writable by all", 0755, 01777, -1, false, true},
+                          {"another user's coder", 0755, 0755, 65534, false, false}};
+    for (const Case& c : cases) {
+        if (c.owner >= 0 && geteuid() != 0) continue;
+        Sandbox box;
+        box.put(part("foo.7pl", "FOO.BIN"));
+        const std::string dir = box.aux + "/coder";
+        std::filesystem::create_directory(dir);
+        const std::string coder = dir + "/7plus";
+        box.putExecutable(coder, "#!/bin/sh\necho here >> " + box.aux + "/here.log\nexec " +
+                                     ZWIRB_STANDIN_DIR + "/7plus \"$@\"\n", true);
+        chmod(coder.c_str(), c.coderMode);
+        if (c.owner >= 0) {
+            ASSERT_EQ(chown(coder.c_str(), static_cast<uid_t>(c.owner), static_cast<gid_t>(c.owner)), 0);
+        }
+        std::string reached = coder;
+        if (c.twoLinks) {
+            reached = box.aux + "/via";
+            ASSERT_EQ(symlink(coder.c_str(), reached.c_str()), 0);
+        }
+        ASSERT_EQ(symlink(reached.c_str(), (box.work + "/7plus").c_str()), 0);
+        chmod(dir.c_str(), c.dirMode);
+        RunSetup run;
+        run.path = ZWIRB_STANDIN_DIR;
+        Result result = runPiped(box, run);
+        chmod(dir.c_str(), 0755);
+        ASSERT_FALSE(result.timedOut) << c.name;
+        EXPECT_EQ(result.status, 0) << c.name << result.out;
+        EXPECT_EQ(fileContent(box.aux + "/here.log"), c.taken ? "here\n" : "") << c.name;
+        const bool told = result.out.find("7plus im aktuellen Verzeichnis wird übergangen") != std::string::npos;
+        EXPECT_EQ(told, !c.taken) << c.name << result.out;
+        EXPECT_NE(result.out.find("Erfolgreich decodiert:\n  FOO.Pxx"), std::string::npos) << c.name << result.out;
+    }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -225,6 +225,8 @@ struct GuardCase {
     bool decoderHere;      // an executable 7plus in the current directory
     bool decoderForeign;   // ... owned by another and writable by others
     bool dirForeign;       // the directory is writable by others and not sticky
+    bool linkedForeign = false;  // the decoder here is the user's link to another's file that
+                                 // others may write
     std::string output;
     int status;
     std::vector<std::string> programs = {};
@@ -255,6 +257,9 @@ const GuardCase guardCases[] = {
     {.name = "DecoderInOpenDirectoryPassedOver", .lock = platform::lockTaken, .decoderHere = true,
      .decoderForeign = false, .dirForeign = true,
      .output = passedOver + decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}", .status = 0, .programs = {"/usr/bin/7plus"}},
+    {.name = "OwnLinkToAForeignDecoderPassedOver", .lock = platform::lockTaken, .decoderHere = true,
+     .decoderForeign = false, .dirForeign = false, .linkedForeign = true,
+     .output = passedOver + decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}", .status = 0, .programs = {"/usr/bin/7plus"}},
 };
 
 class Guards : public ::testing::TestWithParam<GuardCase> {};
@@ -269,6 +274,7 @@ TEST_P(Guards, LockAndDecoder) {
         fake::File decoder = plainFile("7plus", "\x7f" "ELF");
         decoder.executable = true;
         decoder.foreign = c.decoderForeign;
+        decoder.linkedForeign = c.linkedForeign;
         w.files.push_back(decoder);
     }
     fake::Outcome o = run(w);
