@@ -91,6 +91,7 @@ struct RunState {
     ListingName listing;                                 // the directory walk's current entry
     bool skippedNamesShown;                              // files passed over by walks were told of
     bool decoderPassedOver;                              // the current directory's decoder was told of
+    bool decoderUnboundShown;                            // that the decoder would outlive an early end was told of
     std::uint32_t notedCount;                            // sources noted (phases/sources.h)
     bool stampTaken;                                     // startStamp holds a start
     bool stampAwaited;                                   // the stamping clock has passed it

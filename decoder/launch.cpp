@@ -155,5 +155,9 @@ OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
         showMessage(tr("Fehler beim Aufruf von 7PLUS"));
         endProgram(1);
     }
+    if (result.unbound && !runState.decoderUnboundShown) {
+        runState.decoderUnboundShown = true;
+        showMessage(tr("7PLUS lässt sich nicht an Zwirbelhut binden: wird Zwirbelhut vorzeitig beendet, läuft 7PLUS allein weiter."));
+    }
     return static_cast<OutcomeCode>(result.kind * 256 + (result.exitCode & 0xFF));
 }

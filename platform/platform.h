@@ -321,12 +321,15 @@ const char* translate(const char* message);
 struct ProgramResult {
     int kind;      // 0 normal end, 1 ended by the break key, 2 ended by another signal
     int exitCode;  // exit code (kind 0), or 0
+    bool unbound;  // the child could not be bound to end with this program and would outlive
+                   // an early end of it (Windows 7, where this program itself runs in a job)
 };
 // Starts the program at path with argv (argv[0] is the path, null-terminated) in the current
 // directory, without a shell; the arguments are passed exactly as given (see fileArgument). The
-// child gets the terminal in its normal mode and the
-// default break-key handling; this program ignores the break key while it waits. Blocks until
-// the child has ended. Returns 0 (result filled) or the error number of a failed start.
+// child gets the terminal in its normal mode and the default break-key handling, and is bound
+// to end with this program, however that ends; this program ignores the break key while it
+// waits. Blocks until the child has ended. 0 (result filled) or the error number of a failed
+// start.
 int programRunWait(const char* path, const char* const* argv, ProgramResult* result);
 
 }  // namespace platform

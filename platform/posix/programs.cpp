@@ -1,14 +1,19 @@
-// Starting a program on POSIX: posix_spawn without a shell, in the current directory, with the
+// Starting a program on POSIX: fork and exec without a shell, in the current directory, with the
 // terminal in its normal mode, every signal at its default and none blocked for the child, while
-// this program waits with the break key ignored. An ending signal that reaches this program
-// meanwhile is passed on to the child, which is waited for (childEndWith). Reports results and
-// error numbers; no heap, no exceptions.
+// this program waits with the break key ignored. The child ends with this program: the system
+// kills it when this program's thread that started it ends (PR_SET_PDEATHSIG; the program has
+// that one thread alone), and it does not start at all when this program ended before it could
+// ask for that. An ending signal that reaches this program meanwhile is passed on to the child,
+// which is waited for (childEndWith). A failed exec sends its error number back through a pipe
+// that every exec closes. Between fork and exec only async-signal-safe calls. Reports results
+// and error numbers; no heap, no exceptions.
 
 #include <cerrno>
 #include <csignal>
 
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +29,7 @@ namespace {
 // The most words a program gets, argv[0] included; more is E2BIG.
 constexpr int maxWords = 64;
 
-// The argv handed to the child.
+// The argv handed to the child (execve takes char* const[]; the words are not changed).
 char* words[maxWords + 1];
 
 // The running child, 0 when none; read by the ending signal handlers.
@@ -71,12 +76,35 @@ int waitForEnd(pid_t child, int* status) {
 // The child's end as the logic counts it: exit code, break key, or another signal.
 void fillResult(int status, ProgramResult* result) {
     if (WIFEXITED(status)) {
-        *result = ProgramResult{0, WEXITSTATUS(status)};
+        *result = ProgramResult{0, WEXITSTATUS(status), false};
     } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) {
-        *result = ProgramResult{1, 0};
+        *result = ProgramResult{1, 0, false};
     } else {
-        *result = ProgramResult{2, 0};
+        *result = ProgramResult{2, 0, false};
     }
+}
+
+// The child, from fork to exec: bound to end with parent, the signals as a started program gets
+// them, then the program at path. A failed exec writes its error number into report. Only
+// async-signal-safe calls; every signal is blocked on the way in. Never returns.
+[[noreturn]] void startChild(const char* path, pid_t parent, int report) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // This program may have ended before the binding was asked for: then nothing is started.
+    if (getppid() != parent) _exit(127);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (int sig = 1; sig < NSIG; sig++) {
+        if (sig != SIGKILL && sig != SIGSTOP && sigismember(&defaults, sig) == 1) sigaction(sig, &byDefault, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(path, words, environ);
+    const int err = errno;
+    while (write(report, &err, sizeof err) < 0 && errno == EINTR) {
+    }
+    _exit(127);
 }
 
 }  // namespace
@@ -110,25 +138,19 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
         if (count == maxWords) return E2BIG;
         count++;
     }
-    // posix_spawn takes char* const[]; the words are not changed.
     for (int i = 0; i < count; i++) {
         words[i] = const_cast<char*>(argv[i]);
     }
     words[count] = nullptr;
-
-    posix_spawnattr_t attr;
-    int err = posix_spawnattr_init(&attr);
-    if (err != 0) return err;
     // Whatever this program ignores (SIGPIPE; the break key while it waits) is the default again.
     if (!defaultsKnown) {
         struct sigaction hangup {};
         posix::childDefaults(sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_IGN);
     }
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
+    // The child's report of a failed exec. An exec that works closes the child's end, so a read
+    // that finds the end of the pipe means the program runs.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return errno;
 
     // The decoder gets the terminal as it was found at start.
     posix::terminalForChild();
@@ -141,20 +163,34 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     sigaction(SIGINT, &ignore, &breakBefore);
     sigaction(SIGQUIT, &ignore, &quitBefore);
 
-    sigset_t ending;
+    // Every signal waits around the fork: no handler of this program runs in the child, and the
+    // ending handlers know of the child from its first moment.
+    sigset_t all;
     sigset_t maskBefore;
-    endingSignals(&ending);
-    sigprocmask(SIG_BLOCK, &ending, &maskBefore);
-    pid_t child = 0;
-    err = posix_spawn(&child, path, nullptr, &attr, words, environ);
-    if (err == 0) runningChild = child;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &maskBefore);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) startChild(path, parent, report[1]);
+    int err = child < 0 ? errno : 0;
+    if (child > 0) runningChild = child;
     sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
-    posix_spawnattr_destroy(&attr);
-    if (err == 0) {
+    close(report[1]);
+    if (child > 0) {
+        int execError = 0;
+        ssize_t got = -1;
+        do {
+            got = read(report[0], &execError, sizeof execError);
+        } while (got < 0 && errno == EINTR);
         int status = 0;
         err = waitForEnd(child, &status);
-        if (err == 0) fillResult(status, result);
+        if (got == static_cast<ssize_t>(sizeof execError)) {
+            err = execError;
+        } else if (err == 0) {
+            fillResult(status, result);
+        }
     }
+    close(report[0]);
     posix::terminalAfterChild();
     sigaction(SIGINT, &breakBefore, nullptr);
     sigaction(SIGQUIT, &quitBefore, nullptr);

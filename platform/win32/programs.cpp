@@ -1,8 +1,11 @@
 // Starting a program on Windows: CreateProcessW with the program's path as the application name
 // (no search, no shell) and a command line whose every word is quoted by the C runtime's rules,
-// in the current directory, with this program's standard handles and console. While it runs
-// the break key is the child's alone; this program waits. Reports results and Win32 error codes;
-// no heap, no exceptions, no messages.
+// in the current directory, with this program's standard handles and console. Every child is
+// put into one job of the program's own, made at the first start, which the system closes at any
+// end of this program and kills what is in it then; it is started suspended and let go once it
+// is in the job. Where it cannot be put there (Windows 7, with this program in a job itself) it
+// runs unbound, and the result says so. While it runs the break key is the child's alone; this
+// program waits. Reports results and Win32 error codes; no heap, no exceptions, no messages.
 //
 // Exit codes, as the logic counts them:
 //   0xC000013A (STATUS_CONTROL_C_EXIT)   ended by the break key (kind 1)
@@ -30,9 +33,30 @@ wchar_t wideProgram[win32::wideCapacity];
 
 // The child's end as the logic counts it.
 ProgramResult resultOf(DWORD code) {
-    if (code == controlCExit) return ProgramResult{1, 0};
-    if (code > 255) return ProgramResult{2, 0};
-    return ProgramResult{0, static_cast<int>(code)};
+    if (code == controlCExit) return ProgramResult{1, 0, false};
+    if (code > 255) return ProgramResult{2, 0, false};
+    return ProgramResult{0, static_cast<int>(code), false};
+}
+
+// The job the children go into, never inherited and never closed by the program itself; null
+// where none could be made.
+HANDLE job = nullptr;
+bool jobTried = false;
+
+// The job, made at the first call: its processes are killed when its last handle closes.
+HANDLE bindingJob() {
+    if (jobTried) return job;
+    jobTried = true;
+    HANDLE made = CreateJobObjectW(nullptr, nullptr);
+    if (made == nullptr) return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        CloseHandle(made);
+        return nullptr;
+    }
+    job = made;
+    return job;
 }
 
 // The standard handle for the child, made inheritable where it can be (a console handle of an
@@ -67,10 +91,21 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     startup.hStdError = handed(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child{};
 
+    HANDLE binding = bindingJob();
     win32::childStarts();
-    if (!CreateProcessW(wideProgram, wideCommandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &child)) {
+    if (!CreateProcessW(wideProgram, wideCommandLine, nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                        &startup, &child)) {
         err = static_cast<int>(GetLastError());
+        win32::childEnded();
+        return err;
+    }
+    const bool bound = binding != nullptr && AssignProcessToJobObject(binding, child.hProcess);
+    if (ResumeThread(child.hThread) == static_cast<DWORD>(-1)) {
+        err = static_cast<int>(GetLastError());
+        TerminateProcess(child.hProcess, 1);
+        WaitForSingleObject(child.hProcess, INFINITE);
+        CloseHandle(child.hThread);
+        CloseHandle(child.hProcess);
         win32::childEnded();
         return err;
     }
@@ -82,7 +117,10 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     CloseHandle(child.hProcess);
     win32::childEnded();
     win32::ownChangeMade();
-    if (err == 0) *result = win32::childBreakSeen() ? ProgramResult{1, 0} : resultOf(code);
+    if (err == 0) {
+        *result = win32::childBreakSeen() ? ProgramResult{1, 0, false} : resultOf(code);
+        result->unbound = !bound;
+    }
     return err;
 }
 

@@ -16,6 +16,7 @@
 //   args OUT W...   write the words W... into OUT, each ended by a zero byte
 //   fds FILE        write into FILE what each standard descriptor is: "null" (/dev/null),
 //                   "closed", or "kept" (anything else); then end with 0
+//   linger FILE     write its process id into FILE, then sleep 20 s and end with 0
 //
 // When ZWIRB_CHILD_MODE is set, its blank-separated words are the mode and its arguments and
 // the command line is not looked at, so the probe can stand in for the coder, which is given a
@@ -159,6 +160,11 @@ int run(int argc, char** argv) {
         using zwirb_test::descriptorKind;
         writeNote(argv[2], std::string(descriptorKind(0)) + " " + descriptorKind(1) + " " +
                                descriptorKind(2));
+        return 0;
+    }
+    if (std::strcmp(what, "linger") == 0 && argc == 3) {
+        writeNote(argv[2], std::to_string(getpid()));
+        for (int i = 0; i < 200; i++) usleep(100 * 1000);
         return 0;
     }
     if (std::strcmp(what, "args") == 0 && argc >= 3) {

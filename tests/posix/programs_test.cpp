@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,10 +80,11 @@ TEST_F(Programs, EndsAreReported) {
     sigaddset(&block, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &block, nullptr);
     for (const auto& c : endCases) {
-        platform::ProgramResult result{-1, -1};
+        platform::ProgramResult result{-1, -1, true};
         EXPECT_EQ(run(child, c.words, &result), 0) << c.words[0];
         EXPECT_EQ(result.kind, c.kind) << c.words[0] << " " << c.words.back();
         EXPECT_EQ(result.exitCode, c.exitCode) << c.words[0] << " " << c.words.back();
+        EXPECT_FALSE(result.unbound) << c.words[0];
         EXPECT_FALSE(platform::breakPending()) << c.words[0];
     }
     pthread_sigmask(SIG_UNBLOCK, &block, nullptr);
@@ -105,7 +107,7 @@ TEST_F(Programs, FailedStartsReturnTheErrorNumber) {
         {dir.at("sub"), EACCES},
     };
     for (const auto& c : startCases) {
-        platform::ProgramResult result{-1, -1};
+        platform::ProgramResult result{-1, -1, false};
         EXPECT_EQ(run(c.path, {}, &result), c.err) << c.path;
     }
 }
@@ -124,7 +126,7 @@ TEST_F(Programs, WordsArriveOneEachAsGiven) {
         words.push_back(word);
         expected += word + '\0';
     }
-    platform::ProgramResult result{-1, -1};
+    platform::ProgramResult result{-1, -1, false};
     ASSERT_EQ(run(child, words, &result), 0);
     EXPECT_EQ(result.kind, 0);
     EXPECT_EQ(result.exitCode, 0);
@@ -168,7 +170,7 @@ TEST_F(Programs, ProgramPathTakenExactly) {
     TempDir dir;
     ASSERT_EQ(symlink(child.c_str(), dir.at("childprog").c_str()), 0);
     InDirectory in(dir.path());
-    platform::ProgramResult result{-1, -1};
+    platform::ProgramResult result{-1, -1, false};
     EXPECT_EQ(run("childprog", {"exit", "7"}, &result), 0);
     EXPECT_EQ(result.exitCode, 7);
     EXPECT_EQ(run("CHILDPROG", {"exit", "7"}, &result), ENOENT);
@@ -244,12 +246,59 @@ TEST(ProgramsStart, SignalStateOfTheParentIsSetAside) {
             std::vector<const char*> words = {child.c_str()};
             words.insert(words.end(), r.words.begin(), r.words.end());
             words.push_back(nullptr);
-            platform::ProgramResult result{-1, -1};
+            platform::ProgramResult result{-1, -1, false};
             EXPECT_EQ(platform::runProgram(child.c_str(), words.data(), &result), 0) << c.what;
             EXPECT_EQ(result.kind, 0) << c.what << " " << r.words[0];
             EXPECT_EQ(result.exitCode, r.exitCode) << c.what << " " << r.words[0];
         }
     }
+}
+
+// The child ends with this program however that ends: killed by SIGKILL, which no handler of its
+// sees, while the child runs, the program takes the child with it.
+TEST(ProgramsStart, TheChildEndsWithTheProgramKilled) {
+    TempDir dir;
+    const std::string note = dir.at("pid");
+    // Orphans come to this process, so that it sees how the child ended.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const pid_t program = fork();
+    if (program == 0) {
+        static char name[] = "zwirb_posix_tests";
+        static char* argv[] = {name, nullptr};
+        platform::platformInit(1, argv);
+        const char* words[] = {child.c_str(), "linger", note.c_str(), nullptr};
+        platform::ProgramResult result{};
+        platform::runProgram(child.c_str(), words, &result);
+        _exit(0);
+    }
+    ASSERT_GT(program, 0);
+    pid_t started = 0;
+    for (int waited = 0; waited < 500 && started == 0; waited++) {
+        const std::string text = zwirb_test::readFile(note);
+        if (!text.empty()) {
+            started = static_cast<pid_t>(std::stol(text));
+        } else {
+            usleep(10 * 1000);
+        }
+    }
+    ASSERT_EQ(kill(program, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    ASSERT_GT(started, 0) << "the child never started";
+    // Left to itself the child would sleep for 20 s.
+    int childStatus = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 300 && ended != started; waited++) {
+        ended = waitpid(started, &childStatus, WNOHANG);
+        if (ended != started) usleep(10 * 1000);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    if (ended != started) {
+        kill(started, SIGKILL);
+        waitpid(started, nullptr, 0);
+    }
+    ASSERT_EQ(ended, started) << "the child outlived the program";
+    EXPECT_TRUE(WIFSIGNALED(childStatus) && WTERMSIG(childStatus) == SIGKILL) << childStatus;
 }
 
 // A child that leaves the terminal raw (as a coder's own key read does) leaves it so only until

@@ -9,6 +9,7 @@
 //   probe write [console]           writes "Grüße ═" and a line end through the console layer
 //   probe run PROGRAM [WORD...]     starts PROGRAM with the words; "START KIND CODE BREAK"
 //   probe wait                      "ready", then sleeps 20 s unless the break key comes first
+//   probe linger                    "pid N" (its process id), then sleeps 20 s
 //   probe errormode                 the error mode it was started with (before platformInit)
 
 #include <windows.h>
@@ -81,10 +82,13 @@ int main(int argc, char** argv) {
         int n = 0;
         for (int i = 2; i <= platform::argCount() && n < 63; i++) words[n++] = platform::argAt(i);
         words[n] = nullptr;
-        platform::ProgramResult result{-1, -1};
+        platform::ProgramResult result{-1, -1, false};
         int err = platform::runProgram(words[0], words, &result);
         say(std::to_string(err) + " " + std::to_string(result.kind) + " " + std::to_string(result.exitCode) + " " +
             (platform::breakPending() ? "1" : "0"));
+    } else if (mode == "linger") {
+        say("pid " + std::to_string(GetCurrentProcessId()));
+        Sleep(20000);
     } else if (mode == "errormode") {
         say(std::to_string(startMode));
     } else if (mode == "wait") {

@@ -46,7 +46,7 @@ private:
 
 struct RunResult {
     int err = -1;
-    platform::ProgramResult result{-1, -1};
+    platform::ProgramResult result{-1, -1, true};
     std::string out;
 };
 
@@ -135,8 +135,28 @@ TEST(Programs, ExitCodesAsKindsOfEnd) {
         EXPECT_EQ(r.err, 0) << c.code;
         EXPECT_EQ(r.result.kind, c.kind) << c.code;
         EXPECT_EQ(r.result.exitCode, c.exitCode) << c.code;
+        EXPECT_FALSE(r.result.unbound) << c.code;
     }
     SetEnvironmentVariableW(L"ZWIRB_STANDIN_SCRIPT", nullptr);
+}
+
+// The child ends with this program however that ends: a program ended from outside while its
+// child runs (TerminateProcess, which it never sees) takes the child with it.
+TEST(Programs, TheChildEndsWithTheProgramEnded) {
+    win_test::Started program(probe, "probe run \"" + probe + "\" linger");
+    ASSERT_TRUE(program.waitForOutput("pid "));
+    const win_test::Captured ended = program.finish(0);
+    EXPECT_TRUE(ended.timedOut);
+    const std::size_t at = ended.out.find("pid ");
+    ASSERT_NE(at, std::string::npos) << ended.out;
+    const DWORD pid = static_cast<DWORD>(std::stoul(ended.out.substr(at + 4)));
+    // Left to itself the child would sleep for 20 s; a process that is gone opens no more.
+    HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
+    if (child == nullptr) return;
+    const DWORD waited = WaitForSingleObject(child, 5000);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(child, 99);
+    CloseHandle(child);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the child outlived the program";
 }
 
 TEST(Programs, FailedStartsAreReported) {
