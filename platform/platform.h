@@ -180,11 +180,10 @@ enum WatchReport : int {
 // reported a moment late (Windows). May cost a system call; ask it rarely.
 int watchReport();
 
-// What makes a file the same file: POSIX its device, inode, size, modification time and change
-// time (ns); Windows its volume serial, file ID, size, last-write time and change time. Two looks
-// give equal identities only while nothing has replaced, rewritten or renamed another file onto
-// the name. The change time moves with every change of the file's bytes, name or attributes,
-// also where a program sets the modification time back; no program can set it.
+// What makes a file the same file: its volume and number (POSIX device and inode, Windows volume
+// serial and file ID), size, last-write and change time (ns). Two looks give equal identities only
+// while nothing has replaced, rewritten or renamed another file onto the name; the change time
+// moves with every change, also where a program sets the last-write time back.
 struct FileIdentity {
     int kind;               // FileKind; kindNone when nothing has the name (the rest is 0)
     std::uint64_t volume;
@@ -207,11 +206,10 @@ inline bool sameFileUnchanged(const FileIdentity& a, const FileIdentity& b) {
 // dangling link is kindOther). No case folding, no DOS name: give a real name (fileArgument).
 // 0, also when nothing has the name; otherwise the error number of a look that failed.
 int fileIdentity(const char* name, FileIdentity* identity);
-// Deletes the file of exactly this name only when it is the noted file, unchanged, judged on the
-// file itself, not on its name (POSIX moves it to a hidden name of its own first, Windows holds
-// it against writers and deletes through the handle); *removed tells. Another file stays; one
-// that cannot go back under the name is set aside, its new name into kept ("" none; pathCapacity
-// bytes do). A protected file (fileRemove) stays: that error number. 0 or an error number.
+// Deletes the file of this name only when it is the noted file, unchanged, judged on the file it
+// holds, not on the name (POSIX: moved to a hidden name of its own first; Windows: held against
+// writers, deleted through the handle); *removed tells. Another file that cannot go back under the
+// name is set aside, its new name into kept ("" none). Protected (fileRemove): that error number.
 int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity);
 
 // Who may change a directory entry and the directory that holds it.
@@ -325,11 +323,10 @@ struct ProgramResult {
                    // an early end of it (Windows 7, where this program itself runs in a job)
 };
 // Starts the program at path with argv (argv[0] is the path, null-terminated) in the current
-// directory, without a shell; the arguments are passed exactly as given (see fileArgument). The
-// child gets the terminal in its normal mode and the default break-key handling, and is bound
-// to end with this program, however that ends; this program ignores the break key while it
-// waits. Blocks until the child has ended. 0 (result filled) or the error number of a failed
-// start.
+// directory, without a shell, the arguments exactly as given (see fileArgument), with the terminal
+// in its normal mode and the default break-key handling, bound to end with this program; this one
+// ignores the break key while it waits. Blocks until the child has ended. 0 (result filled) or the
+// error number of a failed start.
 int programRunWait(const char* path, const char* const* argv, ProgramResult* result);
 
 }  // namespace platform

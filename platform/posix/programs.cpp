@@ -1,12 +1,8 @@
 // Starting a program on POSIX: fork and exec without a shell, in the current directory, with the
-// terminal in its normal mode, every signal at its default and none blocked for the child, while
-// this program waits with the break key ignored. The child ends with this program: the system
-// kills it when this program's thread that started it ends (PR_SET_PDEATHSIG; the program has
-// that one thread alone), and it does not start at all when this program ended before it could
-// ask for that. An ending signal that reaches this program meanwhile is passed on to the child,
-// which is waited for (childEndWith). A failed exec sends its error number back through a pipe
-// that every exec closes. Between fork and exec only async-signal-safe calls. Reports results
-// and error numbers; no heap, no exceptions.
+// terminal in its normal mode, every signal at its default and none blocked for the child, which
+// is bound to end with this program, while this program waits with the break key ignored; an
+// ending signal that reaches it meanwhile is passed on to the child (childEndWith). Only
+// async-signal-safe calls between fork and exec. Results and error numbers; no heap, no exceptions.
 
 #include <cerrno>
 #include <csignal>
@@ -84,9 +80,10 @@ void fillResult(int status, ProgramResult* result) {
     }
 }
 
-// The child, from fork to exec: bound to end with parent, the signals as a started program gets
-// them, then the program at path. A failed exec writes its error number into report. Only
-// async-signal-safe calls; every signal is blocked on the way in. Never returns.
+// The child, from fork to exec: killed by the system when parent's thread ends (PR_SET_PDEATHSIG;
+// the program has that thread alone), the signals as a started program gets them, then the
+// program at path; a failed exec writes its error number into report. Only async-signal-safe
+// calls; every signal is blocked on the way in. Never returns.
 [[noreturn]] void startChild(const char* path, pid_t parent, int report) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // This program may have ended before the binding was asked for: then nothing is started.

@@ -1,11 +1,8 @@
 // Starting a program on Windows: CreateProcessW with the program's path as the application name
 // (no search, no shell) and a command line whose every word is quoted by the C runtime's rules,
-// in the current directory, with this program's standard handles and console. Every child is
-// put into one job of the program's own, made at the first start, which the system closes at any
-// end of this program and kills what is in it then; it is started suspended and let go once it
-// is in the job. Where it cannot be put there (Windows 7, with this program in a job itself) it
-// runs unbound, and the result says so. While it runs the break key is the child's alone; this
-// program waits. Reports results and Win32 error codes; no heap, no exceptions, no messages.
+// in the current directory, with this program's standard handles and console, in a job that
+// ends with this program. While it runs the break key is the child's alone; this program waits.
+// Reports results and Win32 error codes; no heap, no exceptions, no messages.
 //
 // Exit codes, as the logic counts them:
 //   0xC000013A (STATUS_CONTROL_C_EXIT)   ended by the break key (kind 1)
@@ -38,8 +35,10 @@ ProgramResult resultOf(DWORD code) {
     return ProgramResult{0, static_cast<int>(code), false};
 }
 
-// The job the children go into, never inherited and never closed by the program itself; null
-// where none could be made.
+// The job every child goes into, started suspended and let go once it is in: the system closes
+// it at any end of this program, a crash included, and kills what is in it then. Never inherited,
+// never closed by the program itself; null where none could be made. A child that cannot go in
+// (Windows 7, with this program in a job itself) runs unbound, and its result says so.
 HANDLE job = nullptr;
 bool jobTried = false;
 
