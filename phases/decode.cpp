@@ -70,18 +70,17 @@ bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& sub
 // short stands without its index (the decoder would fail on it for ever). The set is named with
 // the reason and counts as not decodable; nothing of it is deleted.
 bool refusedSet(const ListingName& n, bool singlePart, const Text& subject, const PartHeader& first,
-                const SetFiles& files) {
+                const SetFiles& files, const CoderFiles& opened) {
     Text reason;
-    const Text odd = openedNotAFile(n.name.c_str(), singlePart, first);
-    const Metafile meta = metafileOf(n.name.c_str());
     if (files.otherVersion) {
         reason = fill(tr("%s wird nicht decodiert: seine Teile stammen von verschiedenen Sendungen des Files."), subject);
-    } else if (!odd.empty()) {
-        reason = fill(tr("%s wird nicht decodiert: %s ist kein gewöhnliches File."), subject, shownName(odd.c_str()));
-    } else if (meta.identity.kind != platform::kindNone && !meta.indexed) {
+    } else if (!opened.notAFile.empty()) {
+        reason = fill(tr("%s wird nicht decodiert: %s ist kein gewöhnliches File."), subject,
+                      shownName(opened.notAFile.c_str()));
+    } else if (opened.metaIdentity.kind != platform::kindNone && !opened.indexed) {
         reason = fill(tr("%s wird nicht decodiert: %s ist von einem abgebrochenen Lauf übrig. Erst löschen, dann %s "
                          "noch einmal starten."),
-                      subject, shownName(meta.name.c_str()), platform::commandName());
+                      subject, shownName(opened.metafile.c_str()), platform::commandName());
     }
     if (reason.empty()) return false;
     runState.flags.workDone = true;
@@ -95,10 +94,9 @@ bool refusedSet(const ListingName& n, bool singlePart, const Text& subject, cons
 
 // A metafile that a decoder run ended by the break key or a signal made is removed: it would
 // send the next run on the correction path, which fails without its index.
-void dropMetafileOfAnEndedRun(const ListingName& n, const Metafile& before, OutcomeCode outcome) {
-    if (outcome < 256 || before.identity.kind != platform::kindNone) return;
-    const Metafile after = metafileOf(n.name.c_str());
-    if (after.identity.kind == platform::kindFile) platform::fileRemove(after.name.c_str());
+void dropMetafileOfAnEndedRun(const CoderFiles& before, OutcomeCode outcome) {
+    if (outcome < 256 || before.metaIdentity.kind != platform::kindNone) return;
+    if (metafileNow(before).kind == platform::kindFile) platform::fileRemove(before.metafile.c_str());
 }
 
 void decodeOne() {
@@ -124,7 +122,8 @@ void decodeOne() {
     // The set's files as they stand before the question: what the decoder will read is noted from
     // them, so a file that comes or changes meanwhile is never deleted as a source.
     const SetFiles& files = scanSet(n.baseName, singlePart, first, key);
-    if (refusedSet(n, singlePart, subject, first, files)) return;
+    CoderFiles opened = coderFilesOf(n.name.c_str(), singlePart, first);
+    if (refusedSet(n, singlePart, subject, first, files, opened)) return;
     if (f.confirmEach && !confirmAction(subject, fill(tr("%s decodieren [J/N/Esc] ?"), subject))) return;
     // A full log ends the run only at a file that would really be decoded.
     if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
@@ -140,10 +139,12 @@ void decodeOne() {
     noteSetSources(files, n.baseName, singlePart, runState.decodeCount);
     adoptSources(n.baseName, singlePart, runState.decodeCount);
     // After a question the names are looked at again: time has passed.
-    if (f.confirmEach) watchDecodedFile(first);
-    const Metafile metafile = metafileOf(n.name.c_str());
+    if (f.confirmEach) {
+        watchDecodedFile(first);
+        opened.metaIdentity = metafileNow(opened);
+    }
     runState.lastResult = runDecoder(n.name.c_str(), false, wholeSet);
-    dropMetafileOfAnEndedRun(n, metafile, runState.lastResult);
+    dropMetafileOfAnEndedRun(opened, runState.lastResult);
     platform::FileIdentity written{};
     bool wasFree = false;
     if (runState.lastResult == outcomeDone && decodedFileWritten(&entry.written, &written, &wasFree)) {

@@ -172,32 +172,32 @@ bool decoderStem(const char* listed, Path* stem) {
 
 }  // namespace
 
-Text openedNotAFile(const char* listed, bool singlePart, const PartHeader& first) {
+CoderFiles coderFilesOf(const char* listed, bool singlePart, const PartHeader& first) {
+    CoderFiles c{};
     Path stem;
-    if (!decoderStem(listed, &stem)) return Text();
+    if (!decoderStem(listed, &stem)) return c;
     const std::uint16_t parts = singlePart || !first.found ? 1 : first.parts;
     const char lowerHex[] = "0123456789abcdef";
+    const char* const others[4] = {".cor", ".err", ".7ix", ".7mf"};
     for (std::uint16_t k = 2; k <= parts + 4 && k <= maxSetParts + 4; k++) {
-        const char* const others[4] = {".cor", ".err", ".7ix", ".7mf"};
-        char ext[5] = {'.', 'p', lowerHex[(k >> 4) & 15], lowerHex[k & 15], '\0'};
+        const char ext[5] = {'.', 'p', lowerHex[(k >> 4) & 15], lowerHex[k & 15], '\0'};
+        const char* const other = k > parts ? others[k - parts - 1] : nullptr;
         Path name;
-        if (!composePath(&name, stem, k <= parts ? ext : others[k - parts - 1])) continue;
+        if (!composePath(&name, stem, other != nullptr ? other : ext)) continue;
         const platform::FileIdentity identity = identityOf(name.c_str());
-        if (identity.kind != platform::kindNone && identity.kind != platform::kindFile) return Text(name);
+        const bool odd = identity.kind != platform::kindNone && identity.kind != platform::kindFile;
+        if (odd && c.notAFile.empty()) c.notAFile = Text(name);
+        if (other == others[2]) c.indexed = identity.kind != platform::kindNone;
+        if (other == others[3]) {
+            c.metafile = Text(name);
+            c.metaIdentity = identity;
+        }
     }
-    return Text();
+    return c;
 }
 
-Metafile metafileOf(const char* listed) {
-    Metafile m{};
-    Path stem;
-    Path name;
-    if (!decoderStem(listed, &stem) || !composePath(&name, stem, ".7mf")) return m;
-    m.name = Text(name);
-    m.identity = identityOf(name.c_str());
-    Path index;
-    m.indexed = composePath(&index, stem, ".7ix") && identityOf(index.c_str()).kind != platform::kindNone;
-    return m;
+platform::FileIdentity metafileNow(const CoderFiles& files) {
+    return files.metafile.empty() ? platform::FileIdentity{} : identityOf(files.metafile.c_str());
 }
 
 int readFirstPart(const BoundedString<12>& firstPart, PartHeader* first, SetKey* key) {

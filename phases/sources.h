@@ -35,17 +35,16 @@ struct SetFiles {
 const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first, const SetKey& key);
 // The files the decoder opens beside the one it is given, as it spells them: the given file's
 // stem with ".p02" to ".pNN" (a set's count; lower-case hexadecimal digits, as the coder writes
-// them), ".cor", ".err", ".7ix" and ".7mf". The first of them that holds something other than a
-// regular file, or "".
-Text openedNotAFile(const char* listed, bool singlePart, const PartHeader& first);
-// The decoder's metafile of the set (the stem of the file it is given with ".7mf"), and whether
-// its index (".7ix") stands beside it.
-struct Metafile {
-    Text name;
-    platform::FileIdentity identity;  // kindNone where there is none
-    bool indexed;
+// them), ".cor", ".err", ".7ix" and ".7mf", each looked at once.
+struct CoderFiles {
+    Text notAFile;                    // the first that holds something other than a regular file
+    Text metafile;                    // its metafile (".7mf") by name
+    platform::FileIdentity metaIdentity;  // ... and what stands there (kindNone: nothing)
+    bool indexed;                     // its index (".7ix") stands beside the metafile
 };
-Metafile metafileOf(const char* listed);
+CoderFiles coderFilesOf(const char* listed, bool singlePart, const PartHeader& first);
+// What stands under the set's metafile now (see CoderFiles).
+platform::FileIdentity metafileNow(const CoderFiles& files);
 // Reads the first part of a set in one pass: its header line, and the set's key (the original's
 // name and length from the header line, the stamp from the part's last line). Says nothing:
 // answers 0, or headerNotOpened when the file cannot be opened (then nothing is found); a failed

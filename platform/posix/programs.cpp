@@ -1,8 +1,8 @@
-// Starting a program on POSIX: fork and exec without a shell, in the current directory, with the
+// Starting a program on POSIX: vfork and exec without a shell, in the current directory, with the
 // terminal in its normal mode, every signal at its default and none blocked for the child, which
 // is bound to end with this program, while this program waits with the break key ignored; an
 // ending signal that reaches it meanwhile is passed on to the child (childEndWith). Only
-// async-signal-safe calls between fork and exec. Results and error numbers; no heap, no exceptions.
+// async-signal-safe calls between vfork and exec. Results and error numbers; no heap, no exceptions.
 
 #include <cerrno>
 #include <csignal>
@@ -80,7 +80,7 @@ void fillResult(int status, ProgramResult* result) {
     }
 }
 
-// The child, from fork to exec: killed by the system when parent's thread ends (PR_SET_PDEATHSIG;
+// The child, from vfork to exec: killed by the system when parent's thread ends (PR_SET_PDEATHSIG;
 // the program has that thread alone), the signals as a started program gets them, then the
 // program at path; a failed exec writes its error number into report. Only async-signal-safe
 // calls; every signal is blocked on the way in. Never returns.
@@ -167,7 +167,9 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &maskBefore);
     const pid_t parent = getpid();
-    const pid_t child = fork();
+    // vfork: the child borrows this program's memory until its exec, so a start costs no copy of
+    // the page tables; it runs startChild alone, on its own frames, and never returns.
+    const pid_t child = vfork();
     if (child == 0) startChild(path, parent, report[1]);
     int err = child < 0 ? errno : 0;
     if (child > 0) runningChild = child;
