@@ -64,8 +64,8 @@ void terminalOnContinue();
 // ---- Programs (programs.cpp) ----
 
 // The signals a started program gets at their default: all of them, but a hang-up this program
-// was started ignoring stays ignored. Set once the dispositions are; known at the first start
-// otherwise.
+// was started ignoring stays ignored; notes which are ignored now, the only ones a start must
+// reset. Set once the dispositions are; known at the first start otherwise.
 void childDefaults(bool hangupIgnored);
 
 // ---- The running decoder (programs.cpp), for the ending signal handlers ----

@@ -32,8 +32,11 @@ char* words[maxWords + 1];
 static_assert(sizeof(pid_t) <= sizeof(std::sig_atomic_t), "a pid must fit the handlers' flag");
 volatile std::sig_atomic_t runningChild = 0;
 
-// The signals a started program gets at their default, once known.
+// The signals a started program gets at their default, once known. An exec puts every caught
+// signal back to its default by itself; only an ignored one stays ignored, so the child resets
+// those alone: the ones ignored when the program began, and those it ignores itself.
 sigset_t defaults;
+sigset_t ignoredOnes;
 bool defaultsKnown = false;
 
 // The signals whose handlers end this program and so must know of the child at all times.
@@ -92,7 +95,7 @@ void fillResult(int status, ProgramResult* result) {
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     for (int sig = 1; sig < NSIG; sig++) {
-        if (sig != SIGKILL && sig != SIGSTOP && sigismember(&defaults, sig) == 1) sigaction(sig, &byDefault, nullptr);
+        if (sigismember(&ignoredOnes, sig) == 1 && sigismember(&defaults, sig) == 1) sigaction(sig, &byDefault, nullptr);
     }
     sigset_t none;
     sigemptyset(&none);
@@ -111,6 +114,17 @@ namespace posix {
 void childDefaults(bool hangupIgnored) {
     sigfillset(&defaults);
     if (hangupIgnored) sigdelset(&defaults, SIGHUP);
+    sigemptyset(&ignoredOnes);
+    for (int sig = 1; sig < NSIG; sig++) {
+        struct sigaction now {};
+        if (sig != SIGKILL && sig != SIGSTOP && sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) {
+            sigaddset(&ignoredOnes, sig);
+        }
+    }
+    // Ignored by this program itself: a closed pipe, and the break keys while the decoder runs.
+    sigaddset(&ignoredOnes, SIGPIPE);
+    sigaddset(&ignoredOnes, SIGINT);
+    sigaddset(&ignoredOnes, SIGQUIT);
     defaultsKnown = true;
 }
 
