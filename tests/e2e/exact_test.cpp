@@ -116,6 +116,21 @@ TEST(HeaderReads, NeverBlockNorReadFar) {
     EXPECT_EQ(box.names(), (std::vector<std::string>{"big.cor", "foo.bin", "kmsg.cor"}));
 }
 
+// Runs zwirb over the box and checks that the coder here (which logs its runs into aux/here.log)
+// was taken, or passed over with its message while PATH's coder decoded; dir gets its mode back.
+void expectCoderHere(const Sandbox& box, const std::string& dir, const char* name, bool taken) {
+    RunSetup run;
+    run.path = ZWIRB_STANDIN_DIR;
+    Result result = runPiped(box, run);
+    chmod(dir.c_str(), 0755);
+    ASSERT_FALSE(result.timedOut) << name;
+    EXPECT_EQ(result.status, 0) << name << result.out;
+    EXPECT_EQ(fileContent(box.aux + "/here.log"), taken ? "here\n" : "") << name;
+    const bool told = result.out.find("7plus im aktuellen Verzeichnis wird übergangen") != std::string::npos;
+    EXPECT_EQ(told, !taken) << name << result.out;
+    EXPECT_NE(result.out.find("Erfolgreich decodiert:\n  FOO.Pxx"), std::string::npos) << name << result.out;
+}
+
 // The coder of the current directory runs only while no one but the user (or root) may change
 // it or the directory; otherwise it is passed over with a message and PATH's coder runs.
 TEST(CoderHere, TakenOnlyWhenNoOneElseMayChangeIt) {
@@ -137,16 +152,7 @@ TEST(CoderHere, TakenOnlyWhenNoOneElseMayChangeIt) {
                                     ZWIRB_STANDIN_DIR + "/7plus \"$@\"\n", true);
         chmod(here.c_str(), c.coderMode);
         chmod(box.work.c_str(), c.dirMode);
-        RunSetup run;
-        run.path = ZWIRB_STANDIN_DIR;
-        Result result = runPiped(box, run);
-        chmod(box.work.c_str(), 0755);
-        ASSERT_FALSE(result.timedOut) << c.name;
-        EXPECT_EQ(result.status, 0) << c.name << result.out;
-        EXPECT_EQ(fileContent(box.aux + "/here.log"), c.taken ? "here\n" : "") << c.name;
-        const bool told = result.out.find("7plus im aktuellen Verzeichnis wird übergangen") != std::string::npos;
-        EXPECT_EQ(told, !c.taken) << c.name << result.out;
-        EXPECT_NE(result.out.find("Erfolgreich decodiert:\n  FOO.Pxx"), std::string::npos) << c.name << result.out;
+        expectCoderHere(box, box.work, c.name, c.taken);
     }
 }
 
@@ -188,16 +194,7 @@ TEST(CoderHere, ALinkIsJudgedByTheFileItReaches) {
         }
         ASSERT_EQ(symlink(reached.c_str(), (box.work + "/7plus").c_str()), 0);
         chmod(dir.c_str(), c.dirMode);
-        RunSetup run;
-        run.path = ZWIRB_STANDIN_DIR;
-        Result result = runPiped(box, run);
-        chmod(dir.c_str(), 0755);
-        ASSERT_FALSE(result.timedOut) << c.name;
-        EXPECT_EQ(result.status, 0) << c.name << result.out;
-        EXPECT_EQ(fileContent(box.aux + "/here.log"), c.taken ? "here\n" : "") << c.name;
-        const bool told = result.out.find("7plus im aktuellen Verzeichnis wird übergangen") != std::string::npos;
-        EXPECT_EQ(told, !c.taken) << c.name << result.out;
-        EXPECT_NE(result.out.find("Erfolgreich decodiert:\n  FOO.Pxx"), std::string::npos) << c.name << result.out;
+        expectCoderHere(box, dir, c.name, c.taken);
     }
 }
 
