@@ -31,8 +31,9 @@ else
   printf ' go_7+. 002 of 002 LOGBOOK.DAT  0006000 0840 021 (7PLUS v2.2)\n(damaged code lines)\n' >"$box/logbook.p02"
   printf ' go_text. LOGBOOK.COR\n7PLUS correction: LOGBOOK.DAT 6000 021 [0]\n P02:\n stop_text.\n' >"$box/logbook.cor"
   printf ' go_7+. 001 of 001 QSL.TXT      0000560 0280 00A (7PLUS v2.2)\n(code lines)\n' >"$box/qsl.7pl"
-  decoded_logbook='logbook.p01 write logbook.dat Logbuch von DL1XYZ\n'
-  decoded_qsl='qsl.7pl write qsl.txt QSL-Karte\n'
+  # The test decoder decodes these by itself: it writes each original as long as its header says.
+  decoded_logbook=''
+  decoded_qsl=''
 fi
 # A set of which only the first of two parts has arrived: the decoder gives up (exit code 11).
 printf ' go_7+. 001 of 002 RUNDSPR.TXT  0001200 0300 002 (7PLUS v2.2)\n(code lines)\n' >"$box/rundspr.p01"
