@@ -23,9 +23,19 @@ namespace {
 
 // Under the age test a set whose first part is old is still taken when another of its files (a
 // part, its correction file) was written after the cutoff, or when it waits for parts and its
-// files have changed since.
-bool otherFilesNew(const ListingName& n, bool singlePart, const PartHeader& first, const SetKey& key) {
-    if (!first.found) return false;
+// files have changed since. An old set is mostly left: its header line alone is read, and its
+// other files are only looked at, unless the memory has it waiting.
+bool otherFilesNew(const ListingName& n, bool singlePart) {
+    PartHeader header{};
+    const int err = readPartHeader(Text(n.name), &header);
+    if (err != 0 && err != headerNotOpened) fatalError(err, "readHeaderName");
+    if (!header.found) return false;
+    if (!setFileNewer(n.baseName, singlePart, header)) {
+        if (!mayWaitFor(header.original)) return false;
+    }
+    PartHeader first{};
+    SetKey key{};
+    readFirstPart(n.name, &first, &key);
     const SetFiles& files = scanSet(n.baseName, singlePart, first, key);
     if (files.memberCount > 0 && isStampNew(files.newest, againstCutoff)) return true;
     return waitingSetChanged(key, files.fingerprint);
@@ -107,13 +117,12 @@ void decodeOne() {
     const DecodeEntry* done = findDecodeEntry(n.baseName, singlePart);
     if (done != nullptr && done->byCorrection) return;
     const bool ageTest = (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly) && !f.decodeAll;
-    const bool firstNew = ageTest && isFileNewer(n.name.c_str(), againstCutoff);
-    // The first part is read once, without a word; a file that cannot be opened is told of
+    if (ageTest && !isFileNewer(n.name.c_str(), againstCutoff) && !otherFilesNew(n, singlePart)) return;
+    // The first part is read whole, without a word; a file that cannot be opened is told of
     // where the decode is announced.
     PartHeader first{};
     SetKey key{};
     const int read = readFirstPart(n.name, &first, &key);
-    if (ageTest && !firstNew && !otherFilesNew(n, singlePart, first, key)) return;
     Text subject = compose(n.baseName, ".Pxx");
     const bool wholeSet = n.extension.equals(".P01");
     if (!decoderTakes(n.name.c_str(), wholeSet, subject.c_str())) return;

@@ -495,6 +495,14 @@ bool waitingSetChanged(const SetKey& set, std::uint64_t fingerprint) {
     return s != nullptr && !s->decoded && s->fingerprint != fingerprint;
 }
 
+bool mayWaitFor(const BoundedString<12>& original) {
+    if (!consulted()) return false;
+    for (std::uint32_t i = 0; i < memory.setCount; i++) {
+        if (!memory.sets[i].decoded && memory.sets[i].key.original.equals(original)) return true;
+    }
+    return false;
+}
+
 std::uint64_t fingerprintWith(std::uint64_t fingerprint, std::uint32_t index, const platform::FileIdentity& file) {
     const std::uint64_t fields[5] = {index, file.volume, file.file, static_cast<std::uint64_t>(file.size),
                                      static_cast<std::uint64_t>(file.lastWrite)};

@@ -38,6 +38,10 @@ void rememberWaiting(const SetKey& set, std::uint64_t fingerprint);
 // The memory holds the set as waiting, and its files are no longer those it waited with.
 bool waitingSetChanged(const SetKey& set, std::uint64_t fingerprint);
 
+// The memory holds some set of the original's name as waiting (whatever its stamp): only then
+// can its files have changed since.
+bool mayWaitFor(const BoundedString<12>& original);
+
 // Mixes a file's identity into a fingerprint (begin with fingerprintStart).
 constexpr std::uint64_t fingerprintStart = 14695981039346656037ULL;
 std::uint64_t fingerprintWith(std::uint64_t fingerprint, std::uint32_t index, const platform::FileIdentity& file);

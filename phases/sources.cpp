@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "phases/walk.h"
 #include "select/names.h"
+#include "select/stamp.h"
 
 namespace {
 
@@ -94,6 +95,18 @@ DecodedWatch watch{};
 // The files of the set looked up last.
 SetFiles scanned{};
 
+// The listed name of the set's part k: BASE.Pkk in hexadecimal digits, or BASE.7PL.
+BoundedString<12> partListed(const BoundedString<8>& base, bool singlePart, std::uint16_t k) {
+    const char ext[5] = {'.', singlePart ? '7' : 'P', singlePart ? 'P' : hexDigits[k >> 4],
+                         singlePart ? 'L' : hexDigits[k & 15], '\0'};
+    return compose(base, ext);
+}
+
+// The identity under a listed name as it is really spelt here; false when nothing stands there.
+bool listedIdentity(const BoundedString<12>& listed, Path* real, platform::FileIdentity* identity) {
+    return realName(listed.c_str(), real) && identityOf(*real, identity);
+}
+
 }  // namespace
 
 const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first, const SetKey& key) {
@@ -116,12 +129,10 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
         set.fingerprint = fingerprintWith(set.fingerprint, index, identity);
     };
     for (std::uint16_t k = 1; k <= set.parts && k <= maxSetParts; k++) {
-        const char ext[5] = {'.', singlePart ? '7' : 'P', singlePart ? 'P' : hexDigits[k >> 4],
-                             singlePart ? 'L' : hexDigits[k & 15], '\0'};
-        BoundedString<12> listed = compose(base, ext);
+        BoundedString<12> listed = partListed(base, singlePart, k);
         Path real;
         platform::FileIdentity identity{};
-        if (!realName(listed.c_str(), &real) || !identityOf(real, &identity)) continue;
+        if (!listedIdentity(listed, &real, &identity)) continue;
         if (isDecodedName(listed.c_str(), real, first)) continue;
         // The first part was read just now; every other must name the same set, and carry the
         // same stamp: a part of another sending of the file is no part of this one.
@@ -149,13 +160,25 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
     BoundedString<12> cor = compose(base, ".COR");
     Path real;
     platform::FileIdentity identity{};
-    if (!realName(cor.c_str(), &real) || !identityOf(real, &identity)) return set;
+    if (!listedIdentity(cor, &real, &identity)) return set;
     if (isDecodedName(cor.c_str(), real, first)) return set;
     Text target = correctionTargetOf(cor);
     if (!sameIgnoringCase(target.c_str(), first.original.c_str())) return set;
     set.corrected = true;
     take(cor, identity, 0);
     return set;
+}
+
+bool setFileNewer(const BoundedString<8>& base, bool singlePart, const PartHeader& first) {
+    if (!first.found || first.original.empty()) return false;
+    const std::uint16_t parts = singlePart ? 1 : first.parts;
+    for (std::uint16_t k = 0; k <= parts && k <= maxSetParts; k++) {
+        Path real;
+        platform::FileIdentity identity{};
+        const BoundedString<12> listed = k == 0 ? BoundedString<12>(compose(base, ".COR")) : partListed(base, singlePart, k);
+        if (listedIdentity(listed, &real, &identity) && isStampNew(identity.lastWrite, againstCutoff)) return true;
+    }
+    return false;
 }
 
 namespace {
@@ -220,7 +243,7 @@ void noteCorrection(const BoundedString<12>& listed, const BoundedString<8>& bas
                     std::uint16_t owner) {
     Path real;
     platform::FileIdentity identity{};
-    if (!realName(listed.c_str(), &real) || !identityOf(real, &identity)) return;
+    if (!listedIdentity(listed, &real, &identity)) return;
     note(listed, identity, base, singlePart, true, owner);
 }
 

@@ -33,6 +33,10 @@ struct SetFiles {
 // Looks the set's files up: a part belongs to the set only with the stamp of the key (where both
 // carry one). The answer lives until the next call.
 const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first, const SetKey& key);
+// Whether a file the set may hold (each of its parts, BASE.COR) was written after the cutoff of
+// the age test, seen by identity alone: cheaper than a scan and true wherever the scan's newest
+// file is new.
+bool setFileNewer(const BoundedString<8>& base, bool singlePart, const PartHeader& first);
 // The files the decoder opens beside the one it is given, as it spells them: the given file's
 // stem with ".p02" to ".pNN" (a set's count; lower-case hexadecimal digits, as the coder writes
 // them), ".cor", ".err", ".7ix" and ".7mf", each looked at once.
