@@ -74,11 +74,7 @@ bool correctOne(const Path& dir) {
     watchDecodedFile(first);
     const OriginalState state = first.found ? originalState(first, key, &standing, &standingIdentity) : originalFree;
     if (state != originalFree) {
-        if (state == originalTaken && f.correctOnly) {
-            showMessage(fill(tr("%s wird nicht decodiert: %s steht schon da. Erst umbenennen oder löschen, dann %s "
-                                "noch einmal starten."),
-                             compose(shownBase, ".Pxx"), shownName(standing.c_str()), platform::commandName()));
-        }
+        if (state == originalTaken && f.correctOnly) tellOriginalTaken(compose(shownBase, ".Pxx"), standing);
         return true;
     }
     f.workDone = true;

@@ -41,6 +41,17 @@ bool otherFilesNew(const ListingName& n, bool singlePart) {
     return waitingSetChanged(key, files.fingerprint);
 }
 
+// Enters a set that gets no decoder run in the log, with its files and its status; false when the
+// log is full, which leaves the set as it is: nothing of it is deleted.
+bool enterPassedOver(const ListingName& n, bool singlePart, const PartHeader& first, const SetFiles& files,
+                     DecodeStatus status) {
+    if (runState.decodeCount >= maxLogEntries) return false;
+    appendDecodeEntry(n.baseName.c_str(), singlePart);
+    recordSetFiles(&runState.decodeLog[runState.decodeCount], first, files);
+    setNewestStatus(status);
+    return true;
+}
+
 // A set whose original stands gets a log entry of its own and no decoder run: one decoded before
 // gives its sources to the clean-up while its original stands, one in another file's way is named
 // with what to do. A set the memory holds as decoded is not decoded again, its original there or
@@ -52,19 +63,12 @@ bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& sub
     platform::FileIdentity identity{};
     const OriginalState state = originalState(first, key, &standing, &identity);
     if (state == originalFree) return false;
-    if (state == originalTaken) {
-        showMessage(fill(tr("%s wird nicht decodiert: %s steht schon da. Erst umbenennen oder löschen, dann %s noch "
-                            "einmal starten."),
-                         subject, shownName(standing.c_str()), platform::commandName()));
-    }
-    // A full log leaves the set as it is: nothing of it is deleted.
-    if (runState.decodeCount >= maxLogEntries) return true;
-    appendDecodeEntry(n.baseName.c_str(), singlePart);
-    DecodeEntry& entry = runState.decodeLog[runState.decodeCount];
+    if (state == originalTaken) tellOriginalTaken(subject, standing);
     const SetFiles& files = scanSet(n.baseName, singlePart, first, key);
-    recordSetFiles(&entry, first, files);
-    entry.written = standing;
-    setNewestStatus(state == originalDecodedBefore ? DecodedBefore : OriginalTaken);
+    if (!enterPassedOver(n, singlePart, first, files, state == originalDecodedBefore ? DecodedBefore : OriginalTaken)) {
+        return true;
+    }
+    runState.decodeLog[runState.decodeCount].written = standing;
     // Its sources go only beside the original: where the memory alone knows the set, its parts
     // may be the last copy of it.
     if (state == originalDecodedBefore && !standing.empty()) {
@@ -95,10 +99,7 @@ bool refusedSet(const ListingName& n, bool singlePart, const Text& subject, cons
     if (reason.empty()) return false;
     runState.flags.workDone = true;
     showMessage(reason);
-    if (runState.decodeCount >= maxLogEntries) return true;
-    appendDecodeEntry(n.baseName.c_str(), singlePart);
-    recordSetFiles(&runState.decodeLog[runState.decodeCount], first, files);
-    setNewestStatus(Undecodable);
+    enterPassedOver(n, singlePart, first, files, Undecodable);
     return true;
 }
 

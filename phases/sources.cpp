@@ -368,6 +368,12 @@ OriginalState originalState(const PartHeader& first, const SetKey& key, Text* na
     return same ? originalDecodedBefore : originalTaken;
 }
 
+void tellOriginalTaken(const Text& subject, const Text& standing) {
+    showMessage(fill(tr("%s wird nicht decodiert: %s steht schon da. Erst umbenennen oder löschen, dann %s noch "
+                        "einmal starten."),
+                     subject, shownName(standing.c_str()), platform::commandName()));
+}
+
 void recordSetFiles(DecodeEntry* entry, const PartHeader& first, const SetFiles& files) {
     entry->original = first.original;
     entry->parts = files.parts;

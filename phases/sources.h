@@ -93,6 +93,9 @@ enum OriginalState : int {
 // Judges the set's original by the watch set for it (watchDecodedFile); *name then holds the name
 // that holds a file ("" where none does), *identity what it holds.
 OriginalState originalState(const PartHeader& first, const SetKey& key, Text* name, platform::FileIdentity* identity);
+// Names the set (subject, as shown) as not decoded for the file that stands under its original's
+// name, and what to do about it.
+void tellOriginalTaken(const Text& subject, const Text& standing);
 // Keeps what the scan of the set found in its log entry, for the report.
 void recordSetFiles(DecodeEntry* entry, const PartHeader& first, const SetFiles& files);
 // Of the names the watch holds for the original (its long name, its short name as the header has
