@@ -121,7 +121,7 @@ int readPartHeader(const Text& fileName, PartHeader* header, std::uint32_t* stam
     for (std::size_t i = lengthColumn - 1; i < lengthColumn - 1 + lengthDigits && header->sized; i++) {
         const char c = line.at(i);
         header->sized = c >= '0' && c <= '9';
-        header->length = header->length * 10 + static_cast<std::uint32_t>(c - '0');
+        if (header->sized) header->length = header->length * 10 + static_cast<std::uint32_t>(c - '0');
     }
     if (!header->sized) header->length = 0;
     // The coder's long name: "/" + name + "/" padding; a name on Linux holds no "/".
