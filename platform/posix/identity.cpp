@@ -22,38 +22,17 @@ Moment momentOf(const struct timespec& t) { return static_cast<Moment>(t.tv_sec)
 // The private names this process has given files so far, so that it never asks for one twice.
 unsigned long privateNames = 0;
 
-// Appends text, then the decimal digits of number when withNumber, to out at *at; false when it
-// does not fit in capacity bytes with the terminating zero.
-bool append(char* out, std::size_t capacity, std::size_t* at, const char* text, bool withNumber = false,
-            unsigned long number = 0) {
-    const std::size_t length = std::strlen(text);
-    if (*at + length >= capacity) return false;
-    std::memcpy(out + *at, text, length + 1);
-    *at += length;
-    if (!withNumber) return true;
-    char digits[24];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number != 0);
-    if (*at + count >= capacity) return false;
-    while (count > 0) out[(*at)++] = digits[--count];
-    out[*at] = '\0';
-    return true;
-}
+// Whether a text snprintf wrote (its answer) fitted in capacity bytes.
+bool fits(int written, std::size_t capacity) { return written >= 0 && static_cast<std::size_t>(written) < capacity; }
 
 // A name of this program's own in the directory of name (its part through the last '/'), hidden
 // and never given before: ".zwirb-del-PID-N". False when it does not fit.
 bool privateName(const char* name, char* out, std::size_t capacity) {
     const char* slash = std::strrchr(name, '/');
-    const std::size_t dirLength = slash != nullptr ? static_cast<std::size_t>(slash - name) + 1 : 0;
-    if (dirLength >= capacity) return false;
-    std::memcpy(out, name, dirLength);
-    out[dirLength] = '\0';
-    std::size_t at = dirLength;
-    return append(out, capacity, &at, ".zwirb-del-", true, static_cast<unsigned long>(getpid())) &&
-           append(out, capacity, &at, "-", true, ++privateNames);
+    const int dirLength = slash != nullptr ? static_cast<int>(slash - name) + 1 : 0;
+    return fits(std::snprintf(out, capacity, "%.*s.zwirb-del-%lu-%lu", dirLength, name,
+                              static_cast<unsigned long>(getpid()), ++privateNames),
+                capacity);
 }
 
 // Copies text into out (capacity bytes) where it fits; "" where not.
@@ -79,8 +58,7 @@ int putBack(const char* held, const char* name, char* kept, std::size_t capacity
         return err;
     }
     char visible[pathCapacity];
-    std::size_t at = 0;
-    if (append(visible, sizeof visible, &at, name) && append(visible, sizeof visible, &at, ".zwirb-kept") &&
+    if (fits(std::snprintf(visible, sizeof visible, "%s.zwirb-kept", name), sizeof visible) &&
         renameat2(AT_FDCWD, held, AT_FDCWD, visible, RENAME_NOREPLACE) == 0) {
         give(visible, kept, capacity);
     } else {
@@ -200,11 +178,10 @@ int entryGuard(const char* path, EntryGuard* guard) {
     if (fd < 0) return errno;
     struct stat target {};
     char self[48];
-    std::size_t at = 0;
     char resolved[pathCapacity];
     ssize_t length = -1;
     err = fstat(fd, &target) != 0 ? errno : 0;
-    if (err == 0 && append(self, sizeof self, &at, "/proc/self/fd/", true, static_cast<unsigned long>(fd))) {
+    if (err == 0 && fits(std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd), sizeof self)) {
         length = readlink(self, resolved, sizeof resolved);
         if (length < 0) err = errno;
     }
