@@ -18,20 +18,33 @@ struct BoundedString {
     constexpr BoundedString() : data{}, size(0) {}
     BoundedString(const char* text) : data{}, size(0) { append(text); }  // NOLINT: texts convert
     template <std::size_t M>
-    BoundedString(const BoundedString<M>& other) : data{}, size(0) { append(other.c_str(), other.size); }
+    BoundedString(const BoundedString<M>& other) : data{}, size(0) {
+        append(other.c_str(), other.size);
+    }
 
     const char* c_str() const { return data; }
     std::size_t length() const { return size; }
     bool empty() const { return size == 0; }
     char at(std::size_t i) const { return i < size ? data[i] : '\0'; }  // '\0' past the end
 
-    void clear() { size = 0; data[0] = '\0'; }
-    BoundedString& assign(const char* text) { clear(); return append(text); }
-    BoundedString& assign(const char* text, std::size_t length) { clear(); return append(text, length); }
+    void clear() {
+        size = 0;
+        data[0] = '\0';
+    }
+    BoundedString& assign(const char* text) {
+        clear();
+        return append(text);
+    }
+    BoundedString& assign(const char* text, std::size_t length) {
+        clear();
+        return append(text, length);
+    }
 
     BoundedString& append(const char* text) { return append(text, std::strlen(text)); }
     template <std::size_t M>
-    BoundedString& append(const BoundedString<M>& other) { return append(other.c_str(), other.size); }
+    BoundedString& append(const BoundedString<M>& other) {
+        return append(other.c_str(), other.size);
+    }
     BoundedString& append(char c) {
         if (size < N) {
             data[size++] = c;
@@ -61,7 +74,10 @@ struct BoundedString {
     }
     // Removes the first n bytes (all of them when the text is shorter).
     void dropFront(std::size_t n) {
-        if (n >= size) { clear(); return; }
+        if (n >= size) {
+            clear();
+            return;
+        }
         std::memmove(data, data + n, size - n);
         size = static_cast<std::uint16_t>(size - n);
         data[size] = '\0';
@@ -77,7 +93,9 @@ struct BoundedString {
 inline std::size_t pieceLength(const char* text) { return std::strlen(text); }
 inline std::size_t pieceLength(char) { return 1; }
 template <std::size_t M>
-std::size_t pieceLength(const BoundedString<M>& text) { return text.length(); }
+std::size_t pieceLength(const BoundedString<M>& text) {
+    return text.length();
+}
 
 // A to Z for a to z; every other byte or key code stays as it is.
 constexpr int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }

@@ -22,8 +22,8 @@ enum DecodeStatus : std::uint8_t {
     Decoded = 1,
     Undecodable = 2,
     Aborted = 3,
-    DecodedBefore = 4,   // its original stands as an earlier run decoded it: no decoder run
-    OriginalTaken = 5,   // another file stands under its original's name: not handed over
+    DecodedBefore = 4,  // its original stands as an earlier run decoded it: no decoder run
+    OriginalTaken = 5,  // another file stands under its original's name: not handed over
 };
 
 // A set is one version of one original: its name and length from the first part's header line
@@ -37,15 +37,15 @@ struct SetKey {
 
 // One file handed to the decoder in the decoding phase, with the status its run ended in.
 struct DecodeEntry {
-    BoundedString<12> baseName;  // listing name without its extension
-    DecodeStatus status;         // statusPending until the run's outcome is known
-    bool singlePart;             // made for a ".7PL" file, not for the ".P01" of a set
-    bool byCorrection;           // decoded by a correction run: the decoding phase passes over it
-    BoundedString<12> original;  // its original's short name from the header line, "" unknown
-    std::uint16_t parts;         // parts of its set (1 for a single-part file), 0 unknown
-    std::uint16_t present;       // ... of them here when it was handed over
+    BoundedString<12> baseName;    // listing name without its extension
+    DecodeStatus status;           // statusPending until the run's outcome is known
+    bool singlePart;               // made for a ".7PL" file, not for the ".P01" of a set
+    bool byCorrection;             // decoded by a correction run: the decoding phase passes over it
+    BoundedString<12> original;    // its original's short name from the header line, "" unknown
+    std::uint16_t parts;           // parts of its set (1 for a single-part file), 0 unknown
+    std::uint16_t present;         // ... of them here when it was handed over
     std::uint8_t presentBits[32];  // bit k: part k is here
-    Text written;                // the file its decode wrote, or the file in its original's way
+    Text written;                  // the file its decode wrote, or the file in its original's way
 };
 
 // The decoder's options: whole options of at most ten bytes in all, joined by single blanks.
@@ -68,10 +68,10 @@ struct RunFlags {
 
 // The listing name that a directory walk delivered, and its three parts.
 struct ListingName {
-    BoundedString<12> name;       // bare upper-case 8.3 name
-    BoundedString<67> dirPart;    // through the last directory separator (empty for a listing)
-    BoundedString<8> baseName;    // up to the first "."
-    BoundedString<4> extension;   // from the first "." on, dot included; empty without one
+    BoundedString<12> name;      // bare upper-case 8.3 name
+    BoundedString<67> dirPart;   // through the last directory separator (empty for a listing)
+    BoundedString<8> baseName;   // up to the first "."
+    BoundedString<4> extension;  // from the first "." on, dot included; empty without one
 };
 
 struct RunState {
@@ -91,15 +91,15 @@ struct RunState {
     ListingName listing;                                 // the directory walk's current entry
     bool skippedNamesShown;                              // files passed over by walks were told of
     bool decoderPassedOver;                              // the current directory's decoder was told of
-    bool decoderUnboundShown;                            // that the decoder would outlive an early end was told of
-    std::uint32_t notedCount;                            // sources noted (phases/sources.h)
-    bool stampTaken;                                     // startStamp holds a start
-    bool stampAwaited;                                   // the stamping clock has passed it
-    bool sourceMissing;                                  // the named file to extract from is not there
-    std::uint32_t mailsPassedOver;                       // mails unchanged since a scan, not read again
-    std::uint32_t sourcesDeleted;                        // files the clean-up deleted
-    std::uint16_t orphanCount;                           // sets here without their first part
-    BoundedString<12> orphans[maxLogEntries];            // ... a later part of each
+    bool decoderUnboundShown;                  // that the decoder would outlive an early end was told of
+    std::uint32_t notedCount;                  // sources noted (phases/sources.h)
+    bool stampTaken;                           // startStamp holds a start
+    bool stampAwaited;                         // the stamping clock has passed it
+    bool sourceMissing;                        // the named file to extract from is not there
+    std::uint32_t mailsPassedOver;             // mails unchanged since a scan, not read again
+    std::uint32_t sourcesDeleted;              // files the clean-up deleted
+    std::uint16_t orphanCount;                 // sets here without their first part
+    BoundedString<12> orphans[maxLogEntries];  // ... a later part of each
 };
 
 extern RunState runState;

@@ -19,7 +19,9 @@ struct FillPiece {
 };
 inline FillPiece fillPiece(const char* text) { return FillPiece{text, pieceLength(text)}; }
 template <std::size_t M>
-FillPiece fillPiece(const BoundedString<M>& text) { return FillPiece{text.c_str(), text.length()}; }
+FillPiece fillPiece(const BoundedString<M>& text) {
+    return FillPiece{text.c_str(), text.length()};
+}
 
 // The form with its n-th "%s" (or its "%n$s") replaced by the n-th piece and "%%" by "%"; a
 // placeholder without a piece stays empty. The result keeps its first 255 bytes, as compose().

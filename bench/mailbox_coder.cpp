@@ -54,7 +54,8 @@ void decode(const char* part) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    if (const char* log = std::getenv("BENCH_CODER_LOG")) std::ofstream(log, std::ios::app) << argv[1] << '\n';
+    if (const char* log = std::getenv("BENCH_CODER_LOG"))
+        std::ofstream(log, std::ios::app) << argv[1] << '\n';
     if (argc > 2 && std::strcmp(argv[2], "-x") == 0) extract(argv[1]);
     else decode(argv[1]);
     return 0;

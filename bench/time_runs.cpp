@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
         else if (option == "--status") wantStatus = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
         else fail("unknown option " + option);
     }
-    if (i + 1 >= argc) fail("usage: time_runs [--in DIR]... [--repeat N] [--status N|any] -- PROGRAM [ARG...]");
+    if (i + 1 >= argc)
+        fail("usage: time_runs [--in DIR]... [--repeat N] [--status N|any] -- PROGRAM [ARG...]");
     if (dirs.empty()) dirs.push_back(".");
     std::string program = locate(argv[i + 1]);
     std::vector<char*> words(argv + i + 1, argv + argc);
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
             }
             if (!WIFEXITED(status)) fail(program + " ended by a signal in " + dirs[d]);
             if (!anyStatus && WEXITSTATUS(status) != wantStatus) {
-                fail(program + " ended with status " + std::to_string(WEXITSTATUS(status)) + " in " + dirs[d]);
+                fail(program + " ended with status " + std::to_string(WEXITSTATUS(status)) + " in " +
+                     dirs[d]);
             }
             if (usage.ru_maxrss > peakKib) peakKib = usage.ru_maxrss;
         }

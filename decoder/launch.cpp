@@ -17,7 +17,8 @@ namespace {
 // A program is looked for as the system starts it, by its exact name; other files are found
 // regardless of case.
 bool counts(const Path& path, bool programOnly) {
-    platform::FileInfo info = programOnly ? platform::programInfo(path.c_str()) : platform::fileInfo(path.c_str());
+    platform::FileInfo info =
+        programOnly ? platform::programInfo(path.c_str()) : platform::fileInfo(path.c_str());
     return info.kind == platform::kindFile && (!programOnly || info.executable);
 }
 
@@ -30,7 +31,8 @@ char fileWord[platform::pathCapacity + 2];
 
 Path searchDirList(const char* name, const char* list, bool programOnly, bool (*accept)(const Path&)) {
     Path found(name);
-    if (found.length() == std::strlen(name) && counts(found, programOnly) && (accept == nullptr || accept(found))) {
+    if (found.length() == std::strlen(name) && counts(found, programOnly) &&
+        (accept == nullptr || accept(found))) {
         return found;
     }
     const char listSep = platform::listSeparator();
@@ -39,7 +41,8 @@ Path searchDirList(const char* name, const char* list, bool programOnly, bool (*
     // The whole list is searched; an entry too long to hold with the name is passed over.
     for (const char* start = list;;) {
         const char* end = std::strchr(start, listSep);
-        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
         Path entry;
         if (length > 0 && length <= Path::capacity) entry.assign(start, length);
         // A drive alone ("A:") names that drive's current directory: no separator after it.
@@ -66,7 +69,8 @@ bool inCurrentDirectory(const Path& candidate) {
     dir.assign(candidate.c_str(), static_cast<std::size_t>(last - candidate.c_str()) + 1);
     platform::FileIdentity here{};
     platform::FileIdentity there{};
-    if (platform::fileIdentity(".", &here) != 0 || platform::fileIdentity(dir.c_str(), &there) != 0) return false;
+    if (platform::fileIdentity(".", &here) != 0 || platform::fileIdentity(dir.c_str(), &there) != 0)
+        return false;
     return platform::sameFile(here, there);
 }
 
@@ -90,8 +94,9 @@ bool acceptDecoder(const Path& candidate) {
     if (!inCurrentDirectory(candidate) || trustedHere(candidate)) return true;
     if (!runState.decoderPassedOver) {
         runState.decoderPassedOver = true;
-        showMessage(fill(tr("%s im aktuellen Verzeichnis wird übergangen, da es nicht Ihnen oder root gehört oder andere es ändern können."),
-                         platform::decoderFileName()));
+        showMessage(fill(
+            tr("%s im aktuellen Verzeichnis wird übergangen, da es nicht Ihnen oder root gehört oder andere es ändern können."),
+            platform::decoderFileName()));
     }
     return false;
 }
@@ -157,7 +162,8 @@ OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
     }
     if (result.unbound && !runState.decoderUnboundShown) {
         runState.decoderUnboundShown = true;
-        showMessage(tr("7PLUS lässt sich nicht an Zwirbelhut binden: wird Zwirbelhut vorzeitig beendet, läuft 7PLUS allein weiter."));
+        showMessage(tr(
+            "7PLUS lässt sich nicht an Zwirbelhut binden: wird Zwirbelhut vorzeitig beendet, läuft 7PLUS allein weiter."));
     }
     return static_cast<OutcomeCode>(result.kind * 256 + (result.exitCode & 0xFF));
 }

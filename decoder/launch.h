@@ -12,7 +12,8 @@
 // The whole list is searched and nothing is cut: an entry too long to name the file is passed
 // over. A null or empty list is searched no further than the current directory.
 // accept, when given, may pass over a candidate, and the search goes on.
-Path searchDirList(const char* name, const char* list, bool programOnly, bool (*accept)(const Path&) = nullptr);
+Path searchDirList(const char* name, const char* list, bool programOnly,
+                   bool (*accept)(const Path&) = nullptr);
 // Looks for the decoder in the current directory, the list, then PATH. True when it is
 // missing; otherwise decoderPath holds where it was found. A decoder in the current directory
 // counts only while it and the directory are owned by the user or root and writable by no one

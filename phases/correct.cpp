@@ -26,9 +26,12 @@ void tellStampsDiffer(const BoundedString<12>& correction, const SetKey& key) {
     const int err = readCorrectionTarget(Text(correction), &target, &stamp);
     if (err != 0 && err != headerNotOpened) fatalError(err, "readHeaderName");
     if (key.stamped && stamp == key.stamp) {
-        showMessage(fill(tr("Die Korrektur gehört zu diesem File, 7PLUS nimmt sie nur mit -f: mit %s -f noch einmal starten."), platform::commandName()));
+        showMessage(fill(
+            tr("Die Korrektur gehört zu diesem File, 7PLUS nimmt sie nur mit -f: mit %s -f noch einmal starten."),
+            platform::commandName()));
     } else {
-        showMessage(fill(tr("%s gehört zu einer anderen Version des Files, -f würde es beschädigen."), correction));
+        showMessage(
+            fill(tr("%s gehört zu einer anderen Version des Files, -f würde es beschädigen."), correction));
     }
 }
 
@@ -72,7 +75,8 @@ bool correctOne(const Path& dir) {
     Text standing;
     platform::FileIdentity standingIdentity{};
     watchDecodedFile(first);
-    const OriginalState state = first.found ? originalState(first, key, &standing, &standingIdentity) : originalFree;
+    const OriginalState state =
+        first.found ? originalState(first, key, &standing, &standingIdentity) : originalFree;
     if (state != originalFree) {
         if (state == originalTaken && f.correctOnly) tellOriginalTaken(compose(shownBase, ".Pxx"), standing);
         return true;
@@ -105,7 +109,8 @@ bool correctOne(const Path& dir) {
     runState.lastResult = runDecoder(n.name.c_str(), false);
     platform::FileIdentity written{};
     bool wasFree = false;
-    const bool decodedNow = runState.lastResult == outcomeDone && decodedFileWritten(&found.written, &written, &wasFree) &&
+    const bool decodedNow = runState.lastResult == outcomeDone &&
+                            decodedFileWritten(&found.written, &written, &wasFree) &&
                             decodedWhole(compose(shownBase, ".Pxx"), first, found.written, written, wasFree);
     if (decodedNow && first.found) rememberDecoded(key, written);
     if (decodedNow && !f.correctOnly) {

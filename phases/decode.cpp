@@ -65,7 +65,8 @@ bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& sub
     if (state == originalFree) return false;
     if (state == originalTaken) tellOriginalTaken(subject, standing);
     const SetFiles& files = scanSet(n.baseName, singlePart, first, key);
-    if (!enterPassedOver(n, singlePart, first, files, state == originalDecodedBefore ? DecodedBefore : OriginalTaken)) {
+    if (!enterPassedOver(n, singlePart, first, files,
+                         state == originalDecodedBefore ? DecodedBefore : OriginalTaken)) {
         return true;
     }
     runState.decodeLog[runState.decodeCount].written = standing;
@@ -87,14 +88,17 @@ bool refusedSet(const ListingName& n, bool singlePart, const Text& subject, cons
                 const SetFiles& files, const CoderFiles& opened) {
     Text reason;
     if (files.otherVersion) {
-        reason = fill(tr("%s wird nicht decodiert: seine Teile stammen von verschiedenen Sendungen des Files."), subject);
+        reason =
+            fill(tr("%s wird nicht decodiert: seine Teile stammen von verschiedenen Sendungen des Files."),
+                 subject);
     } else if (!opened.notAFile.empty()) {
         reason = fill(tr("%s wird nicht decodiert: %s ist kein gewöhnliches File."), subject,
                       shownName(opened.notAFile.c_str()));
     } else if (opened.metaIdentity.kind != platform::kindNone && !opened.indexed) {
-        reason = fill(tr("%s wird nicht decodiert: %s ist von einem abgebrochenen Lauf übrig. Erst löschen, dann %s "
-                         "noch einmal starten."),
-                      subject, shownName(opened.metafile.c_str()), platform::commandName());
+        reason = fill(
+            tr("%s wird nicht decodiert: %s ist von einem abgebrochenen Lauf übrig. Erst löschen, dann %s "
+               "noch einmal starten."),
+            subject, shownName(opened.metafile.c_str()), platform::commandName());
     }
     if (reason.empty()) return false;
     runState.flags.workDone = true;
@@ -169,7 +173,9 @@ void decodeOne() {
     }
     if (runState.lastResult == outcomeDone) {
         // An end with 0 alone proves nothing: a coder stopped or crashed may say so too.
-        showMessage(fill(tr("Decodierung von %s nicht erfolgreich: 7PLUS hat kein decodiertes File geschrieben."), subject));
+        showMessage(
+            fill(tr("Decodierung von %s nicht erfolgreich: 7PLUS hat kein decodiertes File geschrieben."),
+                 subject));
         setNewestStatus(Undecodable);
         if (first.found) rememberWaiting(key, fingerprint);
         return;

@@ -51,7 +51,8 @@ void extractFromSource(const Path& fileName) {
     if (!decoderTakes(fileName.c_str(), false, shownName(fileName.c_str()).c_str())) return;
     showMessage(fill(tr("Extrahieren von 7Plus-Files aus %s"), shownName(fileName.c_str())));
     runState.lastResult = runDecoder(fileName.c_str(), true);
-    if (runState.lastResult != outcomeDone) reportOutcome(extracting, shownName(fileName.c_str()), runState.lastResult);
+    if (runState.lastResult != outcomeDone)
+        reportOutcome(extracting, shownName(fileName.c_str()), runState.lastResult);
 }
 
 void scanPhase(const Path& dir) {

@@ -26,9 +26,9 @@ struct MailMemory {
 
 struct SetMemory {
     SetKey key;
-    bool decoded;                     // decoded; else waiting
-    std::uint64_t fingerprint;        // a waiting set's files
-    platform::FileIdentity written;   // a decoded set's file
+    bool decoded;                    // decoded; else waiting
+    std::uint64_t fingerprint;       // a waiting set's files
+    platform::FileIdentity written;  // a decoded set's file
 };
 
 constexpr const char* memoryHeading = "zwirbelhut-memory 1";
@@ -43,20 +43,20 @@ constexpr std::uint32_t indexSlots = 2 * (mailRoom + setRoom);
 constexpr std::uint16_t setSlot = 0x8000;  // a slot's mark for a set's written file
 
 struct MemoryState {
-    bool usable;                      // a place for the memory is known
-    bool said;                        // a trouble with the memory was told once
-    bool changed;                     // this run changed what is remembered
-    bool scanned;                     // a scan looked at every mail of the directory
-    platform::FileIdentity dir;       // the working directory's identity
-    Path file;                        // where the memory lies
-    Path fresh;                       // where it is written before it is renamed into place
+    bool usable;                 // a place for the memory is known
+    bool said;                   // a trouble with the memory was told once
+    bool changed;                // this run changed what is remembered
+    bool scanned;                // a scan looked at every mail of the directory
+    platform::FileIdentity dir;  // the working directory's identity
+    Path file;                   // where the memory lies
+    Path fresh;                  // where it is written before it is renamed into place
     std::uint32_t mailCount;
     std::uint32_t setCount;
     MailMemory mails[mailRoom];
     SetMemory sets[setRoom];
-    unsigned char out[writeChunk];    // bytes waiting to be written
+    unsigned char out[writeChunk];  // bytes waiting to be written
     std::size_t outLength;
-    std::uint64_t outSum;             // checksum of the bytes written so far
+    std::uint64_t outSum;  // checksum of the bytes written so far
     std::intptr_t handle;
     int writeError;
     std::uint16_t slots[indexSlots];  // 0 free, 1 + i for mails[i], setSlot + 1 + i for sets[i]
@@ -83,7 +83,8 @@ bool sameMail(const platform::FileIdentity& a, const platform::FileIdentity& b) 
 }
 
 bool sameSet(const SetKey& a, const SetKey& b) {
-    return a.original.equals(b.original) && a.length == b.length && a.stamp == b.stamp && a.stamped == b.stamped;
+    return a.original.equals(b.original) && a.length == b.length && a.stamp == b.stamp &&
+           a.stamped == b.stamped;
 }
 
 // ---- Reading -----------------------------------------------------------------------------
@@ -123,7 +124,8 @@ bool nameField(const char** at, BoundedString<12>* name) {
 bool identityFields(const char** at, platform::FileIdentity* id) {
     std::uint64_t size = 0;
     std::uint64_t lastWrite = 0;
-    if (!hexField(at, &id->volume) || !hexField(at, &id->file) || !hexField(at, &size) || !hexField(at, &lastWrite)) {
+    if (!hexField(at, &id->volume) || !hexField(at, &id->file) || !hexField(at, &size) ||
+        !hexField(at, &lastWrite)) {
         return false;
     }
     id->kind = platform::kindFile;
@@ -157,7 +159,8 @@ bool takeLine(const char* line, bool* dirMatches) {
     if (std::strncmp(line, "mail ", 5) == 0) {
         p += 5;
         MailMemory m{};
-        if (!identityFields(&p, &m.identity) || *p != '\0' || memory.mailCount >= maxMemoryMails) return false;
+        if (!identityFields(&p, &m.identity) || *p != '\0' || memory.mailCount >= maxMemoryMails)
+            return false;
         memory.mails[memory.mailCount++] = m;
         return true;
     }
@@ -174,8 +177,8 @@ bool takeLine(const char* line, bool* dirMatches) {
 }
 
 // What reading the memory found besides 0 (the tables filled) and an error number.
-constexpr int memoryBroken = -1;      // the file breaks the form
-constexpr int memoryOfAnother = -2;   // whole, but of another directory once under this path
+constexpr int memoryBroken = -1;     // the file breaks the form
+constexpr int memoryOfAnother = -2;  // whole, but of another directory once under this path
 
 // 0 with the tables filled, memoryBroken, memoryOfAnother, or the error number of a read.
 int readMemory(platform::TextFile* file) {
@@ -302,7 +305,8 @@ template <typename Entry>
 void makeRoom(Entry* table, std::uint32_t* count, std::uint32_t capacity) {
     if (*count < capacity) return;
     const std::uint32_t drop = capacity / 8;
-    std::memmove(static_cast<void*>(table), static_cast<const void*>(table + drop), (*count - drop) * sizeof(Entry));
+    std::memmove(static_cast<void*>(table), static_cast<const void*>(table + drop),
+                 (*count - drop) * sizeof(Entry));
     *count -= drop;
     memory.indexed = false;
 }
@@ -324,9 +328,11 @@ void indexAdd(const platform::FileIdentity& id, std::uint16_t value) {
 
 void reindex() {
     std::memset(memory.slots, 0, sizeof memory.slots);
-    for (std::uint32_t i = 0; i < memory.mailCount; i++) indexAdd(memory.mails[i].identity, static_cast<std::uint16_t>(1 + i));
+    for (std::uint32_t i = 0; i < memory.mailCount; i++)
+        indexAdd(memory.mails[i].identity, static_cast<std::uint16_t>(1 + i));
     for (std::uint32_t i = 0; i < memory.setCount; i++) {
-        if (memory.sets[i].decoded) indexAdd(memory.sets[i].written, static_cast<std::uint16_t>(setSlot + 1 + i));
+        if (memory.sets[i].decoded)
+            indexAdd(memory.sets[i].written, static_cast<std::uint16_t>(setSlot + 1 + i));
     }
     memory.indexed = true;
 }
@@ -396,7 +402,8 @@ void loadMemory() {
     char name[32] = "mailbox-";
     for (int i = 0; i < 16; i++) name[8 + i] = "0123456789abcdef"[(key >> (60 - 4 * i)) & 15];
     const char sep[2] = {platform::dirSeparator(), '\0'};
-    if (!composePath(&memory.file, folder, sep, name, ".mem") || !composePath(&memory.fresh, memory.file, ".new")) {
+    if (!composePath(&memory.file, folder, sep, name, ".mem") ||
+        !composePath(&memory.fresh, memory.file, ".new")) {
         sayOnce(tr("Kein Ordner für das Gedächtnis von Zwirbelhut, es arbeitet diesmal ohne Gedächtnis."));
         return;
     }
@@ -415,7 +422,8 @@ void loadMemory() {
     // Rewritten at the end of this run, as far as it learns anything. The memory of a directory
     // that is gone is no trouble of this one's.
     memory.changed = true;
-    if (result != memoryOfAnother) sayOnce(tr("Das Gedächtnis dieses Verzeichnisses ist unlesbar, Zwirbelhut beginnt es neu."));
+    if (result != memoryOfAnother)
+        sayOnce(tr("Das Gedächtnis dieses Verzeichnisses ist unlesbar, Zwirbelhut beginnt es neu."));
 }
 
 void saveMemory() {
@@ -431,11 +439,13 @@ void saveMemory() {
         if (memory.writeError == 0) memory.writeError = platform::fileCommit(memory.handle);
         const int closeErr = platform::fileClose(memory.handle);
         if (memory.writeError == 0) memory.writeError = closeErr;
-        if (memory.writeError == 0) memory.writeError = platform::fileReplace(memory.fresh.c_str(), memory.file.c_str());
+        if (memory.writeError == 0)
+            memory.writeError = platform::fileReplace(memory.fresh.c_str(), memory.file.c_str());
         if (memory.writeError != 0) platform::fileRemove(memory.fresh.c_str());
     }
     if (memory.writeError != 0) {
-        sayOnce(tr("Das Gedächtnis dieses Verzeichnisses lässt sich nicht schreiben, Zwirbelhut arbeitet ohne es weiter."));
+        sayOnce(tr(
+            "Das Gedächtnis dieses Verzeichnisses lässt sich nicht schreiben, Zwirbelhut arbeitet ohne es weiter."));
     }
 }
 
@@ -503,7 +513,8 @@ bool mayWaitFor(const BoundedString<12>& original) {
     return false;
 }
 
-std::uint64_t fingerprintWith(std::uint64_t fingerprint, std::uint32_t index, const platform::FileIdentity& file) {
+std::uint64_t fingerprintWith(std::uint64_t fingerprint, std::uint32_t index,
+                              const platform::FileIdentity& file) {
     const std::uint64_t fields[5] = {index, file.volume, file.file, static_cast<std::uint64_t>(file.size),
                                      static_cast<std::uint64_t>(file.lastWrite)};
     return fnv(fingerprint, reinterpret_cast<const char*>(fields), sizeof fields);

@@ -44,4 +44,5 @@ bool mayWaitFor(const BoundedString<12>& original);
 
 // Mixes a file's identity into a fingerprint (begin with fingerprintStart).
 constexpr std::uint64_t fingerprintStart = 14695981039346656037ULL;
-std::uint64_t fingerprintWith(std::uint64_t fingerprint, std::uint32_t index, const platform::FileIdentity& file);
+std::uint64_t fingerprintWith(std::uint64_t fingerprint, std::uint32_t index,
+                              const platform::FileIdentity& file);

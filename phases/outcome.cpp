@@ -27,20 +27,28 @@ namespace {
 // "Fehler beim <job> von <subject>", one whole message for each job.
 const char* errorForm(Job job) {
     switch (job) {
-        case extracting: return tr("Fehler beim Extrahieren von %s");
-        case correcting: return tr("Fehler beim Korrigieren von %s");
-        case decoding: return tr("Fehler beim Decodieren von %s");
-        default: return "%s";
+        case extracting:
+            return tr("Fehler beim Extrahieren von %s");
+        case correcting:
+            return tr("Fehler beim Korrigieren von %s");
+        case decoding:
+            return tr("Fehler beim Decodieren von %s");
+        default:
+            return "%s";
     }
 }
 
 // "<job> von <subject> abgebrochen.", one whole message for each job.
 const char* abortedForm(Job job) {
     switch (job) {
-        case extracting: return tr("Extrahieren von %s abgebrochen.");
-        case correcting: return tr("Korrigieren von %s abgebrochen.");
-        case decoding: return tr("Decodieren von %s abgebrochen.");
-        default: return "%s";
+        case extracting:
+            return tr("Extrahieren von %s abgebrochen.");
+        case correcting:
+            return tr("Korrigieren von %s abgebrochen.");
+        case decoding:
+            return tr("Decodieren von %s abgebrochen.");
+        default:
+            return "%s";
     }
 }
 

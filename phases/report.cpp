@@ -46,9 +46,12 @@ namespace {
 bool partHere(const std::uint8_t* bits, std::uint32_t k) { return (bits[k >> 3] >> (k & 7)) & 1u; }
 
 // "NAME: 2 von 3 Teilen", and the missing parts as numbers and ranges ("es fehlen 001, 004-006").
-Text partsLine(const BoundedString<12>& original, std::uint16_t parts, std::uint16_t present, const std::uint8_t* bits) {
+Text partsLine(const BoundedString<12>& original, std::uint16_t parts, std::uint16_t present,
+               const std::uint8_t* bits) {
     const Text name = shownName(original.c_str());
-    if (present >= parts) return compose("  ", fill(tr("%s: %s von %s Teilen"), name, decimalText(present), decimalText(parts)));
+    if (present >= parts)
+        return compose("  ",
+                       fill(tr("%s: %s von %s Teilen"), name, decimalText(present), decimalText(parts)));
     Text missing;
     for (std::uint32_t k = 1; k <= parts; k++) {
         if (partHere(bits, k)) continue;
@@ -59,7 +62,8 @@ Text partsLine(const BoundedString<12>& original, std::uint16_t parts, std::uint
         if (last > k) missing.append(compose("-", decimalText(last, 3)));
         k = last;
     }
-    const char* form = parts - present == 1 ? tr("%s: %s von %s Teilen, es fehlt %s") : tr("%s: %s von %s Teilen, es fehlen %s");
+    const char* form = parts - present == 1 ? tr("%s: %s von %s Teilen, es fehlt %s")
+                                            : tr("%s: %s von %s Teilen, es fehlen %s");
     return compose("  ", fill(form, name, decimalText(present), decimalText(parts), missing));
 }
 
@@ -111,7 +115,8 @@ bool orphanLine(std::uint16_t i, Text* line) {
 
 // The sets of the log that could not be decoded, then those without their first part.
 bool incompleteLine(std::uint16_t i, Text* line) {
-    if (i >= runState.decodeCount) return orphanLine(static_cast<std::uint16_t>(i - runState.decodeCount), line);
+    if (i >= runState.decodeCount)
+        return orphanLine(static_cast<std::uint16_t>(i - runState.decodeCount), line);
     const DecodeEntry& e = runState.decodeLog[i + 1];
     if (e.status != Undecodable || e.original.empty() || e.parts == 0) return false;
     *line = partsLine(e.original, e.parts, e.present, e.presentBits);
@@ -136,17 +141,22 @@ void showFindings() {
     Findings f{false, !runState.flags.workDone || runState.flags.correctOnly};
     section(&f, tr("Unvollständige oder beschädigte Sets:"), incompleteLine,
             static_cast<std::uint16_t>(count + runState.orphanCount));
-    section(&f, tr("Geschriebene Files:"), [](std::uint16_t i, Text* line) { return entryLine(i, Decoded, line); }, count);
-    section(&f, tr("Schon früher decodiert, nicht noch einmal:"),
-            [](std::uint16_t i, Text* line) { return entryLine(i, DecodedBefore, line); }, count);
-    section(&f, tr("Nicht decodiert, ein anderes File steht unter dem Namen des Originals:"),
-            [](std::uint16_t i, Text* line) { return entryLine(i, OriginalTaken, line); }, count);
+    section(
+        &f, tr("Geschriebene Files:"),
+        [](std::uint16_t i, Text* line) { return entryLine(i, Decoded, line); }, count);
+    section(
+        &f, tr("Schon früher decodiert, nicht noch einmal:"),
+        [](std::uint16_t i, Text* line) { return entryLine(i, DecodedBefore, line); }, count);
+    section(
+        &f, tr("Nicht decodiert, ein anderes File steht unter dem Namen des Originals:"),
+        [](std::uint16_t i, Text* line) { return entryLine(i, OriginalTaken, line); }, count);
     if (runState.sourcesDeleted > 0) {
         startFindings(&f);
         writeLine(fill(tr("Gelöschte Quellfiles: %s"), decimalText(runState.sourcesDeleted)).c_str());
     }
     if (runState.mailsPassedOver > 0) {
         startFindings(&f);
-        writeLine(fill(tr("Unveränderte Mails übergangen: %s"), decimalText(runState.mailsPassedOver)).c_str());
+        writeLine(
+            fill(tr("Unveränderte Mails übergangen: %s"), decimalText(runState.mailsPassedOver)).c_str());
     }
 }

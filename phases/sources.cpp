@@ -20,11 +20,11 @@
 namespace {
 
 struct NotedSource {
-    std::uint16_t owner;          // log entry; 0 while it waits for its set's entry
-    bool singlePart;              // the set it waits for: its base and kind
-    bool correction;              // a correction file, kept for its set when a run did not count
+    std::uint16_t owner;  // log entry; 0 while it waits for its set's entry
+    bool singlePart;      // the set it waits for: its base and kind
+    bool correction;      // a correction file, kept for its set when a run did not count
     BoundedString<8> setBase;
-    BoundedString<12> listed;     // the listed name it was noted under
+    BoundedString<12> listed;  // the listed name it was noted under
     platform::FileIdentity identity;
 };
 
@@ -66,8 +66,8 @@ bool isDecodedName(const char* listed, const Path& real, const PartHeader& first
     return false;
 }
 
-void note(const BoundedString<12>& listed, const platform::FileIdentity& identity, const BoundedString<8>& base,
-          bool singlePart, bool correction, std::uint16_t owner) {
+void note(const BoundedString<12>& listed, const platform::FileIdentity& identity,
+          const BoundedString<8>& base, bool singlePart, bool correction, std::uint16_t owner) {
     // A note that finds no room leaves its file alone: only a noted file is ever deleted.
     if (runState.notedCount >= maxNoted) return;
     NotedSource& n = noted[runState.notedCount++];
@@ -109,7 +109,8 @@ bool listedIdentity(const BoundedString<12>& listed, Path* real, platform::FileI
 
 }  // namespace
 
-const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first, const SetKey& key) {
+const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first,
+                        const SetKey& key) {
     SetFiles& set = scanned;
     set.otherVersion = false;
     set.parts = 0;
@@ -121,7 +122,8 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
     set.memberCount = 0;
     if (!first.found || first.original.empty()) return set;
     set.parts = singlePart ? 1 : first.parts;
-    auto take = [&set](const BoundedString<12>& listed, const platform::FileIdentity& identity, std::uint32_t index) {
+    auto take = [&set](const BoundedString<12>& listed, const platform::FileIdentity& identity,
+                       std::uint32_t index) {
         set.listed[set.memberCount] = listed;
         set.identity[set.memberCount] = identity;
         set.memberCount++;
@@ -175,8 +177,10 @@ bool setFileNewer(const BoundedString<8>& base, bool singlePart, const PartHeade
     for (std::uint16_t k = 0; k <= parts && k <= maxSetParts; k++) {
         Path real;
         platform::FileIdentity identity{};
-        const BoundedString<12> listed = k == 0 ? BoundedString<12>(compose(base, ".COR")) : partListed(base, singlePart, k);
-        if (listedIdentity(listed, &real, &identity) && isStampNew(identity.lastWrite, againstCutoff)) return true;
+        const BoundedString<12> listed =
+            k == 0 ? BoundedString<12>(compose(base, ".COR")) : partListed(base, singlePart, k);
+        if (listedIdentity(listed, &real, &identity) && isStampNew(identity.lastWrite, againstCutoff))
+            return true;
     }
     return false;
 }
@@ -189,7 +193,8 @@ bool decoderStem(const char* listed, Path* stem) {
     if (!realName(listed, stem)) return false;
     const char* dot = std::strrchr(stem->c_str(), '.');
     const char* sep = std::strrchr(stem->c_str(), platform::dirSeparator());
-    if (dot != nullptr && (sep == nullptr || dot > sep)) stem->truncate(static_cast<std::size_t>(dot - stem->c_str()));
+    if (dot != nullptr && (sep == nullptr || dot > sep))
+        stem->truncate(static_cast<std::size_t>(dot - stem->c_str()));
     return true;
 }
 
@@ -305,8 +310,8 @@ void watchDecodedFile(const PartHeader& first) {
     for (int s = 0; s < 4; s++) {
         if (stems[s]->empty() || !taken(*stems[s])) continue;
         const char* stemDot = std::strrchr(stems[s]->c_str(), '.');
-        const std::size_t stemLength = stemDot != nullptr ? static_cast<std::size_t>(stemDot - stems[s]->c_str())
-                                                          : stems[s]->length();
+        const std::size_t stemLength =
+            stemDot != nullptr ? static_cast<std::size_t>(stemDot - stems[s]->c_str()) : stems[s]->length();
         const char* extDot = std::strrchr(exts[s]->c_str(), '.');
         for (char digit = '1'; digit <= '9'; digit++) {
             Text name;
@@ -334,13 +339,14 @@ bool decodedFileWritten(Text* name, platform::FileIdentity* identity, bool* wasF
     return false;
 }
 
-bool decodedWhole(const Text& subject, const PartHeader& first, const Text& name, const platform::FileIdentity& written,
-                  bool wasFree) {
+bool decodedWhole(const Text& subject, const PartHeader& first, const Text& name,
+                  const platform::FileIdentity& written, bool wasFree) {
     if (!first.sized || written.size == static_cast<std::int64_t>(first.length)) return true;
     // A full disk cuts the original short while the coder still ends with 0.
-    showMessage(fill(tr("Decodierung von %s nicht erfolgreich: %s ist kürzer als das Original (%s von %s Bytes)."),
-                     subject, shownName(name.c_str()), decimalText(static_cast<std::uint64_t>(written.size)),
-                     decimalText(first.length)));
+    showMessage(
+        fill(tr("Decodierung von %s nicht erfolgreich: %s ist kürzer als das Original (%s von %s Bytes)."),
+             subject, shownName(name.c_str()), decimalText(static_cast<std::uint64_t>(written.size)),
+             decimalText(first.length)));
     if (wasFree && platform::fileRemove(name.c_str()) == 0) {
         showMessage(fill(tr("Das unvollständige File %s wurde gelöscht."), shownName(name.c_str())));
     }
@@ -357,7 +363,8 @@ Text originalInTheWay(platform::FileIdentity* identity) {
     return Text();
 }
 
-OriginalState originalState(const PartHeader& first, const SetKey& key, Text* name, platform::FileIdentity* identity) {
+OriginalState originalState(const PartHeader& first, const SetKey& key, Text* name,
+                            platform::FileIdentity* identity) {
     *name = originalInTheWay(identity);
     if (setDecodedBefore(key)) return originalDecodedBefore;
     if (name->empty()) return originalFree;
@@ -369,9 +376,10 @@ OriginalState originalState(const PartHeader& first, const SetKey& key, Text* na
 }
 
 void tellOriginalTaken(const Text& subject, const Text& standing) {
-    showMessage(fill(tr("%s wird nicht decodiert: %s steht schon da. Erst umbenennen oder löschen, dann %s noch "
-                        "einmal starten."),
-                     subject, shownName(standing.c_str()), platform::commandName()));
+    showMessage(
+        fill(tr("%s wird nicht decodiert: %s steht schon da. Erst umbenennen oder löschen, dann %s noch "
+                "einmal starten."),
+             subject, shownName(standing.c_str()), platform::commandName()));
 }
 
 void recordSetFiles(DecodeEntry* entry, const PartHeader& first, const SetFiles& files) {
@@ -396,8 +404,9 @@ std::uint32_t deleteNotedSources() {
         bool removed = false;
         int err = platform::fileDeleteIfSame(real.c_str(), n.identity, &removed, kept, sizeof kept);
         if (kept[0] != '\0') {
-            showMessage(fill(tr("Der Name %s wurde beim Löschen neu belegt; das File, das zuvor darunter stand, liegt jetzt unter %s."),
-                             shownName(real.c_str()), shownName(kept)));
+            showMessage(fill(
+                tr("Der Name %s wurde beim Löschen neu belegt; das File, das zuvor darunter stand, liegt jetzt unter %s."),
+                shownName(real.c_str()), shownName(kept)));
         }
         if (err == 0) {
             if (removed) deleted++;

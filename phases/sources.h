@@ -18,21 +18,22 @@ constexpr std::uint16_t maxSetParts = 255;
 // original and count, and a number within it), or BASE.7PL, and BASE.COR when its target is the
 // set's original. The decoded file itself is never one of them.
 struct SetFiles {
-    std::uint16_t parts;             // the set's count of parts (1 for a single-part file)
-    std::uint16_t present;           // parts here
-    std::uint8_t presentBits[32];    // bit k: part k is here
-    bool corrected;                  // its correction file is here
-    PackedStamp newest;              // the latest last-write stamp among them
-    std::uint64_t fingerprint;       // stands for their identities
-    bool otherVersion;               // a part of the set's name carries another stamp: the set
-                                     // mixes two sendings of the file
-    std::uint16_t memberCount;       // files found: parts, then the correction file
+    std::uint16_t parts;           // the set's count of parts (1 for a single-part file)
+    std::uint16_t present;         // parts here
+    std::uint8_t presentBits[32];  // bit k: part k is here
+    bool corrected;                // its correction file is here
+    PackedStamp newest;            // the latest last-write stamp among them
+    std::uint64_t fingerprint;     // stands for their identities
+    bool otherVersion;             // a part of the set's name carries another stamp: the set
+                                   // mixes two sendings of the file
+    std::uint16_t memberCount;     // files found: parts, then the correction file
     BoundedString<12> listed[maxSetParts + 1];
     platform::FileIdentity identity[maxSetParts + 1];
 };
 // Looks the set's files up: a part belongs to the set only with the stamp of the key (where both
 // carry one). The answer lives until the next call.
-const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first, const SetKey& key);
+const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first,
+                        const SetKey& key);
 // Whether a file the set may hold (each of its parts, BASE.COR) was written after the cutoff of
 // the age test, seen by identity alone: cheaper than a scan and true wherever the scan's newest
 // file is new.
@@ -41,10 +42,10 @@ bool setFileNewer(const BoundedString<8>& base, bool singlePart, const PartHeade
 // stem with ".p02" to ".pNN" (a set's count; lower-case hexadecimal digits, as the coder writes
 // them), ".cor", ".err", ".7ix" and ".7mf", each looked at once.
 struct CoderFiles {
-    Text notAFile;                    // the first that holds something other than a regular file
-    Text metafile;                    // its metafile (".7mf") by name
+    Text notAFile;                        // the first that holds something other than a regular file
+    Text metafile;                        // its metafile (".7mf") by name
     platform::FileIdentity metaIdentity;  // ... and what stands there (kindNone: nothing)
-    bool indexed;                     // its index (".7ix") stands beside the metafile
+    bool indexed;                         // its index (".7ix") stands beside the metafile
 };
 CoderFiles coderFilesOf(const char* listed, bool singlePart, const PartHeader& first);
 // What stands under the set's metafile now (see CoderFiles).
@@ -77,12 +78,13 @@ void giveSourcesFrom(std::uint32_t mark, std::uint16_t owner);
 void watchDecodedFile(const PartHeader& first);
 // True when one of the watched names now holds a regular file that was not there under it before;
 // its name and identity then in *name and *identity, when given.
-bool decodedFileWritten(Text* name = nullptr, platform::FileIdentity* identity = nullptr, bool* wasFree = nullptr);
+bool decodedFileWritten(Text* name = nullptr, platform::FileIdentity* identity = nullptr,
+                        bool* wasFree = nullptr);
 // Whether the file a decode of the set wrote is the whole original: the length its header line
 // gives, where it gives one. A short file is named (subject is the set as shown) and, where its
 // name was free before the decode, removed, so that it does not stand in the set's way later.
-bool decodedWhole(const Text& subject, const PartHeader& first, const Text& name, const platform::FileIdentity& written,
-                  bool wasFree);
+bool decodedWhole(const Text& subject, const PartHeader& first, const Text& name,
+                  const platform::FileIdentity& written, bool wasFree);
 // What stands where the set's original would be written.
 enum OriginalState : int {
     originalFree = 0,           // nothing: the decoder may write it
@@ -92,7 +94,8 @@ enum OriginalState : int {
 };
 // Judges the set's original by the watch set for it (watchDecodedFile); *name then holds the name
 // that holds a file ("" where none does), *identity what it holds.
-OriginalState originalState(const PartHeader& first, const SetKey& key, Text* name, platform::FileIdentity* identity);
+OriginalState originalState(const PartHeader& first, const SetKey& key, Text* name,
+                            platform::FileIdentity* identity);
 // Names the set (subject, as shown) as not decoded for the file that stands under its original's
 // name, and what to do about it.
 void tellOriginalTaken(const Text& subject, const Text& standing);

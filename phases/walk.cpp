@@ -63,7 +63,8 @@ bool listedIdentity(const char* listed, platform::FileIdentity* identity) {
 }
 
 void judgeHeaderRead(int result, const Text& fileName) {
-    if (result == headerNotOpened) showMessage(fill(tr("Fehler beim Öffnen von %s"), shownName(fileName.c_str())));
+    if (result == headerNotOpened)
+        showMessage(fill(tr("Fehler beim Öffnen von %s"), shownName(fileName.c_str())));
     else if (result != 0) fatalError(result, "readHeaderName");
 }
 

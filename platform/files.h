@@ -24,7 +24,8 @@ int fileDelete(const char* name);
 // Deletes the file (a bare name found as fileDelete finds it) only when it is the noted file,
 // unchanged, as fileRemoveIfSame (platform.h) judges it: *removed tells, kept names a file set
 // aside. 0, also when nothing or another file has the name; or an error number.
-int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity);
+int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept,
+                     std::size_t capacity);
 
 // The word that names a file on a program's command line: a listed (DOS) name turned into the
 // real file's spelling, any other name as given; a bare name beginning with "-" gets "./"
@@ -42,7 +43,7 @@ int decoderArgument(const char* name, bool wholeSet, char* out, std::size_t capa
 // "/x/*.COR"); names come as bare upper-case 8.3 names, regular files only, in the
 // directory's own order. The walk stays valid while files are deleted or created.
 
-int walkStart(const char* pattern);   // 0, or an error number (then no entry will come)
+int walkStart(const char* pattern);               // 0, or an error number (then no entry will come)
 bool walkNext(char* name, std::size_t capacity);  // false when no further entry
 // The error number of a read of the directory that ended the walk before its end, or 0.
 int walkError();
@@ -63,7 +64,7 @@ struct TextFile {
 int textOpen(const char* name, TextFile* file);
 // From now on the file ends after its first bytes (counted from its start); 0 is no bound.
 void textLimit(TextFile* file, std::uint64_t bytes);
-int textAtEnd(TextFile* file, bool* atEnd);        // 0 or error number (a read may be needed)
+int textAtEnd(TextFile* file, bool* atEnd);  // 0 or error number (a read may be needed)
 int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* length);
 int textClose(TextFile* file);                     // 0 or error number
 int textStamp(TextFile* file, Moment* lastWrite);  // last-write time at the opening; 0 or error

@@ -30,8 +30,8 @@ void platformInit(int argc, char** argv);
 
 // ---- Command line and environment -----------------------------------------------------------
 
-int argCount();                 // number of parameters, program name not counted
-const char* argAt(int index);   // parameter 1..argCount(); never null for a valid index
+int argCount();                          // number of parameters, program name not counted
+const char* argAt(int index);            // parameter 1..argCount(); never null for a valid index
 const char* envValue(const char* name);  // null when the variable is not set
 
 // ---- Text console ---------------------------------------------------------------------------
@@ -103,9 +103,9 @@ struct Listing {
     std::intptr_t handle;   // the backend's; -1 when closed
     unsigned char* buffer;  // the caller's storage, the backend's to use
     std::size_t capacity;
-    std::size_t length;     // the rest is the backend's bookkeeping
+    std::size_t length;  // the rest is the backend's bookkeeping
     std::size_t pos;
-    unsigned long reads;    // reads from the system so far: an entry carries the count of its read
+    unsigned long reads;  // reads from the system so far: an entry carries the count of its read
     bool whole;
     bool ended;
     bool pending;
@@ -185,12 +185,12 @@ int watchReport();
 // while nothing has replaced, rewritten or renamed another file onto the name; the change time
 // moves with every change, also where a program sets the last-write time back.
 struct FileIdentity {
-    int kind;               // FileKind; kindNone when nothing has the name (the rest is 0)
+    int kind;  // FileKind; kindNone when nothing has the name (the rest is 0)
     std::uint64_t volume;
     std::uint64_t file;
     std::int64_t size;
     Moment lastWrite;
-    Moment changed;         // the change time; 0 where the file system keeps none
+    Moment changed;  // the change time; 0 where the file system keeps none
 };
 // Both name one and the same file (or directory), whatever has been done to it since.
 inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
@@ -210,15 +210,16 @@ int fileIdentity(const char* name, FileIdentity* identity);
 // holds, not on the name (POSIX: moved to a hidden name of its own first; Windows: held against
 // writers, deleted through the handle); *removed tells. Another file that cannot go back under the
 // name is set aside, its new name into kept ("" none). Protected (fileRemove): that error number.
-int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity);
+int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept,
+                     std::size_t capacity);
 
 // Who may change a directory entry and the directory that holds it.
 struct Guarded {
     bool ownedByUserOrRoot;
-    bool writableByOthers;         // group or others may write it (never so for a link itself)
+    bool writableByOthers;  // group or others may write it (never so for a link itself)
     bool dirOwnedByUserOrRoot;
-    bool dirWritableByOthers;      // group or others may write the directory
-    bool dirSticky;                // only an entry's owner may remove or rename it
+    bool dirWritableByOthers;  // group or others may write the directory
+    bool dirSticky;            // only an entry's owner may remove or rename it
 };
 // Who may change the entry of exactly this name (a link itself) and, where it is a symbolic link,
 // the file that would run: the one it reaches with every link followed, and that file's
@@ -226,7 +227,7 @@ struct Guarded {
 struct EntryGuard {
     bool known;
     Guarded entry;
-    bool link;                     // the entry is a symbolic link: target tells of what it reaches
+    bool link;  // the entry is a symbolic link: target tells of what it reaches
     Guarded target;
 };
 // 0, or the error number of a look that failed (the entry, its directory, a link's target or

@@ -52,15 +52,32 @@ void judgeSlashParameter(const Path& p) {
     RunFlags& f = runState.flags;
     for (std::size_t i = 1; i < p.length(); i++) {
         switch (upper(p.at(i))) {
-            case 'A': f.decodeAll = true; break;
-            case 'C': f.correctOnly = true; break;
-            case 'D': f.decodeOnly = true; break;
-            case 'G': f.autoExtract = true; break;
-            case 'K': f.deleteSources = true; break;
-            case 'M': f.confirmEach = true; break;
-            case 'S': f.scanExtract = true; break;
-            case 'T': f.recentOnly = true; break;
-            case 'H': helpAndEnd();
+            case 'A':
+                f.decodeAll = true;
+                break;
+            case 'C':
+                f.correctOnly = true;
+                break;
+            case 'D':
+                f.decodeOnly = true;
+                break;
+            case 'G':
+                f.autoExtract = true;
+                break;
+            case 'K':
+                f.deleteSources = true;
+                break;
+            case 'M':
+                f.confirmEach = true;
+                break;
+            case 'S':
+                f.scanExtract = true;
+                break;
+            case 'T':
+                f.recentOnly = true;
+                break;
+            case 'H':
+                helpAndEnd();
             default:
                 showMessage(compose(tr("Ungültige Option !"), bell));
                 endProgram(6);
@@ -128,27 +145,27 @@ void writeHelpLine(const char* line, std::size_t length) {
 
 void showHelp() {
     // TRANSLATORS: ZWIRB stands for the command's name; keep the columns of the descriptions.
-    const char* help = tr(
-        "Aufruf: ZWIRB [[filename] | [/g|/s]] [/a] [/c|/d] [/k] [/m] [- 7PLUS-Optionen]\n"
-        "\n"
-        "ZWIRB               korrigiert und decodiert alle mit 7PLUS gewandelten\n"
-        "                      Files im aktuellen Verzeichnis.\n"
-        "ZWIRB filename      extrahiert alle 7PLUS-Files aus \"filename\"\n"
-        "                      und wandelt die extrahierten Files zurück.\n"
-        "\n"
-        "Optionen:\n"
-        "\n"
-        "/a   wendet Decoder beim Decodieren auf alle vorhandenen 7PLUS-Files an.\n"
-        "/g   Extrahieren und decodieren aller vorhandenen Files.\n"
-        "/s   Scannen nach Files zum Extrahieren (mit Nachfrage).\n"
-        "/c   Korrigieren aller 7PLUS-Files im aktuellen Verzeichnis (ohne decodieren).\n"
-        "/d   Decodieren aller 7PLUS-Files im aktuellen Verzeichnis (ohne Korrektur).\n"
-        "/k   Quellfiles werden nach erfolgreichem Decodieren gelöscht.\n"
-        "/m   manuelle Bestätigung von jedem 7Plus-Aufruf.\n"
-        "\n"
-        "ZWIRB [- Optionen]      Übergeben von Optionen an 7PLUS, z. B. ZWIRB -y\n"
-        "\n"
-        "Kombination von Optionen: z. B. ZWIRB /gakm -y  (bzw. ZWIRB /g /a /k /m -y)");
+    const char* help =
+        tr("Aufruf: ZWIRB [[filename] | [/g|/s]] [/a] [/c|/d] [/k] [/m] [- 7PLUS-Optionen]\n"
+           "\n"
+           "ZWIRB               korrigiert und decodiert alle mit 7PLUS gewandelten\n"
+           "                      Files im aktuellen Verzeichnis.\n"
+           "ZWIRB filename      extrahiert alle 7PLUS-Files aus \"filename\"\n"
+           "                      und wandelt die extrahierten Files zurück.\n"
+           "\n"
+           "Optionen:\n"
+           "\n"
+           "/a   wendet Decoder beim Decodieren auf alle vorhandenen 7PLUS-Files an.\n"
+           "/g   Extrahieren und decodieren aller vorhandenen Files.\n"
+           "/s   Scannen nach Files zum Extrahieren (mit Nachfrage).\n"
+           "/c   Korrigieren aller 7PLUS-Files im aktuellen Verzeichnis (ohne decodieren).\n"
+           "/d   Decodieren aller 7PLUS-Files im aktuellen Verzeichnis (ohne Korrektur).\n"
+           "/k   Quellfiles werden nach erfolgreichem Decodieren gelöscht.\n"
+           "/m   manuelle Bestätigung von jedem 7Plus-Aufruf.\n"
+           "\n"
+           "ZWIRB [- Optionen]      Übergeben von Optionen an 7PLUS, z. B. ZWIRB -y\n"
+           "\n"
+           "Kombination von Optionen: z. B. ZWIRB /gakm -y  (bzw. ZWIRB /g /a /k /m -y)");
     // One line for every line of the text, the last one included.
     for (const char* line = help;;) {
         const char* end = std::strchr(line, '\n');

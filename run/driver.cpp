@@ -52,7 +52,8 @@ void checkSourceKind() {
     // A name that is not there still goes to the coder, but the run cannot end as a good one.
     runState.sourceMissing = identity.kind == platform::kindNone;
     if (identity.kind == platform::kindNone || identity.kind == platform::kindFile) return;
-    showMessage(compose(fill(tr("%s ist kein gewöhnliches File !"), shownName(runState.sourceFile.c_str())), bell));
+    showMessage(
+        compose(fill(tr("%s ist kein gewöhnliches File !"), shownName(runState.sourceFile.c_str())), bell));
     endProgram(6);
 }
 
@@ -64,10 +65,12 @@ void lockWorkDir() {
         case platform::lockTaken:
             return;
         case platform::lockBusy:
-            showMessage(compose(tr("In diesem Verzeichnis arbeitet schon ein anderer Lauf von Zwirbelhut !"), bell));
+            showMessage(
+                compose(tr("In diesem Verzeichnis arbeitet schon ein anderer Lauf von Zwirbelhut !"), bell));
             endProgram(exitDirectoryBusy);
         default:
-            showMessage(tr("Das Verzeichnis lässt sich nicht sperren, Zwirbelhut arbeitet ohne Sperre weiter."));
+            showMessage(
+                tr("Das Verzeichnis lässt sich nicht sperren, Zwirbelhut arbeitet ohne Sperre weiter."));
             return;
     }
 }
@@ -113,7 +116,8 @@ void runMain() {
     if (f.sourceGiven || f.recentOnly) takeStartStamp();
     int status = 0;
     if (runState.lastResult != 0) {
-        writeLine(compose(fill(tr("7Plus-Decoder %s nicht vorhanden !"), platform::decoderFileName()), bell).c_str());
+        writeLine(compose(fill(tr("7Plus-Decoder %s nicht vorhanden !"), platform::decoderFileName()), bell)
+                      .c_str());
         status = exitNoDecoder;
     } else {
         lockWorkDir();

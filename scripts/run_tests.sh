@@ -8,7 +8,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 # man-db and groff-base render the manual pages; lintian checks the Debian package; gettext makes
 # and checks the catalogs; locales has the sources the tests make their English locale from.
-"$top/scripts/ensure_packages.sh" cmake g++ make libgtest-dev gettext locales man-db groff-base lintian
+"$top/scripts/ensure_packages.sh" cmake g++ make libgtest-dev gettext locales man-db groff-base lintian clang-format
 jobs=${ZWIRB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # The tier of whole runs with the real 7PLUS runs when ZWIRB_TEST_7PLUS names a binary (a path, or

@@ -31,14 +31,15 @@ struct TailMarker {
 
 bool holdsMarker(const Text& line, const char* marker, std::size_t column) {
     const std::size_t length = std::strlen(marker);
-    return line.length() >= column - 1 + length && std::memcmp(line.c_str() + column - 1, marker, length) == 0;
+    return line.length() >= column - 1 + length &&
+           std::memcmp(line.c_str() + column - 1, marker, length) == 0;
 }
 
 // Reads lines until one holds the marker at the column. The marker line is in *markerLine and
 // the line after it (or "") in *next; *found is false when there is none. With a tail, the rest
 // of the file is read too, for the tail's marker. Answers as the readers do.
-int readMarkerLine(const Text& fileName, const char* marker, std::size_t markerColumn, Text* markerLine, Text* next,
-                   bool* found, TailMarker* tail = nullptr) {
+int readMarkerLine(const Text& fileName, const char* marker, std::size_t markerColumn, Text* markerLine,
+                   Text* next, bool* found, TailMarker* tail = nullptr) {
     *found = false;
     next->clear();
     platform::TextFile file{};
@@ -107,16 +108,19 @@ int readPartHeader(const Text& fileName, PartHeader* header, std::uint32_t* stam
     Text next;
     bool found = false;
     TailMarker last{"stop_7+.", 2, Text(), false};
-    const int result = readMarkerLine(fileName, "go_7+", 2, &line, &next, &found, stamp != nullptr ? &last : nullptr);
+    const int result =
+        readMarkerLine(fileName, "go_7+", 2, &line, &next, &found, stamp != nullptr ? &last : nullptr);
     if (stamp != nullptr) {
         *stamp = 0;
-        *stamped = result == 0 && found && last.found && bracketStamp(last.line.c_str(), last.line.length(), stamp);
+        *stamped =
+            result == 0 && found && last.found && bracketStamp(last.line.c_str(), last.line.length(), stamp);
     }
     if (result != 0 || !found) return result;
     header->found = true;
     header->part = numberAt(line, 9);
     header->parts = numberAt(line, 16);
-    if (line.length() > 19) header->original = cutHeaderName(line.c_str() + 19, line.length() - 19, partNameColumns);
+    if (line.length() > 19)
+        header->original = cutHeaderName(line.c_str() + 19, line.length() - 19, partNameColumns);
     header->sized = line.at(lengthColumn - 2) == ' ';
     for (std::size_t i = lengthColumn - 1; i < lengthColumn - 1 + lengthDigits && header->sized; i++) {
         const char c = line.at(i);
@@ -128,7 +132,8 @@ int readPartHeader(const Text& fileName, PartHeader* header, std::uint32_t* stam
     if (next.at(0) == '/') {
         const void* end = std::memchr(next.c_str() + 1, '/', next.length() - 1);
         if (end != nullptr) {
-            const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(end) - next.c_str()) - 1;
+            const std::size_t length =
+                static_cast<std::size_t>(static_cast<const char*>(end) - next.c_str()) - 1;
             header->longName.assign(next.c_str() + 1, length);
         }
     }
@@ -142,7 +147,8 @@ int readCorrectionTarget(const Text& fileName, Text* target, std::uint32_t* stam
     Text next;
     bool found = false;
     const int result = readMarkerLine(fileName, "7PLUS correction:", 1, &line, &next, &found);
-    if (result == 0 && found && line.length() > 18) *target = cutHeaderName(line.c_str() + 18, line.length() - 18, Text::capacity);
+    if (result == 0 && found && line.length() > 18)
+        *target = cutHeaderName(line.c_str() + 18, line.length() - 18, Text::capacity);
     if (result == 0 && found && stamp != nullptr) bracketStamp(line.c_str(), line.length(), stamp);
     return result;
 }
@@ -152,7 +158,8 @@ bool bracketStamp(const char* text, std::size_t length, std::uint32_t* stamp) {
     if (open == nullptr) return false;
     std::uint32_t value = 0;
     std::size_t digits = 0;
-    for (const char* p = static_cast<const char*>(open) + 1; p < text + length && hexValue(*p) >= 0; p++, digits++) {
+    for (const char* p = static_cast<const char*>(open) + 1; p < text + length && hexValue(*p) >= 0;
+         p++, digits++) {
         value = (value << 4) | static_cast<std::uint32_t>(hexValue(*p));
     }
     const char* end = static_cast<const char*>(open) + 1 + digits;

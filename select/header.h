@@ -38,7 +38,8 @@ constexpr int headerNotOpened = -1;
 // last line " stop_7+. (NAME.P01/03) [hex]": the low 32 bits of the hex number, a packed DOS date
 // and time (the coder's 64-bit builds write undefined digits above them); *stamped is false
 // without such a line.
-int readPartHeader(const Text& fileName, PartHeader* header, std::uint32_t* stamp = nullptr, bool* stamped = nullptr);
+int readPartHeader(const Text& fileName, PartHeader* header, std::uint32_t* stamp = nullptr,
+                   bool* stamped = nullptr);
 // The name from the first line starting "7PLUS correction:", from column 19 on; "" without one.
 // stamp, when given, gets the low 32 bits of the original's stamp in the line's "[hex]" (0
 // without one).

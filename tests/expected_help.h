@@ -8,10 +8,12 @@
 inline const std::string expectedHelpTemplate =
     "Aufruf: ZWIRB [[filename] | [/g|/s]] [/a] [/c|/d] [/k] [/m] [- 7PLUS-Optionen]\n"
     "\n"
-    "ZWIRB" + std::string(15, ' ') + "korrigiert und decodiert alle mit 7PLUS gewandelten\n" +
-    std::string(22, ' ') + "Files im aktuellen Verzeichnis.\n"
-    "ZWIRB filename" + std::string(6, ' ') + "extrahiert alle 7PLUS-Files aus \"filename\"\n" +
-    std::string(22, ' ') + "und wandelt die extrahierten Files zurück.\n"
+    "ZWIRB" +
+    std::string(15, ' ') + "korrigiert und decodiert alle mit 7PLUS gewandelten\n" + std::string(22, ' ') +
+    "Files im aktuellen Verzeichnis.\n"
+    "ZWIRB filename" +
+    std::string(6, ' ') + "extrahiert alle 7PLUS-Files aus \"filename\"\n" + std::string(22, ' ') +
+    "und wandelt die extrahierten Files zurück.\n"
     "\n"
     "Optionen:\n"
     "\n"
@@ -23,7 +25,8 @@ inline const std::string expectedHelpTemplate =
     "/k   Quellfiles werden nach erfolgreichem Decodieren gelöscht.\n"
     "/m   manuelle Bestätigung von jedem 7Plus-Aufruf.\n"
     "\n"
-    "ZWIRB [- Optionen]" + std::string(6, ' ') +
+    "ZWIRB [- Optionen]" +
+    std::string(6, ' ') +
     "Übergeben von Optionen an 7PLUS, z. B. ZWIRB -y\n"
     "\n"
     "Kombination von Optionen: z. B. ZWIRB /gakm -y  (bzw. ZWIRB /g /a /k /m -y)\n";

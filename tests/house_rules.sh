@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that no compiler makes: the logic reaches the OS only through platform/, every room
 # includes only from itself and the rooms below it, and the program's own code neither allocates
-# on the heap nor throws, nor fills static storage before main, nor calls a Windows ANSI function.
+# on the heap nor throws, nor fills static storage before main, nor calls a Windows ANSI function,
+# and every source is laid out by the project's .clang-format.
 # Usage: house_rules.sh SOURCE_DIR LIBRARY...
 set -u
 src=$1
@@ -34,6 +35,16 @@ for room in $rooms; do
         status=1
     fi
 done
+
+# Every source follows the project's .clang-format, so a diff shows changes, not layout.
+unformatted=$(cd "$src" && git ls-files -co --exclude-standard -- '*.cpp' '*.h' |
+              xargs -r "${CLANG_FORMAT:-clang-format}" --dry-run --Werror 2>&1 >/dev/null |
+              sed -n -E 's/^([^:]+):[0-9]+:[0-9]+: error:.*/\1/p' | sort -u)
+if [ -n "$unformatted" ]; then
+    echo "not formatted by .clang-format (run clang-format -i on them):"
+    echo "$unformatted"
+    status=1
+fi
 
 for lib in "$@"; do
     ansi=$("${NM:-nm}" --undefined-only "$lib" 2>/dev/null | grep -E ' U __imp_[A-Za-z]+A$' || true)

@@ -16,7 +16,8 @@ inline std::string partOriginal(std::istream& in, bool lowerCase, long* length =
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() <= 19 || line.compare(1, 5, "go_7+") != 0) continue;
         // The original's length: seven digits after the name field.
-        if (length != nullptr) *length = line.size() >= 39 ? std::strtol(line.substr(32, 7).c_str(), nullptr, 10) : 0;
+        if (length != nullptr)
+            *length = line.size() >= 39 ? std::strtol(line.substr(32, 7).c_str(), nullptr, 10) : 0;
         std::string name = line.substr(19, 12);
         name = name.substr(0, name.find(' '));
         std::string next;

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int fileCount = 6000;  // in each directory, as the script makes them
-constexpr int openCount = 400;  // alias opens per sample
+constexpr int openCount = 400;   // alias opens per sample
 
 double seconds() {
     static LARGE_INTEGER frequency{};
@@ -122,8 +122,9 @@ double plainOpens(bool looked) {
     double spent = 0;
     for (int i = 0; i < openCount; i++) {
         const double start = seconds();
-        HANDLE h = CreateFileW(realNames[i], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h =
+            CreateFileW(realNames[i], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) fail("CreateFileW failed");
         if (looked && GetFileType(h) != FILE_TYPE_DISK) fail("not a file");
         CloseHandle(h);

@@ -19,8 +19,9 @@ struct Reader {
 bool word(const Reader& r, std::size_t offset, std::uint32_t* value) {
     if (offset > r.size || r.size - offset < 4) return false;
     const unsigned char* p = r.data + offset;
-    *value = r.swapped ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3])
-                       : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
+    *value = r.swapped
+                 ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3])
+                 : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
     return true;
 }
 

@@ -16,7 +16,8 @@ struct NameChars {
     constexpr NameChars() : allowed() {
         for (int c = 'A'; c <= 'Z'; c++) allowed[c] = allowed[c - 'A' + 'a'] = true;
         for (int c = '0'; c <= '9'; c++) allowed[c] = true;
-        for (const char* s = "!#$%&'()-@^_`{}~"; *s != '\0'; s++) allowed[static_cast<unsigned char>(*s)] = true;
+        for (const char* s = "!#$%&'()-@^_`{}~"; *s != '\0'; s++)
+            allowed[static_cast<unsigned char>(*s)] = true;
     }
 };
 constexpr NameChars nameChars;

@@ -38,7 +38,7 @@ unsigned char scanBuffer[65536];
 Listing scanList = listing(scanBuffer, sizeof scanBuffer);
 
 bool walkOpen = false;
-int walkFailure = 0;           // the error of a listing read that ended the walk early
+int walkFailure = 0;  // the error of a listing read that ended the walk early
 // The walk delivers the files of the reading (replayAt the next of them), not a listing. All of
 // them count as one read from the system before the walk began, so a change of this program
 // makes every entry after it stale.
@@ -64,13 +64,13 @@ struct NamedDirectory {
     bool valid;
     std::uint64_t volume;
     std::uint64_t file;
-    unsigned long changes;       // changes at the reading
-    bool made;                   // a name may have been made in it since the reading
-    bool others;                 // the reading saw an entry of an 8.3 name that is not named
-                                 // (a directory, a hidden file)
-    bool looked;                 // the reading looked at an entry of a kind its listing did not tell
-    int report;                  // the watch's latest report on it (it only ever gets worse)
-    unsigned long quietAt;       // changes when the watch last said quiet, plus one; 0: never
+    unsigned long changes;  // changes at the reading
+    bool made;              // a name may have been made in it since the reading
+    bool others;            // the reading saw an entry of an 8.3 name that is not named
+                            // (a directory, a hidden file)
+    bool looked;            // the reading looked at an entry of a kind its listing did not tell
+    int report;             // the watch's latest report on it (it only ever gets worse)
+    unsigned long quietAt;  // changes when the watch last said quiet, plus one; 0: never
 };
 NamedDirectory named;
 char pathScratch[pathCapacity + lookupCapacity];
@@ -98,7 +98,8 @@ int lookedKind(const char* dir, const char* real) {
     const char* path = inDir(dir, real);
     char spelling[lookupCapacity];
     EntryLook look{};
-    if (path == nullptr || entryLook(path, &look, spelling, sizeof spelling) != 0 || look.hidden) return kindNone;
+    if (path == nullptr || entryLook(path, &look, spelling, sizeof spelling) != 0 || look.hidden)
+        return kindNone;
     return look.kind;
 }
 
@@ -370,7 +371,8 @@ int fileDelete(const char* name) {
     return fileRemove(real);
 }
 
-int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity) {
+int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept,
+                     std::size_t capacity) {
     char spelling[lookupCapacity];
     const char* real = resolveName(name, spelling);
     if (real == nullptr) {
@@ -491,12 +493,13 @@ bool walkNext(char* name, std::size_t capacity) {
                 askedRead = entry.read;
                 if (watchReport() != watchQuiet) named.made = true;
             }
-            if (named.made && known && (!dosNameOf(real, false, dos) || !matchDosPattern(wildcard, dos))) continue;
+            if (named.made && known && (!dosNameOf(real, false, dos) || !matchDosPattern(wildcard, dos)))
+                continue;
         } else if (!matchDosPattern(wildcard, dos)) {
             continue;
         }
-        const bool stale = changes != changesAtWalk && (entry.read == 0 || entry.read <= staleUpTo) &&
-                           !quietSinceChange();
+        const bool stale =
+            changes != changesAtWalk && (entry.read == 0 || entry.read <= staleUpTo) && !quietSinceChange();
         if ((stale || entry.kind == kindUnknown) && lookedKind(walkDir, real) != kindFile) continue;
         upperName(dos, name, capacity);
         std::strcpy(currentDos, dos);

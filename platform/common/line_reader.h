@@ -22,7 +22,7 @@ void lineReaderReset(LineReader* reader);
 // True when no further line can be read. 0 or the refill's error number.
 int lineReaderAtEnd(LineReader* reader, RefillFn refill, void* source, bool* atEnd);
 // Reads one line (line end not included). 0 or the refill's error number.
-int lineReaderRead(LineReader* reader, RefillFn refill, void* source, char* line,
-                   std::size_t capacity, std::size_t* length);
+int lineReaderRead(LineReader* reader, RefillFn refill, void* source, char* line, std::size_t capacity,
+                   std::size_t* length);
 
 }  // namespace platform

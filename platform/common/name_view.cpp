@@ -41,7 +41,7 @@ struct File {
 };
 
 struct Group {
-    std::uint32_t file;  // a file of the group, whose real base is the group's
+    std::uint32_t file;         // a file of the group, whose real base is the group's
     std::uint32_t number : 31;  // 0: no number is left for it, its files are not listed
     std::uint32_t own : 1;      // the real base's own group, not one split off it
 };
@@ -115,7 +115,9 @@ const char* nameOf(const File& f) { return names.bytes + f.nameAt; }
 // The upper-case form of an 8.3 name.
 const char* upperOf(const File& f) { return names.bytes + f.nameAt + f.length + 1; }
 bool isGroup(std::uint32_t group) { return group < unlisted; }
-bool listed(const File& f) { return f.group == keeps || (isGroup(f.group) && names.groups[f.group].number != 0); }
+bool listed(const File& f) {
+    return f.group == keeps || (isGroup(f.group) && names.groups[f.group].number != 0);
+}
 
 // The alias base of a group, "" when it has no number.
 void groupBase(const Group& g, char* out) {
@@ -145,12 +147,26 @@ const char* keyText(std::uint32_t kind, std::uint32_t item, char* buffer, std::s
     const File& f = names.files[kind == aliasKey || kind == ownKey ? names.groups[item].file : item];
     const char* text = buffer;
     switch (kind) {
-        case realKey: text = nameOf(f); *length = f.length; return text;
-        case ownKey: text = nameOf(f); *length = f.baseLength; return text;
-        case dosKey: writeDos(f, buffer); break;
-        case baseKey: *length = f.baseLength; return upperOf(f);
-        case nameKey: *length = f.length; return upperOf(f);
-        default: groupBase(names.groups[item], buffer); break;
+        case realKey:
+            text = nameOf(f);
+            *length = f.length;
+            return text;
+        case ownKey:
+            text = nameOf(f);
+            *length = f.baseLength;
+            return text;
+        case dosKey:
+            writeDos(f, buffer);
+            break;
+        case baseKey:
+            *length = f.baseLength;
+            return upperOf(f);
+        case nameKey:
+            *length = f.length;
+            return upperOf(f);
+        default:
+            groupBase(names.groups[item], buffer);
+            break;
     }
     *length = std::strlen(buffer);
     return text;
@@ -208,7 +224,8 @@ void indexSpellings(std::size_t file) {
         std::size_t n = kind == baseKey ? f.baseLength : f.length;
         int c = std::memcmp(nameOf(f), nameOf(first), n);
         if (c != 0 && file < names.readCount) names.twins = true;
-        if (c < 0 && file < names.readCount) *slot = (*slot & ~itemMask) | static_cast<std::uint32_t>(file + 1);
+        if (c < 0 && file < names.readCount)
+            *slot = (*slot & ~itemMask) | static_cast<std::uint32_t>(file + 1);
     }
 }
 

@@ -18,26 +18,26 @@ struct Open {
     bool used = false;
     std::size_t file = 0;
     std::size_t offset = 0;
-    bool writing = false;                 // made by fileCreate: written, never read
+    bool writing = false;  // made by fileCreate: written, never read
 };
 
 struct FakeState {
     fake::World world;
     fake::Outcome out;
     std::vector<bool> deleted;
-    std::vector<unsigned long> serial;    // a new number whenever a file is made or replaced
+    std::vector<unsigned long> serial;  // a new number whenever a file is made or replaced
     unsigned long nextSerial = 1;
     std::vector<platform::Moment> changed;  // each file's change time: its stamp as the world gives
-                                          // it, then moved on by every change of the fake's own
-    platform::Moment lastChange = 0;      // the latest change time given
-    unsigned long installs = 0;           // every world is a directory of its own
-    unsigned long nameChanges = 0;        // names made or deleted in the directory so far
-    unsigned long watchedAt = 0;          // nameChanges when the watch was set
+                                            // it, then moved on by every change of the fake's own
+    platform::Moment lastChange = 0;        // the latest change time given
+    unsigned long installs = 0;             // every world is a directory of its own
+    unsigned long nameChanges = 0;          // names made or deleted in the directory so far
+    unsigned long watchedAt = 0;            // nameChanges when the watch was set
     std::vector<bool> decoderUsed;
     std::size_t keyPos = 0;
     int pendingScan = -1;
     bool breakNoted = false;
-    int sleptMs = 0;                      // slept, not yet a whole hundredth on the clock
+    int sleptMs = 0;  // slept, not yet a whole hundredth on the clock
     Open opens[8];
     std::jmp_buf exit{};
 };
@@ -54,7 +54,6 @@ char separator() { return windowsRules() ? '\\' : '/'; }
 // The characters that give a name a directory part.
 const char* pathMarks() { return windowsRules() ? "\\/:" : "/"; }
 bool isBare(const std::string& name) { return name.find_first_of(pathMarks()) == std::string::npos; }
-
 
 long exactFile(const std::string& name) {
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
@@ -139,7 +138,8 @@ std::string originalOf(const std::string& content) {
     if (at != 1 && (at == std::string::npos || content[at - 2] != '\n')) return "";
     std::size_t lineStart = at - 1;
     std::size_t lineEnd = content.find_first_of("\r\n", lineStart);
-    std::string line = content.substr(lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
+    std::string line =
+        content.substr(lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
     if (line.size() <= 19) return "";
     std::string name = line.substr(19, 12);
     name = name.substr(0, name.find(' '));
@@ -248,7 +248,8 @@ fake::DateTime dateTimeOf(platform::Moment moment) {
 
 // The open slot of a file made by fileCreate, or null.
 Open* writingSlot(std::intptr_t handle) {
-    if (handle < 0 || handle >= static_cast<std::intptr_t>(sizeof st.opens / sizeof st.opens[0])) return nullptr;
+    if (handle < 0 || handle >= static_cast<std::intptr_t>(sizeof st.opens / sizeof st.opens[0]))
+        return nullptr;
     Open& o = st.opens[handle];
     return o.used && o.writing ? &o : nullptr;
 }
@@ -436,7 +437,9 @@ int errorNotFound() { return ENOENT; }
 int errorNameTooLong() { return ENAMETOOLONG; }
 int errorTooManyOpen() { return EMFILE; }
 int errorBadHandle() { return EBADF; }
-bool errorOfTheMachine(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO; }
+bool errorOfTheMachine(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO;
+}
 
 // A listing of the current directory, read from the world as it is now: every entry is a read
 // of its own.
@@ -493,7 +496,8 @@ int fileRemove(const char* name) {
 }
 
 // Looked at and deleted in one step: no other program runs meanwhile.
-int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity) {
+int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept,
+                     std::size_t capacity) {
     *removed = false;
     if (capacity > 0) kept[0] = '\0';
     FileIdentity now{};
@@ -534,7 +538,8 @@ int fileOpenRead(const char* name, std::intptr_t* handle, Moment* lastWrite) {
 }
 
 int fileRead(std::intptr_t handle, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
-    if (handle < 0 || handle >= static_cast<std::intptr_t>(sizeof st.opens / sizeof st.opens[0])) return EBADF;
+    if (handle < 0 || handle >= static_cast<std::intptr_t>(sizeof st.opens / sizeof st.opens[0]))
+        return EBADF;
     Open& o = st.opens[handle];
     if (!o.used || o.writing) return EBADF;
     const fake::File& f = st.world.files[o.file];
@@ -548,7 +553,8 @@ int fileRead(std::intptr_t handle, unsigned char* buffer, std::size_t capacity, 
 }
 
 int fileClose(std::intptr_t handle) {
-    if (handle < 0 || handle >= static_cast<std::intptr_t>(sizeof st.opens / sizeof st.opens[0])) return EBADF;
+    if (handle < 0 || handle >= static_cast<std::intptr_t>(sizeof st.opens / sizeof st.opens[0]))
+        return EBADF;
     Open& o = st.opens[handle];
     if (!o.used) return EBADF;
     o.used = false;
@@ -558,7 +564,8 @@ int fileClose(std::intptr_t handle) {
 int fileIdentity(const char* name, FileIdentity* identity) {
     *identity = FileIdentity{kindNone, 0, 0, 0, 0, 0};
     std::string n = name;
-    if (n.size() >= 1 && n.back() == '.' && (n.size() == 1 || n[n.size() - 2] == separator() || n[n.size() - 2] == '/')) {
+    if (n.size() >= 1 && n.back() == '.' &&
+        (n.size() == 1 || n[n.size() - 2] == separator() || n[n.size() - 2] == '/')) {
         if (!isCurrent(n.substr(0, n.size() - 1))) return 0;
         *identity = FileIdentity{kindDirectory, 0, st.installs, 0, 0, 0};
         return 0;
@@ -578,7 +585,8 @@ int fileIdentity(const char* name, FileIdentity* identity) {
 // The world's directory is the one of every entry; a foreign file, and the file a linked foreign
 // one reaches (in a directory of the user's own), is another user's that others may write.
 int entryGuard(const char* path, EntryGuard* guard) {
-    *guard = EntryGuard{!windowsRules(), Guarded{true, false, true, st.world.dirForeign, false}, false, Guarded{}};
+    *guard =
+        EntryGuard{!windowsRules(), Guarded{true, false, true, st.world.dirForeign, false}, false, Guarded{}};
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
         if (st.deleted[i] || st.world.files[i].name != path) continue;
         const fake::File& f = st.world.files[i];
@@ -727,7 +735,8 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
             decoded.name = original;
             // Whole, as long as the header line says.
             decoded.content = "decoded\r\n";
-            const std::size_t length = originalLengthOf(st.world.files[static_cast<std::size_t>(source)].content);
+            const std::size_t length =
+                originalLengthOf(st.world.files[static_cast<std::size_t>(source)].content);
             if (length > 0) decoded.content.resize(length, '.');
             decoded.stamp = st.world.clock;
             addFile(decoded);

@@ -24,36 +24,36 @@ struct DateTime {
 platform::Moment momentOf(const DateTime& t);
 
 struct File {
-    std::string name;                     // real bare name in the current directory, or a full path
-                                          // (every directory of a path is there; none is listed)
+    std::string name;  // real bare name in the current directory, or a full path
+                       // (every directory of a path is there; none is listed)
     std::string content;
     DateTime stamp{2026, 12, 22, 9, 0, 0, 0};
     bool directory = false;
     bool hidden = false;
     bool executable = false;
-    bool readOnly = false;                // deleting it is refused (EACCES)
-    int openError = 0;                    // opening it fails with this error number
-    int readError = 0;                    // reading it fails with this error number
-    int closeError = 0;                   // closing it fails with this error number
-    bool special = false;                 // no regular file: a FIFO or a device
-    bool foreign = false;                 // owned by another user and writable by others
-    bool linkedForeign = false;           // a link of the user's own to a file owned by another
-                                          // user and writable by others
+    bool readOnly = false;       // deleting it is refused (EACCES)
+    int openError = 0;           // opening it fails with this error number
+    int readError = 0;           // reading it fails with this error number
+    int closeError = 0;          // closing it fails with this error number
+    bool special = false;        // no regular file: a FIFO or a device
+    bool foreign = false;        // owned by another user and writable by others
+    bool linkedForeign = false;  // a link of the user's own to a file owned by another
+                                 // user and writable by others
 };
 
 // What one decoder run does: it answers the first matching run of its argument once.
 struct DecoderRun {
-    std::string arg;                      // the decoder's first argument
-    int code = 0;                         // termination kind × 256 + exit code
-    std::vector<File> writes;             // files written first; a year of 0 means the clock
-    std::vector<std::string> removes;     // files deleted then, as another program would
-    int startError = 0;                   // the start fails with this error number
-    bool writesOriginal = true;           // a 0 end of a part's decode without writes of its own
-                                          // writes the original its header line names, as long
-                                          // as the line says
+    std::string arg;                   // the decoder's first argument
+    int code = 0;                      // termination kind × 256 + exit code
+    std::vector<File> writes;          // files written first; a year of 0 means the clock
+    std::vector<std::string> removes;  // files deleted then, as another program would
+    int startError = 0;                // the start fails with this error number
+    bool writesOriginal = true;        // a 0 end of a part's decode without writes of its own
+                                       // writes the original its header line names, as long
+                                       // as the line says
 };
 
-constexpr int breakKey = -1;              // in keys: the break key is pressed at that read
+constexpr int breakKey = -1;  // in keys: the break key is pressed at that read
 
 // The rules of one backend where they differ: separators, the decoder's name, how a program is
 // looked for, the command's name and the console's line end.
@@ -70,40 +70,40 @@ enum class Rules { posix, windows };
 struct World {
     Rules rules = Rules::posix;
     std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> env{{"PATH", "/usr/bin"}, {"HOME", "/home/op"},
-                                                       {"LOCALAPPDATA", "C:\\Users\\op\\AppData\\Local"}};
+    std::vector<std::pair<std::string, std::string>> env{
+        {"PATH", "/usr/bin"}, {"HOME", "/home/op"}, {"LOCALAPPDATA", "C:\\Users\\op\\AppData\\Local"}};
     std::string cwd = "/home/op/mail";
-    std::vector<File> files;              // in listing order
+    std::vector<File> files;  // in listing order
     std::vector<int> keys;
     std::vector<DecoderRun> decoder;
     DateTime clock{2026, 12, 22, 10, 20, 30, 0};  // both clocks; sleepMs moves it on (in whole
                                                   // hundredths, the rest kept for the next sleep)
-    platform::Moment stampStep = 1;       // 2 s for a FAT directory
-    std::string breakAfter;               // the break key is pressed once the console shows this
-    std::string failAfter;                // console writes fail once the console shows this
+    platform::Moment stampStep = 1;               // 2 s for a FAT directory
+    std::string breakAfter;                       // the break key is pressed once the console shows this
+    std::string failAfter;                        // console writes fail once the console shows this
     int failErrno = 28;
-    bool decoderInPath = true;            // the decoder in PATH's first directory (/usr/bin/7plus)
-    std::size_t aliasRoom = 0;            // room for aliased files; 0: the full room
+    bool decoderInPath = true;                       // the decoder in PATH's first directory (/usr/bin/7plus)
+    std::size_t aliasRoom = 0;                       // room for aliased files; 0: the full room
     platform::LockState lock = platform::lockTaken;  // what taking the directory lock gives
-    int lockError = 0;                    // its error number for lockRefused
-    bool dirForeign = false;              // the directory is writable by others, not sticky
-    int stateError = 0;                   // stateFolder fails with this error number
-    bool stateReadOnly = false;           // fileCreate in the state folder fails (EACCES)
-    bool keepState = false;               // install keeps the files that lie in the state folder
-                                          // of the world before (the world's own files win)
-    bool nextDay = false;                 // the same directory again: everything the world before
-                                          // left stays as it was, identities and all, and the
-                                          // files given arrive (replacing those of their names)
+    int lockError = 0;                               // its error number for lockRefused
+    bool dirForeign = false;                         // the directory is writable by others, not sticky
+    int stateError = 0;                              // stateFolder fails with this error number
+    bool stateReadOnly = false;                      // fileCreate in the state folder fails (EACCES)
+    bool keepState = false;                          // install keeps the files that lie in the state folder
+                                                     // of the world before (the world's own files win)
+    bool nextDay = false;                            // the same directory again: everything the world before
+                                                     // left stays as it was, identities and all, and the
+                                                     // files given arrive (replacing those of their names)
 };
 
 struct Outcome {
     int status = -1;
-    std::string transcript;               // "{H}" high, "{L}" low, "{R}" restored, the line end
-                                          // of the rules ("\n" or "\r\n")
-    std::string errors;                   // the error channel
-    std::vector<std::string> calls;       // each decoder run: its arguments after the path
-    std::vector<std::string> programs;    // each decoder run: the path it was started as
-    std::vector<File> files;              // the directory at the end
+    std::string transcript;             // "{H}" high, "{L}" low, "{R}" restored, the line end
+                                        // of the rules ("\n" or "\r\n")
+    std::string errors;                 // the error channel
+    std::vector<std::string> calls;     // each decoder run: its arguments after the path
+    std::vector<std::string> programs;  // each decoder run: the path it was started as
+    std::vector<File> files;            // the directory at the end
     int keysLeft = 0;
 };
 

@@ -18,7 +18,9 @@ namespace {
 constexpr long fatMagic = 0x4d44;  // MSDOS_SUPER_MAGIC: vfat and msdos keep 2-second stamps
 constexpr Moment nsPerSecond = 1000000000LL;
 
-Moment momentOf(const struct timespec& ts) { return static_cast<Moment>(ts.tv_sec) * nsPerSecond + ts.tv_nsec; }
+Moment momentOf(const struct timespec& ts) {
+    return static_cast<Moment>(ts.tv_sec) * nsPerSecond + ts.tv_nsec;
+}
 
 }  // namespace
 
@@ -49,9 +51,10 @@ Moment stampStep(const char* dir) {
 // A signal cuts the sleep short; the rest is slept then.
 void sleepMs(int ms) {
     if (ms <= 0) return;
-    struct timespec rest {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-    }
+    struct timespec rest {
+        ms / 1000, static_cast<long>(ms % 1000) * 1000000L
+    };
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {}
 }
 
 std::uint32_t dosStampOf(Moment moment) {
@@ -63,7 +66,8 @@ std::uint32_t dosStampOf(Moment moment) {
     if (localtime_r(&when, &local) == nullptr) return 0;
     const int year = local.tm_year + 1900;
     if (year < 1980 || year > 2107) return 0;
-    return static_cast<std::uint32_t>(year - 1980) << 25 | static_cast<std::uint32_t>(local.tm_mon + 1) << 21 |
+    return static_cast<std::uint32_t>(year - 1980) << 25 |
+           static_cast<std::uint32_t>(local.tm_mon + 1) << 21 |
            static_cast<std::uint32_t>(local.tm_mday) << 16 | static_cast<std::uint32_t>(local.tm_hour) << 11 |
            static_cast<std::uint32_t>(local.tm_min) << 5 | static_cast<std::uint32_t>(local.tm_sec / 2);
 }

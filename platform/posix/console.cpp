@@ -101,8 +101,8 @@ void consoleResetFromSignal() {
 int consoleInit() {
     const char* term = std::getenv("TERM");
     onTerminal = isatty(consoleFd) == 1;
-    escapesOn = onTerminal && !isSetNonEmpty("NO_COLOR") && term != nullptr &&
-                term[0] != '\0' && std::strcmp(term, "dumb") != 0;
+    escapesOn = onTerminal && !isSetNonEmpty("NO_COLOR") && term != nullptr && term[0] != '\0' &&
+                std::strcmp(term, "dumb") != 0;
     attributeChanged = 0;
     return 0;
 }

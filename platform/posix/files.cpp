@@ -38,11 +38,15 @@ constexpr std::size_t largestRead = std::size_t{256} << 10;
 
 int kindOfType(unsigned char type) {
     switch (type) {
-        case DT_REG: return kindFile;
-        case DT_DIR: return kindDirectory;
+        case DT_REG:
+            return kindFile;
+        case DT_DIR:
+            return kindDirectory;
         case DT_LNK:
-        case DT_UNKNOWN: return kindUnknown;
-        default: return kindOther;
+        case DT_UNKNOWN:
+            return kindUnknown;
+        default:
+            return kindOther;
     }
 }
 
@@ -50,8 +54,8 @@ FileInfo infoOf(const char* real, const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return FileInfo{kindDirectory, false};
     if (!S_ISREG(st.st_mode)) return FileInfo{kindOther, false};
     // access() says yes to root for any file; an execute bit must be there as well.
-    bool executable = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 &&
-                      faccessat(AT_FDCWD, real, X_OK, AT_EACCESS) == 0;
+    bool executable =
+        (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && faccessat(AT_FDCWD, real, X_OK, AT_EACCESS) == 0;
     return FileInfo{kindFile, executable};
 }
 
@@ -60,8 +64,8 @@ int notifyFd = -1;
 bool notifyTried = false;
 int watch = -1;
 int seen = watchNames;
-constexpr std::uint32_t watchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-                                        IN_ONLYDIR;
+constexpr std::uint32_t watchedEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_ONLYDIR;
 
 // Reads every report the kernel holds into seen.
 void drain() {
@@ -99,7 +103,9 @@ int errorNotFound() { return ENOENT; }
 int errorNameTooLong() { return ENAMETOOLONG; }
 int errorTooManyOpen() { return EMFILE; }
 int errorBadHandle() { return EBADF; }
-bool errorOfTheMachine(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO; }
+bool errorOfTheMachine(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO;
+}
 
 int currentDirectory(char* buffer, std::size_t capacity) {
     if (capacity == 0) return ERANGE;

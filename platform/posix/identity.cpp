@@ -23,7 +23,9 @@ Moment momentOf(const struct timespec& t) { return static_cast<Moment>(t.tv_sec)
 unsigned long privateNames = 0;
 
 // Whether a text snprintf wrote (its answer) fitted in capacity bytes.
-bool fits(int written, std::size_t capacity) { return written >= 0 && static_cast<std::size_t>(written) < capacity; }
+bool fits(int written, std::size_t capacity) {
+    return written >= 0 && static_cast<std::size_t>(written) < capacity;
+}
 
 // A name of this program's own in the directory of name (its part through the last '/'), hidden
 // and never given before: ".zwirb-del-PID-N". False when it does not fit.
@@ -89,7 +91,8 @@ int fileIdentity(const char* name, FileIdentity* identity) {
     return 0;
 }
 
-int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity) {
+int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept,
+                     std::size_t capacity) {
     *removed = false;
     give("", kept, capacity);
     // What stands under the name must be the noted file, unchanged, and not protected (fileRemove).
@@ -97,7 +100,8 @@ int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed,
     int err = fileIdentity(name, &now);
     if (err != 0 || !sameFileUnchanged(now, noted)) return err;
     struct stat entry {};
-    if (lstat(name, &entry) == 0 && !S_ISLNK(entry.st_mode) && faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
+    if (lstat(name, &entry) == 0 && !S_ISLNK(entry.st_mode) &&
+        faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
         return errno;
     }
     // Then the file itself is taken away from the name, to a name of this program's own that no
@@ -172,9 +176,7 @@ int entryGuard(const char* path, EntryGuard* guard) {
     // it, so no link on the way is judged in place of it.
     guard->link = true;
     int fd = -1;
-    do {
-        fd = open(path, O_PATH | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    do { fd = open(path, O_PATH | O_CLOEXEC); } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
     struct stat target {};
     char self[48];
@@ -198,17 +200,13 @@ LockState directoryLock(const char* dir, int* error) {
     // The descriptor stays open to the end of the process, which gives the lock back, and is
     // closed for every program started (O_CLOEXEC), so no coder ever holds it.
     int fd = -1;
-    do {
-        fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    do { fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC); } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         *error = errno;
         return lockRefused;
     }
     int done = -1;
-    do {
-        done = flock(fd, LOCK_EX | LOCK_NB);
-    } while (done != 0 && errno == EINTR);
+    do { done = flock(fd, LOCK_EX | LOCK_NB); } while (done != 0 && errno == EINTR);
     if (done == 0) return lockTaken;
     *error = errno;
     close(fd);

@@ -50,7 +50,7 @@ void endingSignals(sigset_t* set) {
 // until it is forgotten under blocked ending signals; then collects it. 0 or the error number.
 int waitForEnd(pid_t child, int* status) {
     int err = 0;
-    siginfo_t info {};
+    siginfo_t info{};
     while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0) {
         if (errno != EINTR) {
             err = errno;
@@ -95,15 +95,15 @@ void fillResult(int status, ProgramResult* result) {
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     for (int sig = 1; sig < NSIG; sig++) {
-        if (sigismember(&ignoredOnes, sig) == 1 && sigismember(&defaults, sig) == 1) sigaction(sig, &byDefault, nullptr);
+        if (sigismember(&ignoredOnes, sig) == 1 && sigismember(&defaults, sig) == 1)
+            sigaction(sig, &byDefault, nullptr);
     }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(path, words, environ);
     const int err = errno;
-    while (write(report, &err, sizeof err) < 0 && errno == EINTR) {
-    }
+    while (write(report, &err, sizeof err) < 0 && errno == EINTR) {}
     _exit(127);
 }
 
@@ -117,7 +117,8 @@ void childDefaults(bool hangupIgnored) {
     sigemptyset(&ignoredOnes);
     for (int sig = 1; sig < NSIG; sig++) {
         struct sigaction now {};
-        if (sig != SIGKILL && sig != SIGSTOP && sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) {
+        if (sig != SIGKILL && sig != SIGSTOP && sigaction(sig, nullptr, &now) == 0 &&
+            now.sa_handler == SIG_IGN) {
             sigaddset(&ignoredOnes, sig);
         }
     }
@@ -136,8 +137,7 @@ void childEndWith(int sig) {
     // A stopped child would never see it.
     kill(child, SIGCONT);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     errno = keepErrno;
 }
 
@@ -149,9 +149,7 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
         if (count == maxWords) return E2BIG;
         count++;
     }
-    for (int i = 0; i < count; i++) {
-        words[i] = const_cast<char*>(argv[i]);
-    }
+    for (int i = 0; i < count; i++) { words[i] = const_cast<char*>(argv[i]); }
     words[count] = nullptr;
     // Whatever this program ignores (SIGPIPE; the break key while it waits) is the default again.
     if (!defaultsKnown) {
@@ -192,9 +190,7 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     if (child > 0) {
         int execError = 0;
         ssize_t got = -1;
-        do {
-            got = read(report[0], &execError, sizeof execError);
-        } while (got < 0 && errno == EINTR);
+        do { got = read(report[0], &execError, sizeof execError); } while (got < 0 && errno == EINTR);
         int status = 0;
         err = waitForEnd(child, &status);
         if (got == static_cast<ssize_t>(sizeof execError)) {

@@ -70,11 +70,12 @@ bool partsShareShortBase() {
             return partPath(wideShort, number, wideShortPart) &&
                    GetFileAttributesW(wideShortPart) == INVALID_FILE_ATTRIBUTES;
         }
-        const DWORD length = GetShortPathNameW(widePart, wideShortPart, static_cast<DWORD>(win32::wideCapacity));
+        const DWORD length =
+            GetShortPathNameW(widePart, wideShortPart, static_cast<DWORD>(win32::wideCapacity));
         if (length == 0 || length >= win32::wideCapacity) return false;
-        if (stemLength(wideShortPart) != shortStem || CompareStringOrdinal(wideShortPart, static_cast<int>(shortStem),
-                                                                           wideShort, static_cast<int>(shortStem),
-                                                                           TRUE) != CSTR_EQUAL) {
+        if (stemLength(wideShortPart) != shortStem ||
+            CompareStringOrdinal(wideShortPart, static_cast<int>(shortStem), wideShort,
+                                 static_cast<int>(shortStem), TRUE) != CSTR_EQUAL) {
             return false;
         }
     }

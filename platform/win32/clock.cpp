@@ -46,7 +46,8 @@ Moment clockNow() {
         preciseLooked = true;
         HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
         // Through the type without parameters that any function pointer may be cast to and back.
-        FARPROC found = kernel != nullptr ? GetProcAddress(kernel, "GetSystemTimePreciseAsFileTime") : nullptr;
+        FARPROC found =
+            kernel != nullptr ? GetProcAddress(kernel, "GetSystemTimePreciseAsFileTime") : nullptr;
         preciseClock = reinterpret_cast<PreciseClock>(reinterpret_cast<void (*)()>(found));
     }
     FILETIME now{};

@@ -22,9 +22,7 @@ namespace {
 
 bool isGap(char c) { return c == ' ' || c == '\t'; }
 
-bool needsQuotes(const char* word) {
-    return word[0] == '\0' || std::strpbrk(word, " \t\n\v\"") != nullptr;
-}
+bool needsQuotes(const char* word) { return word[0] == '\0' || std::strpbrk(word, " \t\n\v\"") != nullptr; }
 
 }  // namespace
 

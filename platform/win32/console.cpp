@@ -97,7 +97,8 @@ int put(const char* bytes, std::size_t length) {
         if (err != 0) return err;
         if (pendingLength + length > sizeof pending) {
             // Too big for the buffer: what it holds goes first, then the text itself.
-            err = onConsole ? writeConsoleText(output, pending, pendingLength) : writeBytes(output, pending, pendingLength);
+            err = onConsole ? writeConsoleText(output, pending, pendingLength)
+                            : writeBytes(output, pending, pendingLength);
             pendingLength = 0;
             if (err != 0) return err;
             return onConsole ? writeConsoleText(output, bytes, length) : writeBytes(output, bytes, length);
@@ -152,7 +153,8 @@ int consoleIntensity(bool high) {
     if (err != 0) return err;
     attributeChanged.store(true);
     const WORD bit = FOREGROUND_INTENSITY;
-    return setAttribute(high ? static_cast<WORD>(startAttribute | bit) : static_cast<WORD>(startAttribute & ~bit));
+    return setAttribute(high ? static_cast<WORD>(startAttribute | bit)
+                             : static_cast<WORD>(startAttribute & ~bit));
 }
 
 int consoleRestore() {

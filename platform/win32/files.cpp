@@ -49,8 +49,8 @@ int kindOfAttributes(DWORD attributes) {
 
 int search(Listing* list) {
     ListState* state = stateOf(list);
-    HANDLE handle = FindFirstFileExW(state->pattern, FindExInfoBasic, &state->entry, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
+    HANDLE handle = FindFirstFileExW(state->pattern, FindExInfoBasic, &state->entry, FindExSearchNameMatch,
+                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
     list->reads = 1;
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
@@ -70,7 +70,8 @@ int search(Listing* list) {
 void keep(Listing* list, const char* name, int kind, bool hidden) {
     if (!list->whole) return;
     const std::size_t size = std::strlen(name) + 1;
-    const std::size_t step = (sizeof(Record) + size + alignof(Record) - 1) / alignof(Record) * alignof(Record);
+    const std::size_t step =
+        (sizeof(Record) + size + alignof(Record) - 1) / alignof(Record) * alignof(Record);
     if (list->length + step > list->capacity) {
         list->whole = false;
         return;
@@ -112,7 +113,8 @@ int listOpen(Listing* list, const char* dir) {
     ListState* state = stateOf(list);
     int err = win32::widePath(pathScratch, state->pattern, patternRoom(list->capacity));
     if (err != 0) return err;
-    const std::size_t patternEnd = offsetof(ListState, pattern) + (std::wcslen(state->pattern) + 1) * sizeof(wchar_t);
+    const std::size_t patternEnd =
+        offsetof(ListState, pattern) + (std::wcslen(state->pattern) + 1) * sizeof(wchar_t);
     state->recordsAt = (patternEnd + alignof(Record) - 1) / alignof(Record) * alignof(Record);
     state->replaying = false;
     list->length = state->recordsAt;
@@ -191,7 +193,8 @@ int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t cap
     HANDLE handle = FindFirstFileExW(wideLook, FindExInfoBasic, &looked, FindExSearchNameMatch, nullptr, 0);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return 0;
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME)
+            return 0;
         return static_cast<int>(code);
     }
     FindClose(handle);
@@ -257,8 +260,9 @@ int fileOpenRead(const char* name, std::intptr_t* handleOut, Moment* lastWrite) 
     int err = win32::widePath(name, wideOpen, win32::wideCapacity);
     if (err != 0) return err;
     // Shared for writing and deleting too, so the program never stands in another's way.
-    HANDLE handle = CreateFileW(wideOpen, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE handle =
+        CreateFileW(wideOpen, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
     // The basic information only: the attributes and stamps, without the volume's serial number,
     // which costs Wine a look at the volume itself.
@@ -275,7 +279,8 @@ int fileOpenRead(const char* name, std::intptr_t* handleOut, Moment* lastWrite) 
     }
     *handleOut = reinterpret_cast<std::intptr_t>(handle);
     const auto stamp = static_cast<std::uint64_t>(info.LastWriteTime.QuadPart);
-    *lastWrite = win32::momentOfFileTime(static_cast<DWORD>(stamp & 0xFFFFFFFFu), static_cast<DWORD>(stamp >> 32));
+    *lastWrite =
+        win32::momentOfFileTime(static_cast<DWORD>(stamp & 0xFFFFFFFFu), static_cast<DWORD>(stamp >> 32));
     return 0;
 }
 

@@ -31,7 +31,8 @@ int handleIdentity(void* opened, FileIdentity* identity, unsigned long* attribut
     if (!GetFileInformationByHandle(handle, &info)) return static_cast<int>(GetLastError());
     // The change time is the basic information's alone; a file system without one gives 0.
     FILE_BASIC_INFO basic{};
-    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) basic.ChangeTime.QuadPart = 0;
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
+        basic.ChangeTime.QuadPart = 0;
     const DWORD type = GetFileType(handle);
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         identity->kind = kindDirectory;
@@ -42,8 +43,10 @@ int handleIdentity(void* opened, FileIdentity* identity, unsigned long* attribut
     }
     identity->volume = info.dwVolumeSerialNumber;
     identity->file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    identity->size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    identity->lastWrite = win32::momentOfFileTime(info.ftLastWriteTime.dwLowDateTime, info.ftLastWriteTime.dwHighDateTime);
+    identity->size =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    identity->lastWrite =
+        win32::momentOfFileTime(info.ftLastWriteTime.dwLowDateTime, info.ftLastWriteTime.dwHighDateTime);
     const auto change = static_cast<std::uint64_t>(basic.ChangeTime.QuadPart);
     identity->changed = change == 0 ? 0
                                     : win32::momentOfFileTime(static_cast<DWORD>(change & 0xFFFFFFFFu),
@@ -60,11 +63,12 @@ int fileIdentity(const char* name, FileIdentity* identity) {
     if (err != 0) return err;
     // No access asked for: the file is looked at, never opened for reading, and stands in no
     // one's way. A directory opens only with backup semantics.
-    HANDLE handle = CreateFileW(wideIdentityPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(wideIdentityPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return 0;
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME)
+            return 0;
         return static_cast<int>(code);
     }
     err = win32::handleIdentity(handle, identity, nullptr);
@@ -95,13 +99,14 @@ LockState directoryLock(const char* dir, int* error) {
     }
     // The handle is never closed by the program and never inherited: the end of the process
     // closes it and the system deletes the file then.
-    HANDLE handle = CreateFileW(wideIdentityPath, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE handle = CreateFileW(wideIdentityPath, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return lockTaken;
     const DWORD code = GetLastError();
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED) {
         // Access is refused too while the other run's handle, about to delete the file, is open.
-        if (code == ERROR_SHARING_VIOLATION || GetFileAttributesW(wideIdentityPath) != INVALID_FILE_ATTRIBUTES) {
+        if (code == ERROR_SHARING_VIOLATION ||
+            GetFileAttributesW(wideIdentityPath) != INVALID_FILE_ATTRIBUTES) {
             return lockBusy;
         }
     }

@@ -39,27 +39,51 @@ void owe(int reading) { owed[owedCount++] = reading; }
 int scanOf(WORD virtualKey, WORD scanCode) {
     if (virtualKey >= VK_F1 && virtualKey <= VK_F10) return 59 + (virtualKey - VK_F1);
     switch (virtualKey) {
-        case VK_F11: return 133;
-        case VK_F12: return 134;
-        case VK_HOME: return 71;
-        case VK_UP: return 72;
-        case VK_PRIOR: return 73;
-        case VK_LEFT: return 75;
-        case VK_RIGHT: return 77;
-        case VK_END: return 79;
-        case VK_DOWN: return 80;
-        case VK_NEXT: return 81;
-        case VK_INSERT: return 82;
-        case VK_DELETE: return 83;
-        default: return scanCode;
+        case VK_F11:
+            return 133;
+        case VK_F12:
+            return 134;
+        case VK_HOME:
+            return 71;
+        case VK_UP:
+            return 72;
+        case VK_PRIOR:
+            return 73;
+        case VK_LEFT:
+            return 75;
+        case VK_RIGHT:
+            return 77;
+        case VK_END:
+            return 79;
+        case VK_DOWN:
+            return 80;
+        case VK_NEXT:
+            return 81;
+        case VK_INSERT:
+            return 82;
+        case VK_DELETE:
+            return 83;
+        default:
+            return scanCode;
     }
 }
 
 bool isModifier(WORD virtualKey) {
     switch (virtualKey) {
-        case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LSHIFT: case VK_RSHIFT:
-        case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU: case VK_LWIN:
-        case VK_RWIN: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
+        case VK_SHIFT:
+        case VK_CONTROL:
+        case VK_MENU:
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+        case VK_LMENU:
+        case VK_RMENU:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_CAPITAL:
+        case VK_NUMLOCK:
+        case VK_SCROLL:
             return true;
         default:
             return false;

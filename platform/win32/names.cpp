@@ -64,8 +64,9 @@ int errorNameTooLong() { return ERROR_FILENAME_EXCED_RANGE; }
 int errorTooManyOpen() { return ERROR_TOO_MANY_OPEN_FILES; }
 int errorBadHandle() { return ERROR_INVALID_HANDLE; }
 bool errorOfTheMachine(int error) {
-    return error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ||
-           error == ERROR_NO_SYSTEM_RESOURCES || error == ERROR_IO_DEVICE || error == ERROR_CRC;
+    return error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NOT_ENOUGH_MEMORY ||
+           error == ERROR_OUTOFMEMORY || error == ERROR_NO_SYSTEM_RESOURCES || error == ERROR_IO_DEVICE ||
+           error == ERROR_CRC;
 }
 
 int fileRemove(const char* name) {
@@ -79,19 +80,21 @@ int fileRemove(const char* name) {
     return 0;
 }
 
-int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept, std::size_t capacity) {
+int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept,
+                     std::size_t capacity) {
     *removed = false;
     if (capacity > 0) kept[0] = '\0';
     int err = win32::widePath(name, widePathBuffer, win32::wideCapacity);
     if (err != 0) return err;
     // Held without sharing it for writing, the file can be neither changed nor replaced while it
     // is judged; it goes through the handle, whatever its name by then. A link is held itself.
-    HANDLE handle = CreateFileW(widePathBuffer, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
-                                nullptr);
+    HANDLE handle = CreateFileW(widePathBuffer, DELETE | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME) return 0;
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME)
+            return 0;
         // Held open by another for writing, say: a refusal only where the noted file stands.
         FileIdentity now{};
         if (fileIdentity(name, &now) == 0 && !sameFileUnchanged(now, noted)) return 0;

@@ -31,7 +31,8 @@ int makeDirectory(const wchar_t* path) {
     // A directory that is there already is the one wanted, whatever the system said of it
     // (access refused to a parent this user may not write, say).
     const DWORD attributes = GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
     return static_cast<int>(err);
 }
 
@@ -78,8 +79,8 @@ int fileCreate(const char* path, std::intptr_t* handleOut) {
     int err = win32::widePath(path, wideFrom, win32::wideCapacity);
     if (err != 0) return err;
     // Read by others at most while it is written; never inherited by a started program.
-    HANDLE handle = CreateFileW(wideFrom, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE handle = CreateFileW(wideFrom, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
     *handleOut = reinterpret_cast<std::intptr_t>(handle);
     return 0;

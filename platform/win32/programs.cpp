@@ -92,8 +92,8 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
 
     HANDLE binding = bindingJob();
     win32::childStarts();
-    if (!CreateProcessW(wideProgram, wideCommandLine, nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
-                        &startup, &child)) {
+    if (!CreateProcessW(wideProgram, wideCommandLine, nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &child)) {
         err = static_cast<int>(GetLastError());
         win32::childEnded();
         return err;
@@ -110,7 +110,8 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     }
     CloseHandle(child.hThread);
     DWORD code = 0;
-    if (WaitForSingleObject(child.hProcess, INFINITE) == WAIT_FAILED || !GetExitCodeProcess(child.hProcess, &code)) {
+    if (WaitForSingleObject(child.hProcess, INFINITE) == WAIT_FAILED ||
+        !GetExitCodeProcess(child.hProcess, &code)) {
         err = static_cast<int>(GetLastError());
     }
     CloseHandle(child.hProcess);

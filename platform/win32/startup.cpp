@@ -117,8 +117,8 @@ void platformInit(int, char**) {
         if (wordCount > maxWords) wordCount = maxWords;
     }
     breakSignal = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread, 0,
-                         FALSE, DUPLICATE_SAME_ACCESS)) {
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &mainThread, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
         mainThread = nullptr;
     }
     SetConsoleCtrlHandler(onControlEvent, TRUE);

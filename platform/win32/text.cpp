@@ -69,8 +69,6 @@ int widePath(const char* path, wchar_t* out, std::size_t capacity) {
     return 0;
 }
 
-bool isBareName(const char* name) {
-    return name[0] != '\0' && std::strpbrk(name, "\\/:") == nullptr;
-}
+bool isBareName(const char* name) { return name[0] != '\0' && std::strpbrk(name, "\\/:") == nullptr; }
 
 }  // namespace platform::win32

@@ -140,18 +140,22 @@ const Row rows[] = {
                  ASSERT_EQ(seen.size(), 4u) << (rewind ? "after the rewind" : "");
                  for (const char* file : {"a.txt", "Long name.text"}) {
                      ASSERT_EQ(seen.count(file), 1u) << file;
-                     EXPECT_TRUE(seen[file].kind == platform::kindFile || seen[file].kind == platform::kindUnknown);
+                     EXPECT_TRUE(seen[file].kind == platform::kindFile ||
+                                 seen[file].kind == platform::kindUnknown);
                      EXPECT_FALSE(seen[file].hidden) << file;
                  }
                  ASSERT_EQ(seen.count("sub"), 1u);
-                 EXPECT_TRUE(seen["sub"].kind == platform::kindDirectory || seen["sub"].kind == platform::kindUnknown);
+                 EXPECT_TRUE(seen["sub"].kind == platform::kindDirectory ||
+                             seen["sub"].kind == platform::kindUnknown);
                  ASSERT_EQ(seen.count(hiddenName()), 1u);
                  EXPECT_TRUE(seen[hiddenName()].hidden);
              }
              platform::listClose(&list);
          }},
     {.name = "a_look_at_one_name_tells_its_kind_spelling_and_hiddenness",
-     .entries = {{"Mixed.Txt", EntryKind::file, "x"}, {"sub", EntryKind::directory, ""}, {hiddenName(), EntryKind::hidden, ""}},
+     .entries = {{"Mixed.Txt", EntryKind::file, "x"},
+                 {"sub", EntryKind::directory, ""},
+                 {hiddenName(), EntryKind::hidden, ""}},
      .check =
          [] {
              char spelling[256];
@@ -177,7 +181,9 @@ const Row rows[] = {
              EXPECT_EQ(look.kind, platform::kindNone);
          }},
     {.name = "an_identity_stays_while_the_file_does_and_changes_with_its_bytes",
-     .entries = {{"a.txt", EntryKind::file, "abc"}, {"b.txt", EntryKind::file, "abc"}, {"sub", EntryKind::directory, ""}},
+     .entries = {{"a.txt", EntryKind::file, "abc"},
+                 {"b.txt", EntryKind::file, "abc"},
+                 {"sub", EntryKind::directory, ""}},
      .check =
          [] {
              FileIdentity first = identityOf("a.txt");
@@ -215,11 +221,16 @@ const Row rows[] = {
              EXPECT_TRUE(platform::sameFileUnchanged(rewritten, identityOf("a.txt")));
          }},
     {.name = "a_text_file_reads_as_written_and_its_stamp_is_its_identitys",
-     .entries = {{"t.txt", EntryKind::file, "line 1\r\nline 2\n\x1a" "after"}, {"sub", EntryKind::directory, ""}},
+     .entries = {{"t.txt", EntryKind::file,
+                  "line 1\r\nline 2\n\x1a"
+                  "after"},
+                 {"sub", EntryKind::directory, ""}},
      .check =
          [] {
              platform::Moment stamp = 0;
-             EXPECT_EQ(readAll("t.txt", &stamp), "line 1\r\nline 2\n\x1a" "after");
+             EXPECT_EQ(readAll("t.txt", &stamp),
+                       "line 1\r\nline 2\n\x1a"
+                       "after");
              EXPECT_EQ(stamp, identityOf("t.txt").lastWrite);
              std::intptr_t handle = -1;
              platform::Moment unused = 0;
@@ -289,7 +300,8 @@ const Row rows[] = {
              const std::string path = fullPath(std::string("sub") + platform::dirSeparator() + "own.txt");
              const std::string text = "first line\r\nsecond \xc3\xa4\r\n\r\nlast";
              ASSERT_EQ(writeOwnFile(path, text), 0);
-             EXPECT_EQ(textLines(path), (std::vector<std::string>{"first line", "second \xc3\xa4", "", "last"}));
+             EXPECT_EQ(textLines(path),
+                       (std::vector<std::string>{"first line", "second \xc3\xa4", "", "last"}));
              platform::Moment stamp = 0;
              EXPECT_EQ(readAll(path.c_str(), &stamp), text);
              const FileIdentity made = identityOf(path.c_str());
@@ -435,6 +447,8 @@ TEST_P(Behaviour, OfEveryBackend) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Behaviour, testing::ValuesIn(rows),
-                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(FakeState, TheFolderFollowsTheWorldsEnvironmentAndFailsOnRequest) {
     fake::install(world);
     int err = -1;
     EXPECT_EQ(stateFolderNow(&err), backend_test::windowsRules() ? "C:\\Users\\op\\AppData\\Local\\Zwirbelhut"
-                                                                : "/home/op/.local/state/zwirbelhut");
+                                                                 : "/home/op/.local/state/zwirbelhut");
     EXPECT_EQ(err, 0);
     world.env = {{"XDG_STATE_HOME", "/var/state/"}, {"HOME", "/home/op"}};
     fake::install(world);

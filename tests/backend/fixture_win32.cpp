@@ -50,8 +50,8 @@ void writeFile(const std::string& name, const std::string& content) {
 }
 
 void rewriteKeepingStamp(const std::string& name, const std::string& content) {
-    HANDLE file = CreateFileW(win_test::wide(current->at(name)).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(win_test::wide(current->at(name)).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
     FILETIME lastWrite{};
     EXPECT_TRUE(GetFileTime(file, nullptr, nullptr, &lastWrite));
@@ -71,7 +71,8 @@ std::vector<std::string> programEnding(int code) {
     if (!scripts) {
         scripts = std::make_unique<win_test::TempDir>("-script");
         std::string script;
-        for (int c = 0; c <= 9; c++) script += "EXIT" + std::to_string(c) + " exit " + std::to_string(c) + "\n";
+        for (int c = 0; c <= 9; c++)
+            script += "EXIT" + std::to_string(c) + " exit " + std::to_string(c) + "\n";
         win_test::writeFile(scripts->at("script.txt"), script);
         SetEnvironmentVariableW(L"ZWIRB_STANDIN_SCRIPT", win_test::wide(scripts->at("script.txt")).c_str());
     }

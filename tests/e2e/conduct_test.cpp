@@ -52,8 +52,7 @@ RunSetup probeRun(const Sandbox& box, const std::vector<std::string>& args, cons
 
 // The terminal is back in its normal mode: lines edited, keys echoed, output processed.
 bool normalMode(const termios& mode) {
-    return (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ECHO) != 0 &&
-           (mode.c_oflag & OPOST) != 0;
+    return (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ECHO) != 0 && (mode.c_oflag & OPOST) != 0;
 }
 
 // The parameters of every SGR sequence (ESC [ ... m) in the output, in order.
@@ -148,7 +147,10 @@ const ColourRun kColourRuns[] = {
     {.name = "decoded", .args = {"/m"}, .steps = {{kAsk, "j"}}, .status = 0},
     {.name = "nothing_found", .args = {"/d"}, .status = 0},
     {.name = "ctrl_c_at_a_question", .args = {"/m"}, .steps = {{kAsk, "\x03"}}, .status = 255},
-    {.name = "sigterm_at_a_question", .args = {"/m"}, .steps = {{kAsk, "", SIGTERM}}, .status = 128 + SIGTERM},
+    {.name = "sigterm_at_a_question",
+     .args = {"/m"},
+     .steps = {{kAsk, "", SIGTERM}},
+     .status = 128 + SIGTERM},
     {.name = "invalid_option", .args = {"/z"}, .status = 6},
 };
 
@@ -194,13 +196,14 @@ struct ParentRun {
     std::string coderMode;  // ZWIRB_CHILD_MODE; {aux} is filled in
     std::string out = {};   // after the banner; "" for no output at all
     int status;
-    std::string fds = {};   // what the coder reported
+    std::string fds = {};  // what the coder reported
 };
 
-const std::string kDecodedRun = kDecoded + report({"LOGBOOK"}, {}) + filesWritten({"LOGBOOK.Pxx: logbook.txt"});
+const std::string kDecodedRun =
+    kDecoded + report({"LOGBOOK"}, {}) + filesWritten({"LOGBOOK.Pxx: logbook.txt"});
 // An ignored SIGHUP is nohup's and stays so, for the decoder too; the ending runs show it.
-const std::vector<int> kReliedOn = {SIGCHLD, SIGINT,  SIGQUIT, SIGTERM,
-                                    SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
+const std::vector<int> kReliedOn = {SIGCHLD, SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,
+                                    SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
 
 std::vector<std::string> each(const char* option, const std::vector<int>& signals) {
     std::vector<std::string> words;
@@ -220,25 +223,49 @@ std::vector<int> allCatchable() {
 }
 
 const ParentRun kParentRuns[] = {
-    {.name = "input_closed_at_a_question", .args = {"/m"}, .options = options({{"-close", 0}}),
+    {.name = "input_closed_at_a_question",
+     .args = {"/m"},
+     .options = options({{"-close", 0}}),
      .coderMode = "fds {aux}/fds",
-     .out = "\nLOGBOOK.Pxx decodieren [J/N/Esc] ?^C\n", .status = 255},
-    {.name = "input_closed", .options = options({{"-close", 0}}), .coderMode = "fds {aux}/fds", .out = kDecodedRun,
-     .status = 0, .fds = "null kept kept"},
-    {.name = "output_closed", .options = options({{"-close", 1}}), .coderMode = "fds {aux}/fds", .status = 0,
+     .out = "\nLOGBOOK.Pxx decodieren [J/N/Esc] ?^C\n",
+     .status = 255},
+    {.name = "input_closed",
+     .options = options({{"-close", 0}}),
+     .coderMode = "fds {aux}/fds",
+     .out = kDecodedRun,
+     .status = 0,
+     .fds = "null kept kept"},
+    {.name = "output_closed",
+     .options = options({{"-close", 1}}),
+     .coderMode = "fds {aux}/fds",
+     .status = 0,
      .fds = "kept null kept"},
-    {.name = "error_output_closed", .options = options({{"-close", 2}}), .coderMode = "fds {aux}/fds",
-     .out = kDecodedRun, .status = 0,
-     .fds = "kept kept null"},
-    {.name = "all_closed", .options = options({{"-close", 0}, {"-close", 1}, {"-close", 2}}),
+    {.name = "error_output_closed",
+     .options = options({{"-close", 2}}),
      .coderMode = "fds {aux}/fds",
-     .status = 0, .fds = "null null null"},
-    {.name = "sigchld_ignored", .options = options({{"-ignore", SIGCHLD}}), .coderMode = "signals", .out = kDecodedRun,
+     .out = kDecodedRun,
+     .status = 0,
+     .fds = "kept kept null"},
+    {.name = "all_closed",
+     .options = options({{"-close", 0}, {"-close", 1}, {"-close", 2}}),
+     .coderMode = "fds {aux}/fds",
+     .status = 0,
+     .fds = "null null null"},
+    {.name = "sigchld_ignored",
+     .options = options({{"-ignore", SIGCHLD}}),
+     .coderMode = "signals",
+     .out = kDecodedRun,
      .status = 0},
-    {.name = "relied_on_signals_ignored", .options = each("-ignore", kReliedOn), .coderMode = "signals",
-     .out = kDecodedRun, .status = 0},
-    {.name = "all_signals_blocked", .options = each("-block", allCatchable()), .coderMode = "signals",
-     .out = kDecodedRun, .status = 0},
+    {.name = "relied_on_signals_ignored",
+     .options = each("-ignore", kReliedOn),
+     .coderMode = "signals",
+     .out = kDecodedRun,
+     .status = 0},
+    {.name = "all_signals_blocked",
+     .options = each("-block", allCatchable()),
+     .coderMode = "signals",
+     .out = kDecodedRun,
+     .status = 0},
 };
 
 void PrintTo(const ParentRun& c, std::ostream* os) { *os << c.name; }
@@ -292,11 +319,13 @@ TEST(RawDecoder, TerminalGivenBackAfterEachRun) {
         EXPECT_EQ(shell.result.status, 0);
         std::string rest;
         EXPECT_TRUE(splitBanner(renderTerminal(shell.result.out), &rest));
-        EXPECT_EQ(rest, "<H>\n" + a + ".Pxx decodieren [J/N/Esc] ?\nDecodieren von " + a + ".Pxx\n\n" +
-                            b + ".Pxx decodieren [J/N/Esc] ?\nDecodieren von " + b + ".Pxx\n<L>" +
-                            report({a, b}, {}, true) +
-                            filesWritten({a + ".Pxx: " + lower(a) + ".txt", b + ".Pxx: " + lower(b) + ".txt"}, true));
-        for (std::size_t at = shell.raw.find('\n'); at != std::string::npos; at = shell.raw.find('\n', at + 1)) {
+        EXPECT_EQ(
+            rest,
+            "<H>\n" + a + ".Pxx decodieren [J/N/Esc] ?\nDecodieren von " + a + ".Pxx\n\n" + b +
+                ".Pxx decodieren [J/N/Esc] ?\nDecodieren von " + b + ".Pxx\n<L>" + report({a, b}, {}, true) +
+                filesWritten({a + ".Pxx: " + lower(a) + ".txt", b + ".Pxx: " + lower(b) + ".txt"}, true));
+        for (std::size_t at = shell.raw.find('\n'); at != std::string::npos;
+             at = shell.raw.find('\n', at + 1)) {
             ASSERT_TRUE(at > 0 && shell.raw[at - 1] == '\r') << "a line end without CR at " << at;
         }
         EXPECT_TRUE(normalMode(shell.endMode));
@@ -348,18 +377,29 @@ struct EndingRun {
 };
 
 const EndingRun kEndingRuns[] = {
-    {.name = "sigterm_while_the_decoder_runs", .coderMode = "hold {aux}/note", .steps = {{"child-ready", "", SIGTERM}},
-     .signal = SIGTERM, .note = "got " + std::to_string(SIGTERM) + " done"},
-    {.name = "sighup_while_the_decoder_runs", .coderMode = "hold {aux}/note", .steps = {{"child-ready", "", SIGHUP}},
-     .signal = SIGHUP, .note = "got " + std::to_string(SIGHUP) + " done"},
-    // Under nohup the hang-up stays ignored and is not passed on; a later SIGTERM still is.
-    {.name = "nohup_keeps_the_hangup_ignored", .options = options({{"-ignore", SIGHUP}}),
+    {.name = "sigterm_while_the_decoder_runs",
      .coderMode = "hold {aux}/note",
-     .steps = {{"child-ready", "", SIGHUP}, {"", "", SIGTERM}}, .signal = SIGTERM,
+     .steps = {{"child-ready", "", SIGTERM}},
+     .signal = SIGTERM,
      .note = "got " + std::to_string(SIGTERM) + " done"},
-    {.name = "blocked_sigterm_at_a_question", .args = {"/m"}, .options = options({{"-block", SIGTERM}}),
+    {.name = "sighup_while_the_decoder_runs",
      .coderMode = "hold {aux}/note",
-     .steps = {{kAsk, "", SIGTERM}}, .signal = SIGTERM},
+     .steps = {{"child-ready", "", SIGHUP}},
+     .signal = SIGHUP,
+     .note = "got " + std::to_string(SIGHUP) + " done"},
+    // Under nohup the hang-up stays ignored and is not passed on; a later SIGTERM still is.
+    {.name = "nohup_keeps_the_hangup_ignored",
+     .options = options({{"-ignore", SIGHUP}}),
+     .coderMode = "hold {aux}/note",
+     .steps = {{"child-ready", "", SIGHUP}, {"", "", SIGTERM}},
+     .signal = SIGTERM,
+     .note = "got " + std::to_string(SIGTERM) + " done"},
+    {.name = "blocked_sigterm_at_a_question",
+     .args = {"/m"},
+     .options = options({{"-block", SIGTERM}}),
+     .coderMode = "hold {aux}/note",
+     .steps = {{kAsk, "", SIGTERM}},
+     .signal = SIGTERM},
 };
 
 void PrintTo(const EndingRun& c, std::ostream* os) { *os << c.name; }

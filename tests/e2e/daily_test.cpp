@@ -21,14 +21,14 @@ struct Day {
 
 struct DailyRun {
     std::string name;
-    std::vector<FileSpec> files;                    // the folder before the first day
+    std::vector<FileSpec> files;  // the folder before the first day
     Day first;
-    std::function<void(const Sandbox&)> between;    // what happens until the second day
+    std::function<void(const Sandbox&)> between;  // what happens until the second day
     Day second;
-    std::vector<std::string> calls;                 // the second day's decoder calls
-    std::vector<std::string> shows;                 // texts the second day's output holds
+    std::vector<std::string> calls;                             // the second day's decoder calls
+    std::vector<std::string> shows;                             // texts the second day's output holds
     std::vector<std::pair<std::string, std::string>> contents;  // files and their bytes after it
-    std::vector<std::string> gone = {};             // files not there after it
+    std::vector<std::string> gone = {};                         // files not there after it
 };
 void PrintTo(const DailyRun& c, std::ostream* os) { *os << c.name; }
 
@@ -76,9 +76,11 @@ const DailyRun kDailyRuns[] = {
      .first = {.args = {"/g", "/k"}, .script = extracts("capture.txt", "qsl.7pl", kQsl)},
      .between = [](const Sandbox& box) { append(box, "capture.txt", "From DL2ABC\n\n" + kLog); },
      .second = {.args = {"/g", "/k"},
-                .script = extracts("capture.txt", "qsl.7pl", kQsl) + extracts("capture.txt", "log.7pl", kLog)},
+                .script =
+                    extracts("capture.txt", "qsl.7pl", kQsl) + extracts("capture.txt", "log.7pl", kLog)},
      .calls = {"capture.txt|-x", "log.7pl"},
-     .shows = {"Schon früher decodiert, nicht noch einmal:\n  QSL.7PL: qsl.txt\n", "Geschriebene Files:\n  LOG.7PL: log.dat\n"},
+     .shows = {"Schon früher decodiert, nicht noch einmal:\n  QSL.7PL: qsl.txt\n",
+               "Geschriebene Files:\n  LOG.7PL: log.dat\n"},
      .contents = {{"qsl.txt", decodedBy(560)}, {"log.dat", decodedBy(900)}},
      .gone = {"qsl.7pl", "log.7pl"}},
     // The last part comes a day later, in a mail of its own: the set is decoded then, though its
@@ -87,8 +89,11 @@ const DailyRun kDailyRuns[] = {
      .files = {text("day1.txt", "From DL1XYZ\n\n" + partText("BIG.DAT", 1, 3) + partText("BIG.DAT", 2, 3))},
      .first = {.args = {"/g"},
                .script = extracts("day1.txt", "big.p01", partText("BIG.DAT", 1, 3)) +
-                   extracts("day1.txt", "big.p02", partText("BIG.DAT", 2, 3)) + "big.p01 exit 11\n"},
-     .between = [](const Sandbox& box) { box.put(text("day2.txt", "From DL1XYZ\n\n" + partText("BIG.DAT", 3, 3), 0)); },
+                         extracts("day1.txt", "big.p02", partText("BIG.DAT", 2, 3)) + "big.p01 exit 11\n"},
+     .between =
+         [](const Sandbox& box) {
+             box.put(text("day2.txt", "From DL1XYZ\n\n" + partText("BIG.DAT", 3, 3), 0));
+         },
      .second = {.args = {"/g"}, .script = extracts("day2.txt", "big.p03", partText("BIG.DAT", 3, 3))},
      .calls = {"day2.txt|-x", "big.p01"},
      .shows = {"Unveränderte Mails übergangen: 1", "Geschriebene Files:\n  BIG.Pxx: big.dat\n"},
@@ -97,15 +102,16 @@ const DailyRun kDailyRuns[] = {
     // the next day and is applied although the parts are old.
     {.name = "late_correction_is_applied",
      .files = {text("prog.p01", partText("PROG.BIN", 1, 2)), text("prog.p02", partText("PROG.BIN", 2, 2)),
-      text("day2.txt", "From DL1XYZ\n\n" + correctionText("PROG.BIN", 6000, 2))},
+               text("day2.txt", "From DL1XYZ\n\n" + correctionText("PROG.BIN", 6000, 2))},
      .first = {.args = {"/d"}, .script = "prog.p01 exit 11\n"},
-     .between = [](const Sandbox& box) {
-         box.put(text("prog.err", errorReportText("PROG.BIN", 6000, 2)));
-         writeFile(box.work + "/day2.txt", fileContent(box.work + "/day2.txt"), 0);
-     },
+     .between =
+         [](const Sandbox& box) {
+             box.put(text("prog.err", errorReportText("PROG.BIN", 6000, 2)));
+             writeFile(box.work + "/day2.txt", fileContent(box.work + "/day2.txt"), 0);
+         },
      .second = {.args = {"day2.txt", "-f"},
                 .script = extracts("day2.txt", "prog.cor", correctionText("PROG.BIN", 6000, 2)) +
-                    standinWrites("prog.cor", "prog.bin", decodedBy(6000))},
+                          standinWrites("prog.cor", "prog.bin", decodedBy(6000))},
      .calls = {"day2.txt|-x|-f", "prog.cor|-f"},
      .shows = {"Korrektur von PROG.Pxx mit PROG.COR", "Geschriebene Files:\n  PROG.Pxx: prog.bin\n"},
      .contents = {{"prog.bin", decodedBy(6000)}}},
@@ -125,9 +131,11 @@ const DailyRun kDailyRuns[] = {
     {.name = "damaged_memory",
      .files = {text("qsl.7pl", kQsl)},
      .first = {.args = {}},
-     .between = [](const Sandbox& box) {
-         for (const std::string& file : memoryFiles(box)) writeFile(file, "zwirbelhut-memory 1\nmail zz\n");
-     },
+     .between =
+         [](const Sandbox& box) {
+             for (const std::string& file : memoryFiles(box))
+                 writeFile(file, "zwirbelhut-memory 1\nmail zz\n");
+         },
      .second = {.args = {}},
      .calls = {},
      .shows = {"Das Gedächtnis dieses Verzeichnisses ist unlesbar, Zwirbelhut beginnt es neu.",
@@ -157,8 +165,10 @@ TEST_P(DailyTest, SecondDayDestroysNothingAndRedoesNothing) {
     ASSERT_FALSE(second.timedOut) << second.out;
     EXPECT_EQ(second.status, 0) << second.out;
     const std::vector<std::string> all = box.decoderCalls();
-    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(callsBefore), all.end()), c.calls) << second.out;
-    for (const std::string& text : c.shows) EXPECT_NE(second.out.find(text), std::string::npos) << text << "\n" << second.out;
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(callsBefore), all.end()), c.calls)
+        << second.out;
+    for (const std::string& text : c.shows)
+        EXPECT_NE(second.out.find(text), std::string::npos) << text << "\n" << second.out;
     for (const auto& [name, bytes] : c.contents) EXPECT_EQ(fileContent(box.work + "/" + name), bytes) << name;
     for (const std::string& name : c.gone) EXPECT_FALSE(fs::exists(box.work + "/" + name)) << name;
     // Nothing of the program's own lies in the mailbox.
@@ -178,7 +188,8 @@ TEST(Memory, NoStateFolderIsSaidOnce) {
     const Result result = runPiped(box, run);
     ASSERT_FALSE(result.timedOut) << result.out;
     EXPECT_EQ(result.status, 0);
-    const std::string said = "Kein Ordner für das Gedächtnis von Zwirbelhut, es arbeitet diesmal ohne Gedächtnis.";
+    const std::string said =
+        "Kein Ordner für das Gedächtnis von Zwirbelhut, es arbeitet diesmal ohne Gedächtnis.";
     const std::size_t at = result.out.find(said);
     EXPECT_NE(at, std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(said, at + 1), std::string::npos) << result.out;

@@ -30,30 +30,63 @@ const std::string kDecoded = "\nDecodieren von LOGBOOK.Pxx\n7plus stand-in: logb
 constexpr int kNoDecoder = 201;
 
 const Lookup kLookups[] = {
-    {.name = "missing", .inWorkDir = Odd::none, .onPath = Odd::none, .standinNext = false, .out = kMissing,
+    {.name = "missing",
+     .inWorkDir = Odd::none,
+     .onPath = Odd::none,
+     .standinNext = false,
+     .out = kMissing,
      .status = kNoDecoder},
-    {.name = "not_executable_on_path", .inWorkDir = Odd::none, .onPath = Odd::notExecutable, .standinNext = false,
-     .out = kMissing, .status = kNoDecoder},
-    {.name = "directory_named_7plus_in_work_dir", .inWorkDir = Odd::directory, .onPath = Odd::none,
-     .standinNext = false, .out = kMissing, .status = kNoDecoder},
-    {.name = "in_work_dir", .inWorkDir = Odd::standin, .onPath = Odd::none, .standinNext = false, .out = kDecoded,
-     .status = 0, .calls = {"logbook.p01"}},
-    {.name = "not_executable_ones_passed_over", .inWorkDir = Odd::notExecutable, .onPath = Odd::notExecutable,
-     .standinNext = true, .out = kDecoded, .status = 0,
+    {.name = "not_executable_on_path",
+     .inWorkDir = Odd::none,
+     .onPath = Odd::notExecutable,
+     .standinNext = false,
+     .out = kMissing,
+     .status = kNoDecoder},
+    {.name = "directory_named_7plus_in_work_dir",
+     .inWorkDir = Odd::directory,
+     .onPath = Odd::none,
+     .standinNext = false,
+     .out = kMissing,
+     .status = kNoDecoder},
+    {.name = "in_work_dir",
+     .inWorkDir = Odd::standin,
+     .onPath = Odd::none,
+     .standinNext = false,
+     .out = kDecoded,
+     .status = 0,
      .calls = {"logbook.p01"}},
-    {.name = "first_executable_on_path_cannot_start", .inWorkDir = Odd::none, .onPath = Odd::notAProgram,
+    {.name = "not_executable_ones_passed_over",
+     .inWorkDir = Odd::notExecutable,
+     .onPath = Odd::notExecutable,
      .standinNext = true,
-     .out = "\nDecodieren von LOGBOOK.Pxx\n\nFehler beim Aufruf von 7PLUS\n", .status = 1},
+     .out = kDecoded,
+     .status = 0,
+     .calls = {"logbook.p01"}},
+    {.name = "first_executable_on_path_cannot_start",
+     .inWorkDir = Odd::none,
+     .onPath = Odd::notAProgram,
+     .standinNext = true,
+     .out = "\nDecodieren von LOGBOOK.Pxx\n\nFehler beim Aufruf von 7PLUS\n",
+     .status = 1},
 };
 
 void place(const Sandbox& box, const std::string& path, Odd odd) {
     const std::string standin = fileContent(std::string(ZWIRB_STANDIN_DIR) + "/7plus");
     switch (odd) {
-        case Odd::none: break;
-        case Odd::standin: box.putExecutable(path, standin, true); break;
-        case Odd::notExecutable: box.putExecutable(path, standin, false); break;
-        case Odd::directory: std::filesystem::create_directory(path); break;
-        case Odd::notAProgram: box.putExecutable(path, "kein Programm\n", true); break;
+        case Odd::none:
+            break;
+        case Odd::standin:
+            box.putExecutable(path, standin, true);
+            break;
+        case Odd::notExecutable:
+            box.putExecutable(path, standin, false);
+            break;
+        case Odd::directory:
+            std::filesystem::create_directory(path);
+            break;
+        case Odd::notAProgram:
+            box.putExecutable(path, "kein Programm\n", true);
+            break;
     }
 }
 

@@ -34,8 +34,8 @@ namespace e2e {
 
 namespace {
 
-constexpr int kRunSeconds = 60;     // a run that takes longer is killed and reported
-constexpr int kKeyWaitMs = 3000;    // longest wait for zwirb to switch its terminal to key mode
+constexpr int kRunSeconds = 60;   // a run that takes longer is killed and reported
+constexpr int kKeyWaitMs = 3000;  // longest wait for zwirb to switch its terminal to key mode
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -169,8 +169,8 @@ int statusOf(int waitStatus) {
 }
 
 int millisLeft(std::chrono::steady_clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<long long>(0, left.count()));
 }
 
@@ -190,9 +190,8 @@ std::string repeat(const std::string& piece, int count) {
 }
 
 std::size_t columns(const std::string& utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // A key typed while the terminal still echoes would show on the screen; so a key is typed only
@@ -250,27 +249,25 @@ std::string partText(const std::string& original, int part, int parts, long size
     const int inThisPart = std::min(lines, allLines - (part - 1) * lines);
     std::string name = baseOf(original) + (parts == 1 ? ".7PL" : printed(".P%02X", part));
     std::string end = parts == 1 ? "(" + name + ")" : printed("(%s/%02X)", name.c_str(), parts);
-    return printed(" go_7+. %03d of %03d %-12s %07ld %04X %03X (7PLUS v2.2) \xb0\xb1\xb2*", part,
-                   parts, original.c_str(), size, inThisPart * 64, lines) +
+    return printed(" go_7+. %03d of %03d %-12s %07ld %04X %03X (7PLUS v2.2) \xb0\xb1\xb2*", part, parts,
+                   original.c_str(), size, inThisPart * 64, lines) +
            "\n" + kCodeLine + "\n" + kCodeLine + "\n stop_7+. " + end + " [" + stamp + "]\n";
 }
 
 std::string correctionText(const std::string& original, long size, int parts) {
     return " go_text. " + baseOf(original) + ".COR\n" +
-           printed("7PLUS correction: %s %ld %03X ", original.c_str(), size,
-                   linesPerPart(size, parts)) +
+           printed("7PLUS correction: %s %ld %03X ", original.c_str(), size, linesPerPart(size, parts)) +
            kStamp + "\n P02:\n L002:\n" + kCodeLine + "\n P00:\nCRC 191B\n stop_text.\n";
 }
 
 std::string errorReportText(const std::string& original, long size, int parts) {
     return " go_text. " + baseOf(original) + ".ERR\n" +
-           printed("7PLUS error report: %s %03X %ld", original.c_str(), linesPerPart(size, parts),
-                   size) +
+           printed("7PLUS error report: %s %03X %ld", original.c_str(), linesPerPart(size, parts), size) +
            "\n02\n002 003 FFF\n" + kStamp + "\n00\nCRC 8EF4\n stop_text.\n";
 }
 
-std::vector<FileSpec> partSet(const std::string& base, const std::string& original, int parts,
-                              long size, int age) {
+std::vector<FileSpec> partSet(const std::string& base, const std::string& original, int parts, long size,
+                              int age) {
     std::vector<FileSpec> files;
     for (int part = 1; part <= parts; ++part) {
         const std::string name = base + (parts == 1 ? ".7pl" : printed(".p%02x", part));
@@ -286,8 +283,7 @@ std::string wholeOriginal(const std::string& text, long size) {
     return out;
 }
 
-std::string standinWrites(const std::string& key, const std::string& dest,
-                          const std::string& content) {
+std::string standinWrites(const std::string& key, const std::string& dest, const std::string& content) {
     std::string line = key + " write " + dest + " ";
     for (char c : content) line += c == '\n' ? std::string("\\n") : std::string(1, c);
     return line + "\n";
@@ -310,17 +306,14 @@ Sandbox::~Sandbox() {
     fs::remove_all(fs::path(work).parent_path(), ec);
 }
 
-void Sandbox::put(const FileSpec& file) const {
-    writeFile(work + "/" + file.name, file.text, file.age);
-}
+void Sandbox::put(const FileSpec& file) const { writeFile(work + "/" + file.name, file.text, file.age); }
 
 void writeFile(const std::string& path, const std::string& content, int age) {
     writeBytes(path, content);
     ageFile(path, age);
 }
 
-void Sandbox::putExecutable(const std::string& path, const std::string& content,
-                            bool runnable) const {
+void Sandbox::putExecutable(const std::string& path, const std::string& content, bool runnable) const {
     writeBytes(path, content);
     chmod(path.c_str(), runnable ? 0755 : 0644);
 }
@@ -433,8 +426,7 @@ Result runPiped(const Sandbox& box, const RunSetup& run) {
     return result;
 }
 
-Result runProgram(const std::string& dir, const std::string& program,
-                  const std::vector<std::string>& args) {
+Result runProgram(const std::string& dir, const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> argStrings = {program};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<std::string> envStrings = {"PATH=" + userPath(), "HOME=" + dir, "TERM=dumb"};
@@ -534,9 +526,8 @@ bool splitBanner(const std::string& out, std::string* rest) {
     *rest = out.substr(end);
     const std::string rule = repeat("═", 44);
     const std::string& title = lines[1];
-    return lines[0] == "╔" + rule + "╗" && lines[2] == "╚" + rule + "╝" &&
-           title.rfind("║", 0) == 0 && title.size() > 6 &&
-           title.compare(title.size() - 3, 3, "║") == 0 && columns(title) == 46 &&
+    return lines[0] == "╔" + rule + "╗" && lines[2] == "╚" + rule + "╝" && title.rfind("║", 0) == 0 &&
+           title.size() > 6 && title.compare(title.size() - 3, 3, "║") == 0 && columns(title) == 46 &&
            title.find("Zwirbelhut") != std::string::npos &&
            title.find(ZWIRB_TEST_VERSION) != std::string::npos;
 }
@@ -575,8 +566,8 @@ std::string report(const std::vector<std::string>& decoded, const std::vector<st
         for (const std::string& name : names) lines += "  " + name + ".Pxx\n";
         return terminal && !names.empty() ? "<H>" + lines + "<L>" : lines;
     };
-    return "\nZwirbelhut-Statistik:\n" + repeat("═", 21) + "\nErfolgreich decodiert:\n" +
-           list(decoded) + "\nNicht decodierbare Files:\n" + list(failed) + "\n";
+    return "\nZwirbelhut-Statistik:\n" + repeat("═", 21) + "\nErfolgreich decodiert:\n" + list(decoded) +
+           "\nNicht decodierbare Files:\n" + list(failed) + "\n";
 }
 
 std::string findings(const std::string& heading, const std::vector<std::string>& lines, bool terminal) {
@@ -615,8 +606,7 @@ std::vector<std::string> shellWords(const Sandbox& box, const RunSetup& run,
 }
 
 // In the child, after fork: nothing but async-signal-safe calls.
-[[noreturn]] void execShell(const std::string& work, std::vector<char*>& argv,
-                            std::vector<char*>& envp) {
+[[noreturn]] void execShell(const std::string& work, std::vector<char*>& argv, std::vector<char*>& envp) {
     signal(SIGPIPE, SIG_DFL);
     if (chdir(work.c_str()) == 0) execve(ZWIRB_JOB_SHELL, argv.data(), envp.data());
     _exit(127);
@@ -641,8 +631,8 @@ void signalZwirb(const Sandbox& box, int sig, bool group) {
 
 }  // namespace
 
-ShellResult runInShell(const Sandbox& box, const RunSetup& run,
-                       const std::vector<std::string>& options, const std::vector<ShellStep>& steps) {
+ShellResult runInShell(const Sandbox& box, const RunSetup& run, const std::vector<std::string>& options,
+                       const std::vector<ShellStep>& steps) {
     ShellLaunch launch(box, run, options);
     winsize size{};
     size.ws_row = 24;
@@ -691,16 +681,14 @@ ShellResult runInShell(const Sandbox& box, const RunSetup& run,
     return out;
 }
 
-Result runPipedInShell(const Sandbox& box, const RunSetup& run,
-                       const std::vector<std::string>& options) {
+Result runPipedInShell(const Sandbox& box, const RunSetup& run, const std::vector<std::string>& options) {
     ShellLaunch launch(box, run, options);
     const std::string in = box.aux + "/stdin", out = box.aux + "/stdout", err = box.aux + "/stderr";
     writeBytes(in, run.input);
     const pid_t shell = fork();
     if (shell == 0) {
         setsid();
-        const int fds[3] = {open(in.c_str(), O_RDONLY),
-                            open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+        const int fds[3] = {open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
                             open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
         for (int fd = 0; fd < 3; ++fd) dup2(fds[fd], fd);
         for (int fd = 3; fd < 1024; ++fd) close(fd);

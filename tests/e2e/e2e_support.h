@@ -38,8 +38,7 @@ std::vector<FileSpec> partSet(const std::string& base, const std::string& origin
 // An original as long as a header line says: the text, repeated to SIZE bytes.
 std::string wholeOriginal(const std::string& text, long size);
 // A stand-in script line by which the call KEY writes CONTENT (any bytes but "\\n") to DEST.
-std::string standinWrites(const std::string& key, const std::string& dest,
-                          const std::string& content);
+std::string standinWrites(const std::string& key, const std::string& dest, const std::string& content);
 
 // Output of a piped run as the expectations write it: a highlighted message (a line end before
 // it, none of the escape codes), the stand-in's own lines, and the announcement of a decode.
@@ -52,7 +51,7 @@ inline std::string decoding(const std::string& base) { return msg("Decodieren vo
 // A temporary root holding work/ (the run's current directory) and aux/ (the stand-in's script
 // and log, and odd decoder files), removed again at the end of the case.
 class Sandbox {
-public:
+  public:
     Sandbox();
     ~Sandbox();
     Sandbox(const Sandbox&) = delete;
@@ -90,9 +89,9 @@ struct KeyStep {
 };
 
 struct Result {
-    std::string out;      // standard output (pipe) or the terminal's output, CR LF as LF
-    std::string err;      // standard error (pipe runs)
-    int status = -1;      // exit status, or 128 + signal number after an end by a signal
+    std::string out;  // standard output (pipe) or the terminal's output, CR LF as LF
+    std::string err;  // standard error (pipe runs)
+    int status = -1;  // exit status, or 128 + signal number after an end by a signal
     bool timedOut = false;
     std::string stepsLeft;  // the first key step whose text never came
 };
@@ -104,8 +103,7 @@ std::string userPath();
 Result runPiped(const Sandbox& box, const RunSetup& run);
 // Runs PROGRAM (a path) with ARGS in the folder DIR, with empty standard input and a bare
 // environment (the user's PATH, HOME=DIR); out holds its standard output and error together.
-Result runProgram(const std::string& dir, const std::string& program,
-                  const std::vector<std::string>& args);
+Result runProgram(const std::string& dir, const std::string& program, const std::vector<std::string>& args);
 Result runOnTerminal(const Sandbox& box, const RunSetup& run, const std::vector<KeyStep>& steps);
 
 // Splits off the first three lines; true when they are the program's framed banner.
@@ -120,7 +118,8 @@ std::string report(const std::vector<std::string>& decoded, const std::vector<st
                    bool terminal = false);
 // A section of the findings after the report: its heading, its lines, a blank line; on a
 // terminal the lines between <H> and <L>.
-std::string findings(const std::string& heading, const std::vector<std::string>& lines, bool terminal = false);
+std::string findings(const std::string& heading, const std::vector<std::string>& lines,
+                     bool terminal = false);
 // The sections most runs show: the file each decode wrote ("LOGBOOK.Pxx: logbook.dat"), the parts
 // of each set that could not be decoded ("LOGBOOK.DAT: 3 von 3 Teilen"), and the count of files
 // "/k" deleted.
@@ -147,16 +146,15 @@ struct ShellStep {
 };
 
 struct ShellResult {
-    Result result;     // out: the terminal's output, CR LF as LF
-    std::string raw;   // the terminal's output as it came
-    termios endMode{}; // the terminal's mode after the run
+    Result result;      // out: the terminal's output, CR LF as LF
+    std::string raw;    // the terminal's output as it came
+    termios endMode{};  // the terminal's mode after the run
 };
 
 // On a pseudo-terminal of 80 x 24, the steps taken in order.
-ShellResult runInShell(const Sandbox& box, const RunSetup& run,
-                       const std::vector<std::string>& options, const std::vector<ShellStep>& steps);
+ShellResult runInShell(const Sandbox& box, const RunSetup& run, const std::vector<std::string>& options,
+                       const std::vector<ShellStep>& steps);
 // Off a terminal: run.input from a file, standard output and error into files.
-Result runPipedInShell(const Sandbox& box, const RunSetup& run,
-                       const std::vector<std::string>& options);
+Result runPipedInShell(const Sandbox& box, const RunSetup& run, const std::vector<std::string>& options);
 
 }  // namespace e2e

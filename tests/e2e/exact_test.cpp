@@ -55,9 +55,9 @@ TEST(DirectoryLock, HeldAgainstARunTheCoderStarts) {
     box.put(part("foo.7pl", "FOO.BIN"));
     const std::string inner = box.aux + "/inner.sh";
     box.putExecutable(inner,
-                      "#!/bin/sh\n[ -e " + box.aux + "/inner.status ] || { " + std::string(ZWIRB_EXE) + " /d > " +
-                          box.aux + "/inner.out 2>&1 < /dev/null; echo $? > " + box.aux + "/inner.status; }\nexec " +
-                          ZWIRB_STANDIN_DIR + "/7plus \"$@\"\n",
+                      "#!/bin/sh\n[ -e " + box.aux + "/inner.status ] || { " + std::string(ZWIRB_EXE) +
+                          " /d > " + box.aux + "/inner.out 2>&1 < /dev/null; echo $? > " + box.aux +
+                          "/inner.status; }\nexec " + ZWIRB_STANDIN_DIR + "/7plus \"$@\"\n",
                       true);
     std::filesystem::create_directory(box.aux + "/bin");
     std::filesystem::copy_file(inner, box.aux + "/bin/7plus");
@@ -148,8 +148,10 @@ TEST(CoderHere, TakenOnlyWhenNoOneElseMayChangeIt) {
         Sandbox box;
         box.put(part("foo.7pl", "FOO.BIN"));
         const std::string here = box.work + "/7plus";
-        box.putExecutable(here, "#!/bin/sh\necho here >> " + box.aux + "/here.log\nexec " +
-                                    ZWIRB_STANDIN_DIR + "/7plus \"$@\"\n", true);
+        box.putExecutable(
+            here,
+            "#!/bin/sh\necho here >> " + box.aux + "/here.log\nexec " + ZWIRB_STANDIN_DIR + "/7plus \"$@\"\n",
+            true);
         chmod(here.c_str(), c.coderMode);
         chmod(box.work.c_str(), c.dirMode);
         expectCoderHere(box, box.work, c.name, c.taken);
@@ -181,8 +183,10 @@ TEST(CoderHere, ALinkIsJudgedByTheFileItReaches) {
         const std::string dir = box.aux + "/coder";
         std::filesystem::create_directory(dir);
         const std::string coder = dir + "/7plus";
-        box.putExecutable(coder, "#!/bin/sh\necho here >> " + box.aux + "/here.log\nexec " +
-                                     ZWIRB_STANDIN_DIR + "/7plus \"$@\"\n", true);
+        box.putExecutable(
+            coder,
+            "#!/bin/sh\necho here >> " + box.aux + "/here.log\nexec " + ZWIRB_STANDIN_DIR + "/7plus \"$@\"\n",
+            true);
         chmod(coder.c_str(), c.coderMode);
         if (c.owner >= 0) {
             ASSERT_EQ(chown(coder.c_str(), static_cast<uid_t>(c.owner), static_cast<gid_t>(c.owner)), 0);

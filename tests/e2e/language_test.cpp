@@ -24,7 +24,8 @@ bool localesTried = false;
 
 struct LocalesCleanup {
     ~LocalesCleanup() {
-        if (!madeLocales.empty() && madeLocales != ZWIRB_TEST_LOCALES) std::filesystem::remove_all(madeLocales);
+        if (!madeLocales.empty() && madeLocales != ZWIRB_TEST_LOCALES)
+            std::filesystem::remove_all(madeLocales);
     }
 } cleanup;
 
@@ -45,8 +46,10 @@ const std::string& localeDir() {
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/zwirb-locales.XXXXXX";
     if (mkdtemp(dir.data()) == nullptr) return madeLocales;
-    const std::string make = "localedef -i en_US -f UTF-8 " + dir + "/en_US.UTF-8 >/dev/null 2>&1 && "
-                             "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+    const std::string make = "localedef -i en_US -f UTF-8 " + dir +
+                             "/en_US.UTF-8 >/dev/null 2>&1 && "
+                             "localedef -i de_DE -f UTF-8 " +
+                             dir + "/de_DE.UTF-8 >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) {
         std::filesystem::remove_all(dir);
         return madeLocales;
@@ -72,7 +75,8 @@ const LanguageRun kLanguageRuns[] = {
     {.name = "lang_posix", .env = {"LANG=POSIX"}, .english = false},
     {.name = "lc_all_c", .env = {"LC_ALL=C", "LANG=en_US.UTF-8"}, .english = false},
     {.name = "lang_german", .env = {"LANG=de_DE.UTF-8"}, .english = false},
-    {.name = "lc_messages_german_over_english_lang", .env = {"LANG=en_US.UTF-8", "LC_MESSAGES=de_DE.UTF-8"},
+    {.name = "lc_messages_german_over_english_lang",
+     .env = {"LANG=en_US.UTF-8", "LC_MESSAGES=de_DE.UTF-8"},
      .english = false},
     {.name = "language_ignored_under_c", .env = {"LANG=C", "LANGUAGE=en"}, .english = false},
     {.name = "english_locale_not_there", .env = {"LANG=en_GB.UTF-8"}, .english = false},
@@ -110,9 +114,11 @@ TEST_P(LanguageTest, GermanBytesOrEnglish) {
         german += "\n" + base + ".Pxx decodieren [J/N/Esc] ?" + decoding(base) + coder(name);
         if (base == "BAR") german += ended(11) + msg("Decodierung von BAR.Pxx nicht erfolgreich.");
     }
-    german += report({"FOO"}, {"BAR"}) + incomplete({"FOO.BIN: 1 von 1 Teilen"}) + filesWritten({"FOO.Pxx: foo.bin"});
+    german += report({"FOO"}, {"BAR"}) + incomplete({"FOO.BIN: 1 von 1 Teilen"}) +
+              filesWritten({"FOO.Pxx: foo.bin"});
     EXPECT_EQ(rest, c.english ? scenario::inEnglish(german, fake::Rules::posix) : german);
-    EXPECT_NE(result.out.find(c.english ? "Zwirbelhut - version" : "Zwirbelhut - Version"), std::string::npos);
+    EXPECT_NE(result.out.find(c.english ? "Zwirbelhut - version" : "Zwirbelhut - Version"),
+              std::string::npos);
     EXPECT_EQ(result.status, 0);
 }
 
@@ -129,20 +135,42 @@ struct AnswerRun {
 void PrintTo(const AnswerRun& c, std::ostream* os) { *os << c.name; }
 
 const AnswerRun kAnswers[] = {
-    {.name = "english_y", .lang = "en_US.UTF-8", .input = "y",
-     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n", .status = 0},
-    {.name = "english_j", .lang = "en_US.UTF-8", .input = "j",
-     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n", .status = 0},
-    {.name = "english_n", .lang = "en_US.UTF-8", .input = "n",
-     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\nOK, FOO.Pxx is left alone.\n", .status = 0},
-    {.name = "english_stop_y", .lang = "en_US.UTF-8", .input = "\x1by",
-     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\n\nStop Zwirbelhut [Y/N]?\a\n\nZwirbelhut stopped.\n", .status = 10},
-    {.name = "english_stop_j", .lang = "en_US.UTF-8", .input = "\x1bJ",
-     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\n\nStop Zwirbelhut [Y/N]?\a\n\nZwirbelhut stopped.\n", .status = 10},
-    {.name = "german_y", .lang = "de_DE.UTF-8", .input = "Y",
-     .out = "\nFOO.Pxx decodieren [J/N/Esc] ?\nDecodieren von FOO.Pxx\n", .status = 0},
-    {.name = "german_stop_y_asks_again", .lang = "de_DE.UTF-8", .input = "\x1byj",
-     .out = "\nFOO.Pxx decodieren [J/N/Esc] ?\n\nZwirbelhut abbrechen [J/N] ?\a\nZwirbelhut abbrechen [J/N] ?\a\n\nZwirbelhut beendet.\n", .status = 10},
+    {.name = "english_y",
+     .lang = "en_US.UTF-8",
+     .input = "y",
+     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n",
+     .status = 0},
+    {.name = "english_j",
+     .lang = "en_US.UTF-8",
+     .input = "j",
+     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n",
+     .status = 0},
+    {.name = "english_n",
+     .lang = "en_US.UTF-8",
+     .input = "n",
+     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\nOK, FOO.Pxx is left alone.\n",
+     .status = 0},
+    {.name = "english_stop_y",
+     .lang = "en_US.UTF-8",
+     .input = "\x1by",
+     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\n\nStop Zwirbelhut [Y/N]?\a\n\nZwirbelhut stopped.\n",
+     .status = 10},
+    {.name = "english_stop_j",
+     .lang = "en_US.UTF-8",
+     .input = "\x1bJ",
+     .out = "\nDecode FOO.Pxx [Y/N/Esc]?\n\nStop Zwirbelhut [Y/N]?\a\n\nZwirbelhut stopped.\n",
+     .status = 10},
+    {.name = "german_y",
+     .lang = "de_DE.UTF-8",
+     .input = "Y",
+     .out = "\nFOO.Pxx decodieren [J/N/Esc] ?\nDecodieren von FOO.Pxx\n",
+     .status = 0},
+    {.name = "german_stop_y_asks_again",
+     .lang = "de_DE.UTF-8",
+     .input = "\x1byj",
+     .out =
+         "\nFOO.Pxx decodieren [J/N/Esc] ?\n\nZwirbelhut abbrechen [J/N] ?\a\nZwirbelhut abbrechen [J/N] ?\a\n\nZwirbelhut beendet.\n",
+     .status = 10},
 };
 
 class AnswerTest : public ::testing::TestWithParam<AnswerRun> {};

@@ -26,8 +26,8 @@ const std::string kTooMany = msg("Zu viele Files mit langem Namen, weitere werde
 // A part of a set as 7PLUS writes it: its header line, then a code line.
 std::string part(int number, int count, const std::string& original) {
     char header[96];
-    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0000100 0000001 (7PLUS v2.2)\n",
-                  number, count, original.c_str());
+    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0000100 0000001 (7PLUS v2.2)\n", number,
+                  count, original.c_str());
     return std::string(header) + "code\n";
 }
 // The same, as a stand-in script writes it (line ends as "\n").
@@ -39,8 +39,8 @@ std::string scriptedPart(int number, int count, const std::string& original) {
 }
 
 using zwirb_test::FileSystem;
-using zwirb_test::TempRoot;
 using zwirb_test::fileSystems;
+using zwirb_test::TempRoot;
 
 // A piece of the expected output that comes where the directory lists its file.
 struct Placed {
@@ -52,21 +52,22 @@ struct NamesRun {
     std::string name;
     std::vector<std::string> args;
     std::vector<FileSpec> files;
-    std::string script;              // stand-in script
-    std::string input = {};          // standard input
-    std::string head = {};           // expected output after the banner, first
+    std::string script;               // stand-in script
+    std::string input = {};           // standard input
+    std::string head = {};            // expected output after the banner, first
     std::vector<Placed> placed = {};  // then these, in the directory's order of their files
-    std::string tail = {};           // then this
-    std::vector<Placed> calls;       // decoder calls ("ARG|ARG"), in the order of their files
-    std::vector<std::string> left;   // files in the directory afterwards
+    std::string tail = {};            // then this
+    std::vector<Placed> calls;        // decoder calls ("ARG|ARG"), in the order of their files
+    std::vector<std::string> left;    // files in the directory afterwards
 };
 
 const std::string kMail = "From DL1XYZ\nSubject: Logbuch\n\n";
-const std::string kExtract = "DL1ABC-Nachricht-0001.txt write LogBook_2024.p01 " + scriptedPart(1, 2, "LOGBOOK.BIN") +
-                             "\nDL1ABC-Nachricht-0001.txt write LogBook_2024.p02 " + scriptedPart(2, 2, "LOGBOOK.BIN") +
-                             "\n" + standinWrites("LogBook_2024.p01", "logbook.bin", wholeOriginal("73\n", 100));
-const std::string kExtracted = coder("DL1ABC-Nachricht-0001.txt -x") + wrote("LogBook_2024.p01") +
-                               wrote("LogBook_2024.p02");
+const std::string kExtract =
+    "DL1ABC-Nachricht-0001.txt write LogBook_2024.p01 " + scriptedPart(1, 2, "LOGBOOK.BIN") +
+    "\nDL1ABC-Nachricht-0001.txt write LogBook_2024.p02 " + scriptedPart(2, 2, "LOGBOOK.BIN") + "\n" +
+    standinWrites("LogBook_2024.p01", "logbook.bin", wholeOriginal("73\n", 100));
+const std::string kExtracted =
+    coder("DL1ABC-Nachricht-0001.txt -x") + wrote("LogBook_2024.p01") + wrote("LogBook_2024.p02");
 
 // Two sets whose names differ only in case, each with header lines.
 const std::vector<FileSpec> kTwinSets = {
@@ -79,63 +80,69 @@ const NamesRun kRuns[] = {
      .args = {"/g", "/k"},
      .files = {text("DL1ABC-Nachricht-0001.txt", kMail), text("Notizen zum Logbuch", "73\n")},
      .script = kExtract,
-     .placed = {{"DL1ABC-Nachricht-0001.txt", msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + kExtracted},
-      {"Notizen zum Logbuch", msg("Extrahieren von 7Plus-Files aus NOTIZE~1") + coder("Notizen zum Logbuch -x")}},
+     .placed = {{"DL1ABC-Nachricht-0001.txt",
+                 msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + kExtracted},
+                {"Notizen zum Logbuch",
+                 msg("Extrahieren von 7Plus-Files aus NOTIZE~1") + coder("Notizen zum Logbuch -x")}},
      .tail = decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") + kCleanUp +
-         report({"LOGBOO~1"}, {}) +
-         filesWritten({"LOGBOO~1.Pxx: logbook.bin"}) + deleted(2),
+             report({"LOGBOO~1"}, {}) + filesWritten({"LOGBOO~1.Pxx: logbook.bin"}) + deleted(2),
      .calls = {{"DL1ABC-Nachricht-0001.txt", "DL1ABC-Nachricht-0001.txt|-x"},
-      {"Notizen zum Logbuch", "Notizen zum Logbuch|-x"},
-      {"~", "LogBook_2024.p01"}},
+               {"Notizen zum Logbuch", "Notizen zum Logbuch|-x"},
+               {"~", "LogBook_2024.p01"}},
      .left = {"DL1ABC-Nachricht-0001.txt", "Notizen zum Logbuch", "logbook.bin"}},
     {.name = "long_name_offered_by_s",
      .args = {"/s"},
      .files = {text("DL1ABC-Nachricht-0001.txt", kMail)},
-     .script = kExtract, .input = "j",
+     .script = kExtract,
+     .input = "j",
      .head = "\nDL1ABC~1.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") +
-         kExtracted + decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") +
-         report({"LOGBOO~1"}, {}) +
-         filesWritten({"LOGBOO~1.Pxx: logbook.bin"}),
+             kExtracted + decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") +
+             report({"LOGBOO~1"}, {}) + filesWritten({"LOGBOO~1.Pxx: logbook.bin"}),
 
      .calls = {{"~", "DL1ABC-Nachricht-0001.txt|-x"}, {"~", "LogBook_2024.p01"}},
      .left = {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
-    {.name = "case_twins_upper_set_decoded_lower_set_failed", .args = {"/k"}, .files = kTwinSets,
+    {.name = "case_twins_upper_set_decoded_lower_set_failed",
+     .args = {"/k"},
+     .files = kTwinSets,
      .script = "log.p01 exit 11\n",
      .placed = {{"LOG.P01", decoding("LOG") + coder("LOG.P01")},
-      {"log.p01", decoding("LOG~1") + coder("log.p01") + ended(11) +
-                      msg("Decodierung von LOG~1.Pxx nicht erfolgreich.")}},
+                {"log.p01", decoding("LOG~1") + coder("log.p01") + ended(11) +
+                                msg("Decodierung von LOG~1.Pxx nicht erfolgreich.")}},
      .tail = kCleanUp + report({"LOG"}, {"LOG~1"}) + incomplete({"LOG.TXT: 2 von 2 Teilen"}) +
-         filesWritten({"LOG.Pxx: log.bin"}) + deleted(3),
+             filesWritten({"LOG.Pxx: log.bin"}) + deleted(3),
      .calls = {{"LOG.P01", "LOG.P01"}, {"log.p01", "log.p01"}},
      .left = {"log.bin", "log.p01", "log.p02"}},
-    {.name = "case_twins_upper_set_failed_lower_set_decoded", .args = {"/k"}, .files = kTwinSets,
+    {.name = "case_twins_upper_set_failed_lower_set_decoded",
+     .args = {"/k"},
+     .files = kTwinSets,
      .script = "LOG.P01 exit 11\n",
      .placed = {{"LOG.P01", decoding("LOG") + coder("LOG.P01") + ended(11) +
-                      msg("Decodierung von LOG.Pxx nicht erfolgreich.")},
-      {"log.p01", decoding("LOG~1") + coder("log.p01")}},
+                                msg("Decodierung von LOG.Pxx nicht erfolgreich.")},
+                {"log.p01", decoding("LOG~1") + coder("log.p01")}},
      .tail = kCleanUp + report({"LOG~1"}, {"LOG"}) + incomplete({"LOG.BIN: 3 von 3 Teilen"}) +
-         filesWritten({"LOG~1.Pxx: log.txt"}) + deleted(2),
+             filesWritten({"LOG~1.Pxx: log.txt"}) + deleted(2),
      .calls = {{"LOG.P01", "LOG.P01"}, {"log.p01", "log.p01"}},
      .left = {"LOG.P01", "LOG.p02", "LOG.p03", "log.txt"}},
-    {.name = "mixed_spellings_of_one_name_two_entries", .args = {"/d"},
+    {.name = "mixed_spellings_of_one_name_two_entries",
+     .args = {"/d"},
      .files = {text("Foo.p01", part(1, 1, "FOO.BIN")), text("fOO.p01", part(1, 1, "FOO2.BIN"))},
      .script = "fOO.p01 exit 11\n",
      .placed = {{"Foo.p01", decoding("FOO") + coder("Foo.p01")},
-      {"fOO.p01", decoding("FOO~1") + coder("fOO.p01") + ended(11) +
-                      msg("Decodierung von FOO~1.Pxx nicht erfolgreich.")}},
+                {"fOO.p01", decoding("FOO~1") + coder("fOO.p01") + ended(11) +
+                                msg("Decodierung von FOO~1.Pxx nicht erfolgreich.")}},
      .tail = report({"FOO"}, {"FOO~1"}) + incomplete({"FOO2.BIN: 1 von 1 Teilen"}) +
-         filesWritten({"FOO.Pxx: foo.bin"}),
+             filesWritten({"FOO.Pxx: foo.bin"}),
      .calls = {{"Foo.p01", "Foo.p01"}, {"fOO.p01", "fOO.p01"}},
      .left = {"Foo.p01", "fOO.p01", "foo.bin"}},
     // The decoder writes a set whose name comes first in byte order: it takes the next number,
     // the name given at the start stays.
-    {.name = "alias_given_at_the_start_holds_when_files_come", .args = {"/g"},
+    {.name = "alias_given_at_the_start_holds_when_files_come",
+     .args = {"/g"},
      .files = {text("DL1ABC-Nachricht-0001.txt", kMail), text("LogBook_2025.p01", part(1, 1, "OLD.BIN"))},
      .script = "DL1ABC-Nachricht-0001.txt write LogBook_2023.p01 " + scriptedPart(1, 1, "NEW.BIN") + "\n",
      .head = msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + coder("DL1ABC-Nachricht-0001.txt -x") +
-         wrote("LogBook_2023.p01") + decoding("LOGBOO~2") + coder("LogBook_2023.p01") +
-         report({"LOGBOO~2"}, {}) +
-         filesWritten({"LOGBOO~2.Pxx: new.bin"}),
+             wrote("LogBook_2023.p01") + decoding("LOGBOO~2") + coder("LogBook_2023.p01") +
+             report({"LOGBOO~2"}, {}) + filesWritten({"LOGBOO~2.Pxx: new.bin"}),
 
      .calls = {{"~", "DL1ABC-Nachricht-0001.txt|-x"}, {"~", "LogBook_2023.p01"}},
      .left = {"DL1ABC-Nachricht-0001.txt", "LogBook_2023.p01", "LogBook_2025.p01", "new.bin"}},
@@ -230,10 +237,12 @@ std::vector<std::string> sortedLines(const std::string& text) {
 // the same names made in another order.
 TEST(Aliases, SameOnEveryRunOverTheSameDirectory) {
     const std::vector<std::string> names = {"LogBook_2025.p01", "LogBook_2024.p01", "LogBook_2024.p02",
-                                            "Logbuch-Mai.7pl", "log.p01", "LOG.P01"};
-    const std::map<std::string, std::string> aliases = {
-        {"LogBook_2024.p01", "LOGBOO~1"}, {"LogBook_2025.p01", "LOGBOO~2"}, {"Logbuch-Mai.7pl", "LOGBUC~1"},
-        {"LOG.P01", "LOG"}, {"log.p01", "LOG~1"}};
+                                            "Logbuch-Mai.7pl",  "log.p01",          "LOG.P01"};
+    const std::map<std::string, std::string> aliases = {{"LogBook_2024.p01", "LOGBOO~1"},
+                                                        {"LogBook_2025.p01", "LOGBOO~2"},
+                                                        {"Logbuch-Mai.7pl", "LOGBUC~1"},
+                                                        {"LOG.P01", "LOG"},
+                                                        {"log.p01", "LOG~1"}};
     for (const FileSystem& fs : fileSystems) {
         if (!std::filesystem::is_directory(fs.root)) continue;
         TempRoot root(fs.root);
@@ -255,7 +264,8 @@ TEST(Aliases, SameOnEveryRunOverTheSameDirectory) {
             EXPECT_EQ(outputs[0], outputs[1]) << fs.what << (reversed ? " reversed" : "");
             for (const auto& [real, alias] : aliases) {
                 EXPECT_NE(outputs[0].find(decoding(alias) + coder(real)), std::string::npos)
-                    << fs.what << ": " << real << " as " << alias << "\n" << outputs[0];
+                    << fs.what << ": " << real << " as " << alias << "\n"
+                    << outputs[0];
             }
             if (reversed) {
                 // The listing order differs; the names in the report do not.
@@ -292,7 +302,8 @@ TEST(Aliases, PastTheBound) {
         ASSERT_FALSE(full.timedOut) << fs.what;
         std::string rest;
         EXPECT_TRUE(splitBanner(full.out, &rest)) << full.out;
-        EXPECT_EQ(rest, decoding("LOG") + coder("LOG.P01") + report({"LOG"}, {}) + filesWritten({"LOG.Pxx: log.bin"}))
+        EXPECT_EQ(rest, decoding("LOG") + coder("LOG.P01") + report({"LOG"}, {}) +
+                            filesWritten({"LOG.Pxx: log.bin"}))
             << fs.what;
 
         // The operator takes the original away; its set, unstamped, is decoded again.
@@ -311,9 +322,9 @@ TEST(Aliases, PastTheBound) {
         EXPECT_TRUE(original != left.end()) << fs.what;
         if (original != left.end()) left.erase(original);
         EXPECT_EQ(left.size(), 65537u) << fs.what;
-        EXPECT_TRUE(std::all_of(left.begin(), left.end(),
-                                [](const std::string& n) { return n.rfind("Langer-Name-", 0) == 0; }))
-            << fs.what;
+        EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](const std::string& n) {
+            return n.rfind("Langer-Name-", 0) == 0;
+        })) << fs.what;
     }
 }
 

@@ -80,7 +80,9 @@ Mailbox generate(unsigned seed) {
                 box.made[lowered(original)] = kDecodedText;
             }
             // A stray part of another upload of the same name.
-            if (pick(2) == 0) box.files.push_back(text(base + partExt(parts + 1), partText(original, parts + 1, parts + 1)));
+            if (pick(2) == 0)
+                box.files.push_back(
+                    text(base + partExt(parts + 1), partText(original, parts + 1, parts + 1)));
         } else if (kind == 2) {
             const std::string base = "one" + tag;
             box.files.push_back(text(base + ".7pl", partText("ONE" + tag + ".TXT", 1, 1)));
@@ -88,7 +90,8 @@ Mailbox generate(unsigned seed) {
             box.made["one" + tag + ".txt"] = kDecodedText;
         } else if (kind == 3) {
             // A mail that quotes a part, and one with a correction header line.
-            box.files.push_back(text("mail" + tag + ".txt", "From DL1XYZ\n\n" + partText("SET" + tag + ".BIN", 1, 2)));
+            box.files.push_back(
+                text("mail" + tag + ".txt", "From DL1XYZ\n\n" + partText("SET" + tag + ".BIN", 1, 2)));
             box.files.push_back(text("note" + tag + ".txt", correctionText("SET" + tag + ".BIN")));
         } else if (kind == 4) {
             // Near misses of a decoded single-part file's extension.
@@ -200,7 +203,8 @@ std::string firstRun(const Sandbox& box, const Mailbox& mailbox, const RunSetup&
         if (!gone && sources.count(name) != 0) broken += "source of a decode left: " + name + "\n";
     }
     for (const auto& [name, content] : mailbox.made) {
-        if (fileContent(box.work + "/" + name) != content) broken += "decoded original missing or changed: " + name + "\n";
+        if (fileContent(box.work + "/" + name) != content)
+            broken += "decoded original missing or changed: " + name + "\n";
     }
     return broken.empty() ? "" : broken + result.out;
 }
@@ -211,7 +215,8 @@ std::string firstRun(const Sandbox& box, const Mailbox& mailbox, const RunSetup&
 std::string secondRun(const Sandbox& box, const Mailbox& mailbox, const RunSetup& run, unsigned seed) {
     std::mt19937 rng(seed * 7919u + 1u);
     for (const auto& [name, content] : mailbox.made) {
-        if (rng() % 2 == 0 && fs::exists(box.work + "/" + name)) writeFile(box.work + "/" + name, content + "edited\n");
+        if (rng() % 2 == 0 && fs::exists(box.work + "/" + name))
+            writeFile(box.work + "/" + name, content + "edited\n");
     }
     for (const FileSpec& f : mailbox.files) {
         if (mailbox.sources.count(f.name) != 0 && !fs::exists(box.work + "/" + f.name) && rng() % 2 == 0) {
@@ -226,7 +231,8 @@ std::string secondRun(const Sandbox& box, const Mailbox& mailbox, const RunSetup
     const std::map<std::string, std::string> after = contentsOf(box);
     for (const auto& [name, content] : before) {
         const auto now = after.find(name);
-        if (now == after.end() && mailbox.sources.count(name) == 0) broken += "second run deleted: " + name + "\n";
+        if (now == after.end() && mailbox.sources.count(name) == 0)
+            broken += "second run deleted: " + name + "\n";
         if (now != after.end() && now->second != content) broken += "second run changed: " + name + "\n";
     }
     return broken.empty() ? "" : broken + result.out;

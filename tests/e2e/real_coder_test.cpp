@@ -53,16 +53,16 @@ struct Step {
     std::vector<std::string> names = {};
     std::string mail = {};
     std::vector<std::string> args = {};
-    std::vector<std::string> said = {};       // zwirb's messages, in this order
-    std::vector<std::string> saidAlso = {};   // further messages, in any order
-    std::vector<std::string> unsaid = {};     // messages that must not appear
-    std::vector<std::string> decoded = {};    // the closing report's lists, in any order
+    std::vector<std::string> said = {};      // zwirb's messages, in this order
+    std::vector<std::string> saidAlso = {};  // further messages, in any order
+    std::vector<std::string> unsaid = {};    // messages that must not appear
+    std::vector<std::string> decoded = {};   // the closing report's lists, in any order
     std::vector<std::string> failed = {};
     int status = 0;
-    std::vector<std::string> left = {};       // the mailbox afterwards
-    std::vector<std::string> same = {};       // sender's files the mailbox holds alike by name
-    int age = kOld;                           // of delivered files; 0: written just before the run
-    bool reported = true;                     // the run ends with the closing report
+    std::vector<std::string> left = {};  // the mailbox afterwards
+    std::vector<std::string> same = {};  // sender's files the mailbox holds alike by name
+    int age = kOld;                      // of delivered files; 0: written just before the run
+    bool reported = true;                // the run ends with the closing report
 };
 
 Step deliver(std::vector<std::string> names) { return {Act::deliver, std::move(names)}; }
@@ -83,9 +83,7 @@ void PrintTo(const RealRun& c, std::ostream* os) { *os << c.name; }
 
 const std::string kDeleting = "Erfolgreich decodierte Quellfiles werden gelöscht.";
 std::string decoding(const std::string& base) { return "Decodieren von " + base + ".Pxx"; }
-std::string extracting(const std::string& source) {
-    return "Extrahieren von 7Plus-Files aus " + source;
-}
+std::string extracting(const std::string& source) { return "Extrahieren von 7Plus-Files aus " + source; }
 
 const Original kRand = {"rand.bin", Kind::random, 30000, {"-sp", "3"}};
 const Original kSmall = {"small.bin", Kind::random, 3000, {}};
@@ -105,212 +103,224 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
 const RealRun kRealRuns[] = {
     {.name = "directory_of_parts",
      .originals = {kRand, kSmall, kBig, kNotes, kQso},
-     .steps = {deliver(kRandParts + kBigParts + kNotesParts + std::vector<std::string>{"small.7pl", "qso.7pl"}),
-      {.act = Act::zwirb,
-       .saidAlso = {decoding("RAND"), decoding("SMALL"), decoding("BIG"), decoding("NOTES"),
-                    decoding("QSO")},
-       .decoded = {"RAND", "SMALL", "BIG", "NOTES", "QSO"},
-       .left = kRandParts + kBigParts + kNotesParts +
-               std::vector<std::string>{"small.7pl", "qso.7pl", "rand.bin", "small.bin", "big.bin",
-                                        "notes.txt", "qso.txt"},
-       .same = {"rand.bin", "small.bin", "big.bin", "notes.txt", "qso.txt"}}}},
+     .steps = {deliver(kRandParts + kBigParts + kNotesParts +
+                       std::vector<std::string>{"small.7pl", "qso.7pl"}),
+               {.act = Act::zwirb,
+                .saidAlso = {decoding("RAND"), decoding("SMALL"), decoding("BIG"), decoding("NOTES"),
+                             decoding("QSO")},
+                .decoded = {"RAND", "SMALL", "BIG", "NOTES", "QSO"},
+                .left = kRandParts + kBigParts + kNotesParts +
+                        std::vector<std::string>{"small.7pl", "qso.7pl", "rand.bin", "small.bin", "big.bin",
+                                                 "notes.txt", "qso.txt"},
+                .same = {"rand.bin", "small.bin", "big.bin", "notes.txt", "qso.txt"}}}},
 
     // The coder names the parts by the first eight characters, the decoded file gets the whole name.
     {.name = "long_and_mixed_case_original_names",
      .originals = {{"LogBook_2024.Data", Kind::random, 20000, {"-sp", "2"}},
-      {"QSL-Karte DL1ABC.txt", Kind::text, 2000, {}},
-      {"Mixed.Case.Name.bin", Kind::random, 9000, {"-sp", "2"}}},
+                   {"QSL-Karte DL1ABC.txt", Kind::text, 2000, {}},
+                   {"Mixed.Case.Name.bin", Kind::random, 9000, {"-sp", "2"}}},
      .steps = {deliver({"logbook_.p01", "logbook_.p02", "qsl-kart.7pl", "mixed_ca.p01", "mixed_ca.p02"}),
-      {.act = Act::zwirb,
-       .decoded = {"LOGBOOK_", "QSL-KART", "MIXED_CA"},
-       .left = {"logbook_.p01", "logbook_.p02", "qsl-kart.7pl", "mixed_ca.p01", "mixed_ca.p02",
-                "LogBook_2024.Data", "QSL-Karte DL1ABC.txt", "Mixed.Case.Name.bin"},
-       .same = {"LogBook_2024.Data", "QSL-Karte DL1ABC.txt", "Mixed.Case.Name.bin"}}}},
+               {.act = Act::zwirb,
+                .decoded = {"LOGBOOK_", "QSL-KART", "MIXED_CA"},
+                .left = {"logbook_.p01", "logbook_.p02", "qsl-kart.7pl", "mixed_ca.p01", "mixed_ca.p02",
+                         "LogBook_2024.Data", "QSL-Karte DL1ABC.txt", "Mixed.Case.Name.bin"},
+                .same = {"LogBook_2024.Data", "QSL-Karte DL1ABC.txt", "Mixed.Case.Name.bin"}}}},
 
     // Parts saved by a mail program under long names: each set is listed under an alias of its
     // own, numbered in the order of the real names, and the coder gets the real name. (The two
     // originals are encoded in folders of their own, as the coder names both sets logbook_.)
     {.name = "parts_saved_under_long_names",
      .originals = {{"LogBook_2024.Data", Kind::random, 20000, {"-sp", "2"}},
-      {"b/LogBook_2025.Data", Kind::text, 9000, {"-sp", "2"}}},
+                   {"b/LogBook_2025.Data", Kind::text, 9000, {"-sp", "2"}}},
      .steps = {deliver({"logbook_.p01 as LogBook_2024.p01", "logbook_.p02 as LogBook_2024.p02",
-               "b/logbook_.p01 as LogBook_2025.p01", "b/logbook_.p02 as LogBook_2025.p02"}),
-      {.act = Act::zwirb,
-       .saidAlso = {decoding("LOGBOO~1"), decoding("LOGBOO~2")},
-       .decoded = {"LOGBOO~1", "LOGBOO~2"},
-       .left = {"LogBook_2024.p01", "LogBook_2024.p02", "LogBook_2025.p01", "LogBook_2025.p02",
-                "LogBook_2024.Data", "LogBook_2025.Data"},
-       .same = {"LogBook_2024.Data", "b/LogBook_2025.Data"}}}},
+                        "b/logbook_.p01 as LogBook_2025.p01", "b/logbook_.p02 as LogBook_2025.p02"}),
+               {.act = Act::zwirb,
+                .saidAlso = {decoding("LOGBOO~1"), decoding("LOGBOO~2")},
+                .decoded = {"LOGBOO~1", "LOGBOO~2"},
+                .left = {"LogBook_2024.p01", "LogBook_2024.p02", "LogBook_2025.p01", "LogBook_2025.p02",
+                         "LogBook_2024.Data", "LogBook_2025.Data"},
+                .same = {"LogBook_2024.Data", "b/LogBook_2025.Data"}}}},
     // Two sets whose names differ only in case are two sets: the exact upper-case spelling keeps
     // its name, the other gets an alias; each decoded once and each deleted by /k only as the
     // source of its own decode (the second set misses a part and stays).
     {.name = "k_with_sets_whose_names_differ_only_in_case",
-     .originals = {{"a.bin", Kind::random, 30000, {"-sp", "3"}}, {"b.bin", Kind::text, 9000, {"-sp", "2"}},
-      {"c/c.bin", Kind::random, 9000, {"-sp", "2"}}},
+     .originals = {{"a.bin", Kind::random, 30000, {"-sp", "3"}},
+                   {"b.bin", Kind::text, 9000, {"-sp", "2"}},
+                   {"c/c.bin", Kind::random, 9000, {"-sp", "2"}}},
      .steps = {deliver({"a.p01 as LOG.P01", "a.p02 as LOG.p02", "a.p03 as LOG.p03", "b.p01 as log.p01",
-               "c/c.p01 as Foo.p01", "c/c.p02 as Foo.p02"}),
-      {.act = Act::zwirb,
-       .args = {"/k"},
-       .saidAlso = {decoding("LOG"), decoding("LOG~1"), decoding("FOO"),
-                    "Fehler beim Decodieren von LOG~1.Pxx"},
-       .decoded = {"LOG", "FOO"},
-       .failed = {"LOG~1"},
-       .left = {"log.p01", "a.bin", "c.bin"},
-       .same = {"a.bin", "c/c.bin"}}}},
+                        "c/c.p01 as Foo.p01", "c/c.p02 as Foo.p02"}),
+               {.act = Act::zwirb,
+                .args = {"/k"},
+                .saidAlso = {decoding("LOG"), decoding("LOG~1"), decoding("FOO"),
+                             "Fehler beim Decodieren von LOG~1.Pxx"},
+                .decoded = {"LOG", "FOO"},
+                .failed = {"LOG~1"},
+                .left = {"log.p01", "a.bin", "c.bin"},
+                .same = {"a.bin", "c/c.bin"}}}},
     {.name = "named_mail_with_crlf_and_bbs_headers",
      .originals = {kRand},
      .steps = {mail("mail.txt", kRandParts),
-      {.act = Act::zwirb,
-       .args = {"mail.txt"},
-       .said = {extracting("mail.txt"), decoding("RAND")},
-       .decoded = {"RAND"},
-       .left = kRandParts + std::vector<std::string>{"mail.txt", "rand.bin"},
-       .same = {"rand.bin"}}}},
+               {.act = Act::zwirb,
+                .args = {"mail.txt"},
+                .said = {extracting("mail.txt"), decoding("RAND")},
+                .decoded = {"RAND"},
+                .left = kRandParts + std::vector<std::string>{"mail.txt", "rand.bin"},
+                .same = {"rand.bin"}}}},
 
     {.name = "several_sets_in_one_mail_with_a_long_name",
      .originals = {kRand, kNotes, kQso},
-     .steps = {mail("DL1ABC-Nachricht-0001.txt", kRandParts + kNotesParts + std::vector<std::string>{"qso.7pl"}),
-      {.act = Act::zwirb,
-       .args = {"DL1ABC-Nachricht-0001.txt"},
-       .said = {extracting("DL1ABC-Nachricht-0001.txt")},
-       .saidAlso = {decoding("RAND"), decoding("NOTES"), decoding("QSO")},
-       .decoded = {"RAND", "NOTES", "QSO"},
-       .left = kRandParts + kNotesParts +
-               std::vector<std::string>{"qso.7pl", "DL1ABC-Nachricht-0001.txt", "rand.bin",
-                                        "notes.txt", "qso.txt"},
-       .same = {"rand.bin", "notes.txt", "qso.txt"}}}},
+     .steps = {mail("DL1ABC-Nachricht-0001.txt",
+                    kRandParts + kNotesParts + std::vector<std::string>{"qso.7pl"}),
+               {.act = Act::zwirb,
+                .args = {"DL1ABC-Nachricht-0001.txt"},
+                .said = {extracting("DL1ABC-Nachricht-0001.txt")},
+                .saidAlso = {decoding("RAND"), decoding("NOTES"), decoding("QSO")},
+                .decoded = {"RAND", "NOTES", "QSO"},
+                .left = kRandParts + kNotesParts +
+                        std::vector<std::string>{"qso.7pl", "DL1ABC-Nachricht-0001.txt", "rand.bin",
+                                                 "notes.txt", "qso.txt"},
+                .same = {"rand.bin", "notes.txt", "qso.txt"}}}},
 
     // One set spread over two mails; an older set beside them is not one that /g extracted.
     {.name = "g_over_several_mails",
      .originals = {kRand, kNotes, kQso, {"old.bin", Kind::random, 5000, {"-sp", "2"}}},
-     .steps = {mail("mail1.txt", {"rand.p01", "rand.p02"}), mail("mail2.txt", {"rand.p03", "qso.7pl"}),
-      mail("mail3.txt", kNotesParts), deliver({"old.p01", "old.p02"}),
-      {.act = Act::zwirb,
-       .args = {"/g"},
-       .saidAlso = {extracting("MAIL1.TXT"), extracting("MAIL2.TXT"), extracting("MAIL3.TXT")},
-       .decoded = {"RAND", "NOTES", "QSO"},
-       .left = kRandParts + kNotesParts +
-               std::vector<std::string>{"qso.7pl", "old.p01", "old.p02", "mail1.txt", "mail2.txt",
-                                        "mail3.txt", "rand.bin", "notes.txt", "qso.txt"},
-       .same = {"rand.bin", "notes.txt", "qso.txt"}}}},
+     .steps = {mail("mail1.txt", {"rand.p01", "rand.p02"}),
+               mail("mail2.txt", {"rand.p03", "qso.7pl"}),
+               mail("mail3.txt", kNotesParts),
+               deliver({"old.p01", "old.p02"}),
+               {.act = Act::zwirb,
+                .args = {"/g"},
+                .saidAlso = {extracting("MAIL1.TXT"), extracting("MAIL2.TXT"), extracting("MAIL3.TXT")},
+                .decoded = {"RAND", "NOTES", "QSO"},
+                .left = kRandParts + kNotesParts +
+                        std::vector<std::string>{"qso.7pl", "old.p01", "old.p02", "mail1.txt", "mail2.txt",
+                                                 "mail3.txt", "rand.bin", "notes.txt", "qso.txt"},
+                .same = {"rand.bin", "notes.txt", "qso.txt"}}}},
 
     // A mail saved just before the run (a few clock ticks) is offered as any older one.
     {.name = "g_offers_a_mail_saved_just_before_the_run",
      .originals = {kRand},
      .steps = {{.act = Act::mail, .names = kRandParts, .mail = "mail.txt", .age = 0},
-      {.act = Act::zwirb,
-       .args = {"/g"},
-       .said = {extracting("MAIL.TXT"), decoding("RAND")},
-       .decoded = {"RAND"},
-       .left = kRandParts + std::vector<std::string>{"mail.txt", "rand.bin"},
-       .same = {"rand.bin"}}}},
+               {.act = Act::zwirb,
+                .args = {"/g"},
+                .said = {extracting("MAIL.TXT"), decoding("RAND")},
+                .decoded = {"RAND"},
+                .left = kRandParts + std::vector<std::string>{"mail.txt", "rand.bin"},
+                .same = {"rand.bin"}}}},
     // Long-named mails are offered to /g as every other mail.
     {.name = "g_offers_long_named_mails",
      .originals = {kRand, kQso},
-     .steps = {mail("DL1ABC-Nachricht-0001.txt", kRandParts), mail("Antwort von DL9XYZ.txt", {"qso.7pl"}),
-      {.act = Act::zwirb,
-       .args = {"/g"},
-       .saidAlso = {extracting("DL1ABC~1.TXT"), extracting("ANTWOR~1.TXT")},
-       .decoded = {"RAND", "QSO"},
-       .left = kRandParts + std::vector<std::string>{"qso.7pl", "DL1ABC-Nachricht-0001.txt",
-                                                     "Antwort von DL9XYZ.txt", "rand.bin", "qso.txt"},
-       .same = {"rand.bin", "qso.txt"}}}},
+     .steps = {mail("DL1ABC-Nachricht-0001.txt", kRandParts),
+               mail("Antwort von DL9XYZ.txt", {"qso.7pl"}),
+               {.act = Act::zwirb,
+                .args = {"/g"},
+                .saidAlso = {extracting("DL1ABC~1.TXT"), extracting("ANTWOR~1.TXT")},
+                .decoded = {"RAND", "QSO"},
+                .left =
+                    kRandParts + std::vector<std::string>{"qso.7pl", "DL1ABC-Nachricht-0001.txt",
+                                                          "Antwort von DL9XYZ.txt", "rand.bin", "qso.txt"},
+                .same = {"rand.bin", "qso.txt"}}}},
 
     // /k: the sources of the decodes go; a failed set, the mail and the decoded files stay.
     {.name = "k_deletes_the_sources_of_the_decodes",
      .originals = {kRand, kQso, kNotes},
      .steps = {deliver(kRandParts + std::vector<std::string>{"qso.7pl", "notes.p01", "notes.p02"}),
-      {.act = Act::zwirb,
-       .args = {"/k"},
-       .said = {kDeleting},
-       .saidAlso = {"Fehler beim Decodieren von NOTES.Pxx"},
-       .decoded = {"RAND", "QSO"},
-       .failed = {"NOTES"},
-       .left = {"notes.p01", "notes.p02", "rand.bin", "qso.txt"},
-       .same = {"rand.bin", "qso.txt"}}}},
+               {.act = Act::zwirb,
+                .args = {"/k"},
+                .said = {kDeleting},
+                .saidAlso = {"Fehler beim Decodieren von NOTES.Pxx"},
+                .decoded = {"RAND", "QSO"},
+                .failed = {"NOTES"},
+                .left = {"notes.p01", "notes.p02", "rand.bin", "qso.txt"},
+                .same = {"rand.bin", "qso.txt"}}}},
     {.name = "k_after_extraction_keeps_the_mail",
      .originals = {kRand, kQso},
      .steps = {mail("mail.txt", kRandParts + std::vector<std::string>{"qso.7pl"}),
-      {.act = Act::zwirb,
-       .args = {"mail.txt", "/k"},
-       .said = {extracting("mail.txt"), kDeleting},
-       .decoded = {"RAND", "QSO"},
-       .left = {"mail.txt", "rand.bin", "qso.txt"},
-       .same = {"rand.bin", "qso.txt"}}}},
+               {.act = Act::zwirb,
+                .args = {"mail.txt", "/k"},
+                .said = {extracting("mail.txt"), kDeleting},
+                .decoded = {"RAND", "QSO"},
+                .left = {"mail.txt", "rand.bin", "qso.txt"},
+                .same = {"rand.bin", "qso.txt"}}}},
     // A decoded file that quotes a part (header line and all) is no source of its own decode.
     {.name = "k_keeps_a_decoded_mail_that_quotes_a_part",
      .originals = {{"log.pkt", Kind::quotingPart, 9000, {"-sp", "2"}}},
      .steps = {deliver({"log.p01", "log.p02"}),
-      {.act = Act::zwirb,
-       .args = {"/k"},
-       .said = {decoding("LOG"), kDeleting},
-       .decoded = {"LOG"},
-       .left = {"log.pkt"},
-       .same = {"log.pkt"}}}},
+               {.act = Act::zwirb,
+                .args = {"/k"},
+                .said = {decoding("LOG"), kDeleting},
+                .decoded = {"LOG"},
+                .left = {"log.pkt"},
+                .same = {"log.pkt"}}}},
     // A failed single-part file keeps its file although a set of the same base name decoded.
     {.name = "k_keeps_a_failed_file_beside_a_decoded_set_of_its_base_name",
      .originals = {{"prog.bin", Kind::random, 9000, {"-sp", "2"}}, {"prog.txt", Kind::text, 2000, {}}},
-     .steps = {deliver({"prog.p01", "prog.p02"}), stripped({"prog.7pl"}),
-      {.act = Act::zwirb,
-       .args = {"/k"},
-       .saidAlso = {"Bit 8 fehlt - PROG.Pxx nicht decodierbar."},
-       .decoded = {"PROG"},
-       .failed = {"PROG"},
-       .left = {"prog.7pl", "prog.bin"},
-       .same = {"prog.bin"}}}},
+     .steps = {deliver({"prog.p01", "prog.p02"}),
+               stripped({"prog.7pl"}),
+               {.act = Act::zwirb,
+                .args = {"/k"},
+                .saidAlso = {"Bit 8 fehlt - PROG.Pxx nicht decodierbar."},
+                .decoded = {"PROG"},
+                .failed = {"PROG"},
+                .left = {"prog.7pl", "prog.bin"},
+                .same = {"prog.bin"}}}},
     // A name that begins with "-" reaches the coder as a file, not as an option.
     {.name = "k_with_a_set_whose_name_begins_with_a_dash",
      .originals = {{"-k.bin", Kind::random, 9000, {"-sp", "2"}}},
      .steps = {deliver({"-k.p01", "-k.p02"}),
-      {.act = Act::zwirb,
-       .args = {"/k"},
-       .said = {decoding("-K"), kDeleting},
-       .decoded = {"-K"},
-       .left = {"-k.bin"},
-       .same = {"-k.bin"}}}},
+               {.act = Act::zwirb,
+                .args = {"/k"},
+                .said = {decoding("-K"), kDeleting},
+                .decoded = {"-K"},
+                .left = {"-k.bin"},
+                .same = {"-k.bin"}}}},
 
     // The damaged transfer: a garbled line and a lost part. The coder decodes nothing while a
     // part is missing; with it, it leaves its error report, from which the sender's coder makes
     // the correction file; with that, zwirb -f corrects and decodes.
     {.name = "damaged_transfer_lost_part_then_correction",
      .originals = {{"foo.bin", Kind::random, 30000, {"-sp", "3"}}},
-     .steps = {deliver({"foo.p01"}), garbled({"foo.p02"}),
-      {.act = Act::zwirb,
-       .said = {decoding("FOO"), "Fehler beim Decodieren von FOO.Pxx"},
-       .failed = {"FOO"},
-       .left = {"foo.p01", "foo.p02"}},
-      deliver({"foo.p03"}),
-      {.act = Act::zwirb,
-       .said = {decoding("FOO"), "Decodierung von FOO.Pxx nicht erfolgreich."},
-       .failed = {"FOO"},
-       .left = {"foo.7ix", "foo.7mf", "foo.err", "foo.p01", "foo.p02", "foo.p03"}},
-      atSender("foo.err"), deliver({"foo.cor"}),
-      {.act = Act::zwirb,
-       .args = {"-f"},
-       // The correction writes the decoded file: the set counts as decoded by it, once.
-       .said = {"Korrektur von FOO.Pxx mit FOO.COR"},
-       .unsaid = {decoding("FOO")},
-       .decoded = {"FOO"},
-       .left = {"foo.bin", "foo.cor", "foo.err", "foo.p01", "foo.p02", "foo.p03"},
-       .same = {"foo.bin"}}}},
+     .steps = {deliver({"foo.p01"}),
+               garbled({"foo.p02"}),
+               {.act = Act::zwirb,
+                .said = {decoding("FOO"), "Fehler beim Decodieren von FOO.Pxx"},
+                .failed = {"FOO"},
+                .left = {"foo.p01", "foo.p02"}},
+               deliver({"foo.p03"}),
+               {.act = Act::zwirb,
+                .said = {decoding("FOO"), "Decodierung von FOO.Pxx nicht erfolgreich."},
+                .failed = {"FOO"},
+                .left = {"foo.7ix", "foo.7mf", "foo.err", "foo.p01", "foo.p02", "foo.p03"}},
+               atSender("foo.err"),
+               deliver({"foo.cor"}),
+               {.act = Act::zwirb,
+                .args = {"-f"},
+                // The correction writes the decoded file: the set counts as decoded by it, once.
+                .said = {"Korrektur von FOO.Pxx mit FOO.COR"},
+                .unsaid = {decoding("FOO")},
+                .decoded = {"FOO"},
+                .left = {"foo.bin", "foo.cor", "foo.err", "foo.p01", "foo.p02", "foo.p03"},
+                .same = {"foo.bin"}}}},
     // The same with the coder's -sysop, which reports the lost part too: the correction file and
     // the lost part come together, and /k leaves the error report and the decoded file.
     {.name = "damaged_transfer_reported_over_the_lost_part",
      .originals = {{"foo.bin", Kind::random, 20000, {"-sb", "8000"}}},
-     .steps = {deliver({"foo.p01"}), garbled({"foo.p02"}),
-      {.act = Act::zwirb,
-       .args = {"-sysop"},
-       .said = {decoding("FOO"), "Decodierung von FOO.Pxx nicht erfolgreich."},
-       .failed = {"FOO"},
-       .left = {"foo.7ix", "foo.7mf", "foo.err", "foo.p01", "foo.p02"}},
-      atSender("foo.err"), deliver({"foo.cor", "foo.p03"}),
-      {.act = Act::zwirb,
-       .args = {"-f", "/k"},
-       .said = {"Korrektur von FOO.Pxx mit FOO.COR", kDeleting},
-       .unsaid = {decoding("FOO")},
-       .decoded = {"FOO"},
-       .left = {"foo.bin", "foo.err"},
-       .same = {"foo.bin"}}}},
+     .steps = {deliver({"foo.p01"}),
+               garbled({"foo.p02"}),
+               {.act = Act::zwirb,
+                .args = {"-sysop"},
+                .said = {decoding("FOO"), "Decodierung von FOO.Pxx nicht erfolgreich."},
+                .failed = {"FOO"},
+                .left = {"foo.7ix", "foo.7mf", "foo.err", "foo.p01", "foo.p02"}},
+               atSender("foo.err"),
+               deliver({"foo.cor", "foo.p03"}),
+               {.act = Act::zwirb,
+                .args = {"-f", "/k"},
+                .said = {"Korrektur von FOO.Pxx mit FOO.COR", kDeleting},
+                .unsaid = {decoding("FOO")},
+                .decoded = {"FOO"},
+                .left = {"foo.bin", "foo.err"},
+                .same = {"foo.bin"}}}},
 
     // ---- a mailbox worked every day ----
     // The second "/g /k" finds the same mail: nothing is extracted or decoded again, the decoded
@@ -318,70 +328,72 @@ const RealRun kRealRuns[] = {
     {.name = "second_g_k_over_the_worked_mailbox",
      .originals = {kRand, kQso},
      .steps = {mail("mail.txt", kRandParts + std::vector<std::string>{"qso.7pl"}),
-      {.act = Act::zwirb,
-       .args = {"/g", "/k"},
-       .said = {extracting("MAIL.TXT"), kDeleting},
-       .decoded = {"RAND", "QSO"},
-       .left = {"mail.txt", "rand.bin", "qso.txt"},
-       .same = {"rand.bin", "qso.txt"}},
-      {.act = Act::zwirb,
-       .args = {"/g", "/k"},
-       .saidAlso = {"Unveränderte Mails übergangen: 1"},
-       .unsaid = {extracting("MAIL.TXT"), decoding("RAND"), decoding("QSO")},
-       .left = {"mail.txt", "rand.bin", "qso.txt"},
-       .same = {"rand.bin", "qso.txt"},
-       .reported = false}}},
+               {.act = Act::zwirb,
+                .args = {"/g", "/k"},
+                .said = {extracting("MAIL.TXT"), kDeleting},
+                .decoded = {"RAND", "QSO"},
+                .left = {"mail.txt", "rand.bin", "qso.txt"},
+                .same = {"rand.bin", "qso.txt"}},
+               {.act = Act::zwirb,
+                .args = {"/g", "/k"},
+                .saidAlso = {"Unveränderte Mails übergangen: 1"},
+                .unsaid = {extracting("MAIL.TXT"), decoding("RAND"), decoding("QSO")},
+                .left = {"mail.txt", "rand.bin", "qso.txt"},
+                .same = {"rand.bin", "qso.txt"},
+                .reported = false}}},
     // A capture file the terminal program appends to: the old set in it was decoded before, the
     // new one is decoded, and the parts extracted again go.
     {.name = "capture_file_that_grows",
      .originals = {kRand, kQso},
      .steps = {mail("capture.txt", kRandParts),
-      {.act = Act::zwirb,
-       .args = {"/g", "/k"},
-       .said = {extracting("CAPTURE.TXT"), decoding("RAND"), kDeleting},
-       .decoded = {"RAND"},
-       .left = {"capture.txt", "rand.bin"},
-       .same = {"rand.bin"}},
-      mail("capture.txt", kRandParts + std::vector<std::string>{"qso.7pl"}),
-      {.act = Act::zwirb,
-       .args = {"/g", "/k"},
-       .said = {extracting("CAPTURE.TXT"), decoding("QSO"), kDeleting},
-       .saidAlso = {"Schon früher decodiert, nicht noch einmal:"},
-       .unsaid = {decoding("RAND")},
-       .decoded = {"QSO"},
-       .left = {"capture.txt", "rand.bin", "qso.txt"},
-       .same = {"rand.bin", "qso.txt"}}}},
+               {.act = Act::zwirb,
+                .args = {"/g", "/k"},
+                .said = {extracting("CAPTURE.TXT"), decoding("RAND"), kDeleting},
+                .decoded = {"RAND"},
+                .left = {"capture.txt", "rand.bin"},
+                .same = {"rand.bin"}},
+               mail("capture.txt", kRandParts + std::vector<std::string>{"qso.7pl"}),
+               {.act = Act::zwirb,
+                .args = {"/g", "/k"},
+                .said = {extracting("CAPTURE.TXT"), decoding("QSO"), kDeleting},
+                .saidAlso = {"Schon früher decodiert, nicht noch einmal:"},
+                .unsaid = {decoding("RAND")},
+                .decoded = {"QSO"},
+                .left = {"capture.txt", "rand.bin", "qso.txt"},
+                .same = {"rand.bin", "qso.txt"}}}},
     // The sender's correction comes a day after the failed decode, in a mail: it is applied,
     // though the parts are old, and its decode writes the original.
     {.name = "late_correction_in_a_mail",
      .originals = {{"foo.bin", Kind::random, 30000, {"-sp", "3"}}},
-     .steps = {deliver({"foo.p01", "foo.p03"}), garbled({"foo.p02"}),
-      {.act = Act::zwirb,
-       .said = {decoding("FOO"), "Decodierung von FOO.Pxx nicht erfolgreich."},
-       .failed = {"FOO"},
-       .left = {"foo.7ix", "foo.7mf", "foo.err", "foo.p01", "foo.p02", "foo.p03"}},
-      atSender("foo.err"), mail("day2.txt", {"foo.cor"}),
-      {.act = Act::zwirb,
-       .args = {"day2.txt", "-f"},
-       .said = {extracting("day2.txt"), "Korrektur von FOO.Pxx mit FOO.COR"},
-       .unsaid = {"Keine Files zum Decodieren extrahiert !"},
-       .decoded = {"FOO"},
-       .left = {"day2.txt", "foo.bin", "foo.cor", "foo.err", "foo.p01", "foo.p02", "foo.p03"},
-       .same = {"foo.bin"}}}},
+     .steps = {deliver({"foo.p01", "foo.p03"}),
+               garbled({"foo.p02"}),
+               {.act = Act::zwirb,
+                .said = {decoding("FOO"), "Decodierung von FOO.Pxx nicht erfolgreich."},
+                .failed = {"FOO"},
+                .left = {"foo.7ix", "foo.7mf", "foo.err", "foo.p01", "foo.p02", "foo.p03"}},
+               atSender("foo.err"),
+               mail("day2.txt", {"foo.cor"}),
+               {.act = Act::zwirb,
+                .args = {"day2.txt", "-f"},
+                .said = {extracting("day2.txt"), "Korrektur von FOO.Pxx mit FOO.COR"},
+                .unsaid = {"Keine Files zum Decodieren extrahiert !"},
+                .decoded = {"FOO"},
+                .left = {"day2.txt", "foo.bin", "foo.cor", "foo.err", "foo.p01", "foo.p02", "foo.p03"},
+                .same = {"foo.bin"}}}},
     // A memory that cannot be read is said once and costs its work, never a file: the decoded
     // file carries the sender's stamp and length, so the set counts as decoded before.
     {.name = "damaged_memory",
      .originals = {kQso},
      .steps = {deliver({"qso.7pl"}),
-      {.act = Act::zwirb, .decoded = {"QSO"}, .left = {"qso.7pl", "qso.txt"}, .same = {"qso.txt"}},
-      forget(),
-      {.act = Act::zwirb,
-       .said = {"Das Gedächtnis dieses Verzeichnisses ist unlesbar, Zwirbelhut beginnt es neu."},
-       .saidAlso = {"Schon früher decodiert, nicht noch einmal:"},
-       .unsaid = {decoding("QSO")},
-       .left = {"qso.7pl", "qso.txt"},
-       .same = {"qso.txt"},
-       .reported = false}}},
+               {.act = Act::zwirb, .decoded = {"QSO"}, .left = {"qso.7pl", "qso.txt"}, .same = {"qso.txt"}},
+               forget(),
+               {.act = Act::zwirb,
+                .said = {"Das Gedächtnis dieses Verzeichnisses ist unlesbar, Zwirbelhut beginnt es neu."},
+                .saidAlso = {"Schon früher decodiert, nicht noch einmal:"},
+                .unsaid = {decoding("QSO")},
+                .left = {"qso.7pl", "qso.txt"},
+                .same = {"qso.txt"},
+                .reported = false}}},
 };
 
 // ---- the sender's originals and the ways to the mailbox ----
@@ -402,8 +414,8 @@ std::string originalContent(const Original& original) {
     }
     for (int qso = 1; static_cast<long>(content.size()) < original.size; ++qso) {
         char line[80];
-        std::snprintf(line, sizeof line, "%04d 2026-12-22 %02d:%02d DL%dABC 14.074 FT8 -%02d dB 73\n",
-                      qso, qso / 60 % 24, qso % 60, qso % 10, qso % 25);
+        std::snprintf(line, sizeof line, "%04d 2026-12-22 %02d:%02d DL%dABC 14.074 FT8 -%02d dB 73\n", qso,
+                      qso / 60 % 24, qso % 60, qso % 10, qso % 25);
         content += line;
     }
     return content.substr(0, static_cast<std::size_t>(original.size));
@@ -482,15 +494,15 @@ std::string coderPath() {
 }
 
 class RealCoderTest : public ::testing::TestWithParam<RealRun> {
-protected:
+  protected:
     void SetUp() override {
         coder = coderPath();
         if (coder.empty()) {
             GTEST_SKIP() << "ZWIRB_TEST_7PLUS is unset; set it to a 7PLUS binary to run these";
         }
         ASSERT_EQ(coder[0], '/') << "ZWIRB_TEST_7PLUS must name the coder by an absolute path";
-        ASSERT_EQ(access(coder.c_str(), X_OK), 0) << "ZWIRB_TEST_7PLUS=" << coder
-                                                  << " is not an executable file";
+        ASSERT_EQ(access(coder.c_str(), X_OK), 0)
+            << "ZWIRB_TEST_7PLUS=" << coder << " is not an executable file";
         sender = box.aux + "/sender";
         bin = box.aux + "/bin";
         fs::create_directory(sender);
@@ -557,7 +569,9 @@ protected:
                 for (const auto& entry : fs::directory_iterator(folder)) writeFile(entry.path(), "Unsinn\n");
                 break;
             }
-            case Act::zwirb: check(step); break;
+            case Act::zwirb:
+                check(step);
+                break;
         }
     }
 
@@ -590,8 +604,7 @@ protected:
             if (at != std::string::npos) from = at + message.size();
         }
         for (const std::string& message : step.saidAlso) {
-            EXPECT_TRUE(rest.find("\n" + message + "\n") != std::string::npos)
-                << "not said: " << message;
+            EXPECT_TRUE(rest.find("\n" + message + "\n") != std::string::npos) << "not said: " << message;
         }
         const Report report = reportAtEnd(rest);
         EXPECT_EQ(report.found, step.reported) << (step.reported ? "no closing report" : "a closing report");
@@ -606,9 +619,7 @@ protected:
                 ADD_FAILURE() << received << " differs from its original";
             }
         }
-        if (failures() > failuresBefore) {
-            ADD_FAILURE() << "zwirb's output after the banner:\n" << rest;
-        }
+        if (failures() > failuresBefore) { ADD_FAILURE() << "zwirb's output after the banner:\n" << rest; }
     }
 
     Sandbox box;
@@ -617,12 +628,8 @@ protected:
 
 TEST_P(RealCoderTest, DeliveriesAndRuns) {
     const RealRun& c = GetParam();
-    for (const Original& original : c.originals) {
-        ASSERT_NO_FATAL_FAILURE(encode(original));
-    }
-    for (const Step& step : c.steps) {
-        ASSERT_NO_FATAL_FAILURE(act(step));
-    }
+    for (const Original& original : c.originals) { ASSERT_NO_FATAL_FAILURE(encode(original)); }
+    for (const Step& step : c.steps) { ASSERT_NO_FATAL_FAILURE(act(step)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tier, RealCoderTest, ::testing::ValuesIn(kRealRuns),
@@ -637,13 +644,13 @@ INSTANTIATE_TEST_SUITE_P(Tier, RealCoderTest, ::testing::ValuesIn(kRealRuns),
 // seed; ZWIRB_PROPERTY_SEED=N runs that mailbox alone.
 
 struct TierMailbox {
-    std::map<std::string, std::string> files;     // name -> content, as delivered
-    std::set<std::string> sources;                // deletable when their set decodes
-    std::map<std::string, std::string> originals; // decoded name -> the original's bytes
+    std::map<std::string, std::string> files;      // name -> content, as delivered
+    std::set<std::string> sources;                 // deletable when their set decodes
+    std::map<std::string, std::string> originals;  // decoded name -> the original's bytes
 };
 
 class TierProperty : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         coder = coderPath();
         if (coder.empty()) GTEST_SKIP() << "ZWIRB_TEST_7PLUS is unset; set it to a 7PLUS binary to run these";
@@ -652,7 +659,8 @@ protected:
 
     // Encodes content as NAME with the split options in a folder of its own; the files made.
     std::map<std::string, std::string> encode(const std::string& root, const std::string& name,
-                                              const std::string& content, const std::vector<std::string>& split) {
+                                              const std::string& content,
+                                              const std::vector<std::string>& split) {
         const std::string dir = root + "/" + std::to_string(made++);
         fs::create_directories(dir);
         writeFile(dir + "/" + name, content);
@@ -690,7 +698,9 @@ protected:
             if (kind == 2) name = "one" + tag + ".txt";
             const std::string content = bytes(kind == 2 ? 400 + pick(2000) : 9000 + pick(20000));
             std::map<std::string, std::string> files =
-                encode(root, name, content, parts == 1 ? std::vector<std::string>{} : std::vector<std::string>{"-sp", std::to_string(parts)});
+                encode(root, name, content,
+                       parts == 1 ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"-sp", std::to_string(parts)});
             const int fault = kind == 0 ? pick(3) : 0;  // sets only: 0 whole, 1 a part lost, 2 a part garbled
             const std::string lost = fault == 1 ? (files.rbegin())->first : "";
             std::vector<std::string> present;
@@ -745,12 +755,14 @@ protected:
         for (const auto& [name, content] : box.files) {
             const bool gone = !fs::exists(mailbox.work + "/" + name);
             if (gone && sources.count(name) == 0) broken += "deleted, no source of a decode: " + name + "\n";
-            if (!gone && box.originals.count(name) == 0 && fileContent(mailbox.work + "/" + name) != content) {
+            if (!gone && box.originals.count(name) == 0 &&
+                fileContent(mailbox.work + "/" + name) != content) {
                 broken += "changed: " + name + "\n";
             }
         }
         for (const auto& [name, content] : box.originals) {
-            if (fileContent(mailbox.work + "/" + name) != content) broken += "decoded original not as sent: " + name + "\n";
+            if (fileContent(mailbox.work + "/" + name) != content)
+                broken += "decoded original not as sent: " + name + "\n";
         }
         return broken.empty() ? "" : broken + result.out;
     }
@@ -816,7 +828,8 @@ TEST(FullDisk, AShortOriginalKeepsItsSources) {
     EXPECT_NE(result.out.find("ist kürzer als das Original"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("Gelöschte Quellfiles"), std::string::npos) << result.out;
     for (const char* part : {"orig.p01", "orig.p02", "orig.p03"}) {
-        EXPECT_NE(std::find(left.begin(), left.end(), part), left.end()) << part << " was deleted\n" << result.out;
+        EXPECT_NE(std::find(left.begin(), left.end(), part), left.end()) << part << " was deleted\n"
+                                                                         << result.out;
     }
     EXPECT_EQ(std::find(left.begin(), left.end(), "orig.bin"), left.end()) << "the short original stays";
 }

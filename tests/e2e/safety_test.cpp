@@ -38,104 +38,153 @@ struct SafetyRun {
     std::vector<std::string> args = {};
     std::vector<FileSpec> files;
     std::string script = {};
-    std::string out;                 // after the banner
+    std::string out;  // after the banner
     int status;
     std::vector<std::string> calls = {};  // "ARG|ARG" per decoder call
-    std::vector<std::string> left;   // the directory afterwards
-    bool anyOrder = false;           // the directory's order decides which file comes first
+    std::vector<std::string> left;        // the directory afterwards
+    bool anyOrder = false;                // the directory's order decides which file comes first
 };
 
 const std::string kNothingFound = "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n";
 
 const SafetyRun kSafetyRuns[] = {
     // A name beginning with "-" reaches the coder as a file, in its real spelling.
-    {.name = "dash_named_set_and_correction", .args = {"/k"},
+    {.name = "dash_named_set_and_correction",
+     .args = {"/k"},
      .files = {part("-k.p01", "-K.BIN", 1, 3), part("-k.p02", "-K.BIN", 2, 3), part("-k.p03", "-K.BIN", 3, 3),
-      correction("-c.cor", "-K.BIN")},
+               correction("-c.cor", "-K.BIN")},
      .script = standinWrites("./-k.p01", "-k.bin", wholeOriginal("data\n", 30000)),
      .out = msg("Korrektur von -K.Pxx mit -C.COR") + coder("./-c.cor") + decoding("-K") + coder("./-k.p01") +
-         wrote("-k.bin") + kCleanup + report({"-K"}, {}) + filesWritten({"-K.Pxx: -k.bin"}) + deleted(4),
-     .status = 0, .calls = {"./-c.cor", "./-k.p01"}, .left = {"-k.bin"}},
-    {.name = "dash_named_mail_with_g", .args = {"/g"}, .files = {text("-mail.txt", "Hallo\n")},
+            wrote("-k.bin") + kCleanup + report({"-K"}, {}) + filesWritten({"-K.Pxx: -k.bin"}) + deleted(4),
+     .status = 0,
+     .calls = {"./-c.cor", "./-k.p01"},
+     .left = {"-k.bin"}},
+    {.name = "dash_named_mail_with_g",
+     .args = {"/g"},
+     .files = {text("-mail.txt", "Hallo\n")},
      .out = msg("Extrahieren von 7Plus-Files aus -MAIL.TXT") + coder("./-mail.txt -x") +
-         msg("Keine Files zum Decodieren extrahiert !"),
-     .status = 0, .calls = {"./-mail.txt|-x"}, .left = {"-mail.txt"}},
+            msg("Keine Files zum Decodieren extrahiert !"),
+     .status = 0,
+     .calls = {"./-mail.txt|-x"},
+     .left = {"-mail.txt"}},
     // Each file goes only with the entry it belongs to.
-    {.name = "failed_single_part_beside_decoded_set", .args = {"/k"},
-     .files = {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2), part("prog.7pl", "PROG.DOC")},
+    {.name = "failed_single_part_beside_decoded_set",
+     .args = {"/k"},
+     .files = {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2),
+               part("prog.7pl", "PROG.DOC")},
      .script = "prog.7pl exit 11\n",
      .out = decoding("PROG") + coder("prog.p01") + decoding("PROG") + coder("prog.7pl") + ended(11) +
-         msg("Decodierung von PROG.Pxx nicht erfolgreich.") + kCleanup + report({"PROG"}, {"PROG"}) +
-         incomplete({"PROG.DOC: 1 von 1 Teilen"}) + filesWritten({"PROG.Pxx: prog.exe"}) + deleted(2),
-     .status = 0, .calls = {"prog.p01", "prog.7pl"}, .left = {"prog.7pl", "prog.exe"}, .anyOrder = true},
-    {.name = "failed_set_beside_decoded_single_part", .args = {"/k"},
-     .files = {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2), part("prog.7pl", "PROG.DOC"),
-      correction("prog.cor", "PROG.EXE")},
+            msg("Decodierung von PROG.Pxx nicht erfolgreich.") + kCleanup + report({"PROG"}, {"PROG"}) +
+            incomplete({"PROG.DOC: 1 von 1 Teilen"}) + filesWritten({"PROG.Pxx: prog.exe"}) + deleted(2),
+     .status = 0,
+     .calls = {"prog.p01", "prog.7pl"},
+     .left = {"prog.7pl", "prog.exe"},
+     .anyOrder = true},
+    {.name = "failed_set_beside_decoded_single_part",
+     .args = {"/k"},
+     .files = {part("prog.p01", "PROG.EXE", 1, 2), part("prog.p02", "PROG.EXE", 2, 2),
+               part("prog.7pl", "PROG.DOC"), correction("prog.cor", "PROG.EXE")},
      .script = "prog.cor exit 0\nprog.p01 exit 11\n",
-     .out = msg("Korrektur von PROG.Pxx mit PROG.COR") + coder("prog.cor") + decoding("PROG") + coder("prog.p01") +
-         ended(11) + msg("Decodierung von PROG.Pxx nicht erfolgreich.") + decoding("PROG") +
-         coder("prog.7pl") + kCleanup + report({"PROG"}, {"PROG"}) +
-         incomplete({"PROG.EXE: 2 von 2 Teilen"}) + filesWritten({"PROG.7PL: prog.doc"}) + deleted(1),
-     .status = 0, .calls = {"prog.cor", "prog.p01", "prog.7pl"},
-     .left = {"prog.cor", "prog.doc", "prog.p01", "prog.p02"}, .anyOrder = true},
+     .out = msg("Korrektur von PROG.Pxx mit PROG.COR") + coder("prog.cor") + decoding("PROG") +
+            coder("prog.p01") + ended(11) + msg("Decodierung von PROG.Pxx nicht erfolgreich.") +
+            decoding("PROG") + coder("prog.7pl") + kCleanup + report({"PROG"}, {"PROG"}) +
+            incomplete({"PROG.EXE: 2 von 2 Teilen"}) + filesWritten({"PROG.7PL: prog.doc"}) + deleted(1),
+     .status = 0,
+     .calls = {"prog.cor", "prog.p01", "prog.7pl"},
+     .left = {"prog.cor", "prog.doc", "prog.p01", "prog.p02"},
+     .anyOrder = true},
     // Spellings that differ only in case are two sets, each deleted only as its own source.
-    {.name = "case_twins_each_with_its_own_entry", .args = {"/k"},
-     .files = {part("FOO.P01", "FOO.BIN", 1, 2), part("FOO.P02", "FOO.BIN", 2, 2), part("foo.p01", "FOO.DAT", 1, 2),
-      part("foo.p02", "FOO.DAT", 2, 2)},
+    {.name = "case_twins_each_with_its_own_entry",
+     .args = {"/k"},
+     .files = {part("FOO.P01", "FOO.BIN", 1, 2), part("FOO.P02", "FOO.BIN", 2, 2),
+               part("foo.p01", "FOO.DAT", 1, 2), part("foo.p02", "FOO.DAT", 2, 2)},
      .script = "FOO.P01 exit 11\n" + standinWrites("foo.p01", "foo.dat", wholeOriginal("data\n", 30000)),
-     .out = decoding("FOO") + coder("FOO.P01") + ended(11) + msg("Decodierung von FOO.Pxx nicht erfolgreich.") +
-         decoding("FOO~1") + coder("foo.p01") + wrote("foo.dat") + kCleanup + report({"FOO~1"}, {"FOO"}) +
-         incomplete({"FOO.BIN: 2 von 2 Teilen"}) + filesWritten({"FOO~1.Pxx: foo.dat"}) + deleted(2),
-     .status = 0, .calls = {"FOO.P01", "foo.p01"}, .left = {"FOO.P01", "FOO.P02", "foo.dat"}, .anyOrder = true},
+     .out = decoding("FOO") + coder("FOO.P01") + ended(11) +
+            msg("Decodierung von FOO.Pxx nicht erfolgreich.") + decoding("FOO~1") + coder("foo.p01") +
+            wrote("foo.dat") + kCleanup + report({"FOO~1"}, {"FOO"}) +
+            incomplete({"FOO.BIN: 2 von 2 Teilen"}) + filesWritten({"FOO~1.Pxx: foo.dat"}) + deleted(2),
+     .status = 0,
+     .calls = {"FOO.P01", "foo.p01"},
+     .left = {"FOO.P01", "FOO.P02", "foo.dat"},
+     .anyOrder = true},
     // The decoded file quotes a part of its own set: it is the result, never a source.
-    {.name = "decoded_mail_quoting_a_part_stays", .args = {"/k"},
+    {.name = "decoded_mail_quoting_a_part_stays",
+     .args = {"/k"},
      .files = {part("log.p01", "LOG.PKT", 1, 2), part("log.p02", "LOG.PKT", 2, 2)},
-     .script = standinWrites("log.p01", "log.pkt",
-                             wholeOriginal(" go_7+. 001 of 002 LOG.PKT      0030000 0840 021 (7PLUS v2.2)\n", 30000)),
-     .out = decoding("LOG") + coder("log.p01") + wrote("log.pkt") + kCleanup + report({"LOG"}, {}) + filesWritten({"LOG.Pxx: log.pkt"}) + deleted(2),
-     .status = 0, .calls = {"log.p01"}, .left = {"log.pkt"}},
-    {.name = "decoded_file_named_like_a_part_stays", .args = {"/k"},
+     .script = standinWrites(
+         "log.p01", "log.pkt",
+         wholeOriginal(" go_7+. 001 of 002 LOG.PKT      0030000 0840 021 (7PLUS v2.2)\n", 30000)),
+     .out = decoding("LOG") + coder("log.p01") + wrote("log.pkt") + kCleanup + report({"LOG"}, {}) +
+            filesWritten({"LOG.Pxx: log.pkt"}) + deleted(2),
+     .status = 0,
+     .calls = {"log.p01"},
+     .left = {"log.pkt"}},
+    {.name = "decoded_file_named_like_a_part_stays",
+     .args = {"/k"},
      .files = {part("x.p01", "X.P0A", 1, 2), part("x.p02", "X.P0A", 2, 2)},
-     .script = standinWrites("x.p01", "x.p0a",
-                             wholeOriginal(" go_7+. 001 of 002 X.P0A        0030000 0840 021 (7PLUS v2.2)\n", 30000)),
-     .out = decoding("X") + coder("x.p01") + wrote("x.p0a") + kCleanup + report({"X"}, {}) + filesWritten({"X.Pxx: x.p0a"}) + deleted(2),
-     .status = 0, .calls = {"x.p01"}, .left = {"x.p0a"}},
+     .script = standinWrites(
+         "x.p01", "x.p0a",
+         wholeOriginal(" go_7+. 001 of 002 X.P0A        0030000 0840 021 (7PLUS v2.2)\n", 30000)),
+     .out = decoding("X") + coder("x.p01") + wrote("x.p0a") + kCleanup + report({"X"}, {}) +
+            filesWritten({"X.Pxx: x.p0a"}) + deleted(2),
+     .status = 0,
+     .calls = {"x.p01"},
+     .left = {"x.p0a"}},
     // Near misses of the part extensions keep their files, header line or not.
-    {.name = "near_miss_extensions_stay", .args = {"/k"},
-     .files = {part("foo.p01", "FOO.BIN", 1, 2), part("foo.p02", "FOO.BIN", 2, 2), correction("foo.cor", "FOO.BIN"),
-      part("foo.p0", "FOO.BIN"), part("foo.p001", "FOO.BIN"), part("foo.pg1", "FOO.BIN"),
-      part("foo.pzz", "FOO.BIN"), part("foo.7p", "FOO.BIN"), part("foo.7plx", "FOO.BIN"),
-      part("foo.p1", "FOO.BIN"), part("foo.p00", "FOO.BIN"), part("foo.pas", "FOO.BIN"),
-      text("foo.err", "error report\n")},
+    {.name = "near_miss_extensions_stay",
+     .args = {"/k"},
+     .files = {part("foo.p01", "FOO.BIN", 1, 2), part("foo.p02", "FOO.BIN", 2, 2),
+               correction("foo.cor", "FOO.BIN"), part("foo.p0", "FOO.BIN"), part("foo.p001", "FOO.BIN"),
+               part("foo.pg1", "FOO.BIN"), part("foo.pzz", "FOO.BIN"), part("foo.7p", "FOO.BIN"),
+               part("foo.7plx", "FOO.BIN"), part("foo.p1", "FOO.BIN"), part("foo.p00", "FOO.BIN"),
+               part("foo.pas", "FOO.BIN"), text("foo.err", "error report\n")},
 
      .out = msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("foo.p01") +
-         kCleanup + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: foo.bin"}) + deleted(3),
-     .status = 0, .calls = {"foo.cor", "foo.p01"},
-     .left = {"foo.7p", "foo.7plx", "foo.bin", "foo.err", "foo.p0", "foo.p00", "foo.p001", "foo.p1", "foo.pas", "foo.pg1",
-      "foo.pzz"}},
+            kCleanup + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: foo.bin"}) + deleted(3),
+     .status = 0,
+     .calls = {"foo.cor", "foo.p01"},
+     .left = {"foo.7p", "foo.7plx", "foo.bin", "foo.err", "foo.p0", "foo.p00", "foo.p001", "foo.p1",
+              "foo.pas", "foo.pg1", "foo.pzz"}},
     // A correction file without a target never reaches a hidden ".p01".
-    {.name = "correction_without_target", .args = {"/c"},
-     .files = {text("foo.cor", " go_text. FOO.COR\n"), part(".p01", "X.BIN")}, .out = kNothingFound, .status = 0,
+    {.name = "correction_without_target",
+     .args = {"/c"},
+     .files = {text("foo.cor", " go_text. FOO.COR\n"), part(".p01", "X.BIN")},
+     .out = kNothingFound,
+     .status = 0,
      .left = {".p01", "foo.cor"}},
-    {.name = "empty_parameter_ignored", .args = {""}, .files = {text("notes.txt", "73\n")}, .out = kNothingFound,
+    {.name = "empty_parameter_ignored",
+     .args = {""},
+     .files = {text("notes.txt", "73\n")},
+     .out = kNothingFound,
      .status = 0,
      .left = {"notes.txt"}},
-    {.name = "options_whole_and_in_order", .args = {"-y", "-k", "-f", "-g", "-abc"},
+    {.name = "options_whole_and_in_order",
+     .args = {"-y", "-k", "-f", "-g", "-abc"},
      .files = {part("qsl.7pl", "QSL.TXT")},
-     .out = decoding("QSL") + coder("qsl.7pl -y -k -f -g") + report({"QSL"}, {}) + filesWritten({"QSL.7PL: qsl.txt"}), .status = 0,
+     .out = decoding("QSL") + coder("qsl.7pl -y -k -f -g") + report({"QSL"}, {}) +
+            filesWritten({"QSL.7PL: qsl.txt"}),
+     .status = 0,
      .calls = {"qsl.7pl|-y|-k|-f|-g"},
      .left = {"qsl.7pl", "qsl.txt"}},
     // The 64-bit coder refuses corrections without -f: said, with what to do where the
     // correction's stamp is the set's.
-    {.name = "refused_correction_reported", .files = {part("foo.7pl", "FOO.BIN"), correction("foo.cor", "FOO.BIN")},
+    {.name = "refused_correction_reported",
+     .files = {part("foo.7pl", "FOO.BIN"), correction("foo.cor", "FOO.BIN")},
      .script = "foo.cor exit 18\n",
-     .out = msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + ended(18) +
+     .out =
+         msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + ended(18) +
          msg("Fehler beim Korrigieren von FOO mit FOO.COR") +
          msg("Die Korrektur gehört zu diesem File, 7PLUS nimmt sie nur mit -f: mit zwirb -f noch einmal starten.") +
          decoding("FOO") + coder("foo.7pl") + report({"FOO"}, {}) + filesWritten({"FOO.7PL: foo.bin"}),
-     .status = 0, .calls = {"foo.cor", "foo.7pl"}, .left = {"foo.7pl", "foo.bin", "foo.cor"}},
-    {.name = "name_too_long_refused", .args = {std::string(4096, 'n')}, .files = {part("qsl.7pl", "QSL.TXT")},
-     .out = msg("Filename zu lang !\a"), .status = 6, .left = {"qsl.7pl"}},
+     .status = 0,
+     .calls = {"foo.cor", "foo.7pl"},
+     .left = {"foo.7pl", "foo.bin", "foo.cor"}},
+    {.name = "name_too_long_refused",
+     .args = {std::string(4096, 'n')},
+     .files = {part("qsl.7pl", "QSL.TXT")},
+     .out = msg("Filename zu lang !\a"),
+     .status = 6,
+     .left = {"qsl.7pl"}},
 };
 
 // The lines of a text in byte order, for runs whose order the directory decides.
@@ -214,11 +263,13 @@ TEST(Protected, PartFileEndsTheCleanup) {
     for (const ProtectCase& c : protectCases) {
         if (c.asUser >= 0 && geteuid() != 0) continue;
         Sandbox box;
-        for (const FileSpec& f : {part("foo.p01", "FOO.BIN", 1, 2), part("foo.p02", "FOO.BIN", 2, 2)}) box.put(f);
+        for (const FileSpec& f : {part("foo.p01", "FOO.BIN", 1, 2), part("foo.p02", "FOO.BIN", 2, 2)})
+            box.put(f);
         const std::string guarded = box.work + "/foo.p01";
         if (c.immutable) {
             if (geteuid() != 0 || !setImmutable(guarded, true)) {
-                std::printf("[ SKIPPED  ] %s: needs root and a file system with the immutable flag\n", c.name);
+                std::printf("[ SKIPPED  ] %s: needs root and a file system with the immutable flag\n",
+                            c.name);
                 continue;
             }
         } else {
@@ -277,10 +328,15 @@ TEST(Cleanup, ASourceRewrittenInPlaceWithItsStampSetBackStays) {
     fs::create_directory(box.aux + "/bin");
     box.putExecutable(box.aux + "/bin/7plus",
                       "#!/bin/sh\n"
-                      "touch -r foo.p02 " + box.aux + "/stamp\n"
-                      "printf '#' | dd of=foo.p02 bs=1 seek=70 conv=notrunc 2>/dev/null\n"
-                      "touch -r " + box.aux + "/stamp foo.p02\n"
-                      "exec " + ZWIRB_STANDIN_DIR + "/7plus \"$@\"\n",
+                      "touch -r foo.p02 " +
+                          box.aux +
+                          "/stamp\n"
+                          "printf '#' | dd of=foo.p02 bs=1 seek=70 conv=notrunc 2>/dev/null\n"
+                          "touch -r " +
+                          box.aux +
+                          "/stamp foo.p02\n"
+                          "exec " +
+                          ZWIRB_STANDIN_DIR + "/7plus \"$@\"\n",
                       true);
     struct stat noted {};
     ASSERT_EQ(stat((box.work + "/foo.p02").c_str(), &noted), 0);
@@ -344,7 +400,8 @@ bool makeDeep(const std::string& base, const std::vector<std::string>& component
     }
     for (const FileSpec& f : files) {
         int fd = openat(dir, f.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || write(fd, f.text.data(), f.text.size()) != static_cast<ssize_t>(f.text.size())) return false;
+        if (fd < 0 || write(fd, f.text.data(), f.text.size()) != static_cast<ssize_t>(f.text.size()))
+            return false;
         close(fd);
     }
     close(dir);
@@ -367,7 +424,8 @@ TEST(DeepDirectories, CorrectedAndDecoded) {
             path += "/" + c;
         }
         ASSERT_TRUE(length > 4096 || path.size() == length) << path.size();
-        ASSERT_TRUE(makeDeep(box.work, components, {part("foo.p01", "FOO.BIN"), correction("foo.cor", "FOO.BIN")}));
+        ASSERT_TRUE(
+            makeDeep(box.work, components, {part("foo.p01", "FOO.BIN"), correction("foo.cor", "FOO.BIN")}));
         box.work = path;
         RunSetup run;
         run.path = ZWIRB_STANDIN_DIR;
@@ -375,7 +433,8 @@ TEST(DeepDirectories, CorrectedAndDecoded) {
         ASSERT_FALSE(result.timedOut) << length;
         EXPECT_EQ(result.status, 0) << length << result.err;
         const std::string where = length > 4096 ? "[?] " : "";
-        EXPECT_EQ(box.decoderCalls(), (std::vector<std::string>{where + "foo.cor", where + "foo.p01"})) << length;
+        EXPECT_EQ(box.decoderCalls(), (std::vector<std::string>{where + "foo.cor", where + "foo.p01"}))
+            << length;
         EXPECT_NE(result.out.find("Erfolgreich decodiert:\n  FOO.Pxx"), std::string::npos) << result.out;
     }
 }
@@ -392,9 +451,10 @@ TEST(LoudFailures, AWalkThatCannotOpenTheDirectoryEndsTheRun) {
     Sandbox box;
     for (const FileSpec& f : partSet("logbook", "LOGBOOK.DAT", 3)) box.put(f);
     const std::string command = std::string("ulimit -n 4 && exec ") + ZWIRB_EXE;
-    const Result result = runProgram(box.work, "/usr/bin/env",
-                                     {"HOME=" + box.aux, std::string("PATH=") + ZWIRB_STANDIN_DIR + ":/usr/bin:/bin",
-                                      "/bin/sh", "-c", command});
+    const Result result =
+        runProgram(box.work, "/usr/bin/env",
+                   {"HOME=" + box.aux, std::string("PATH=") + ZWIRB_STANDIN_DIR + ":/usr/bin:/bin", "/bin/sh",
+                    "-c", command});
     ASSERT_FALSE(result.timedOut) << result.out;
     EXPECT_EQ(result.status, EMFILE) << result.out;
     EXPECT_NE(result.out.find("Runtime error 024 at walkStart."), std::string::npos) << result.out;

@@ -28,9 +28,8 @@ FileSpec sample(const std::string& name, const std::string& path) {
     return text(name, fileContent(samplesDir() + "/" + path));
 }
 
-#define SKIP_WITHOUT_SAMPLES()                                                              \
-    if (samplesDir().empty())                                                               \
-    GTEST_SKIP() << "the real coder's files are not there: " << samplesFolder
+#define SKIP_WITHOUT_SAMPLES() \
+    if (samplesDir().empty()) GTEST_SKIP() << "the real coder's files are not there: " << samplesFolder
 
 // The first COUNT lines of a text; the last of them only up to the first MARK in it.
 std::string head(const std::string& text, int count, const std::string& mark) {
@@ -48,10 +47,22 @@ struct HeaderPair {
 void PrintTo(const HeaderPair& c, std::ostream* os) { *os << c.sample; }
 
 const HeaderPair kHeaderPairs[] = {
-    {.sample = "intact/logbook.p01", .fixture = partText("LOGBOOK.DAT", 1, 3), .lines = 1, .mark = "(7PLUS v2.2)"},
-    {.sample = "intact/logbook.p02", .fixture = partText("LOGBOOK.DAT", 2, 3), .lines = 1, .mark = "(7PLUS v2.2)"},
-    {.sample = "intact/logbook.p03", .fixture = partText("LOGBOOK.DAT", 3, 3), .lines = 1, .mark = "(7PLUS v2.2)"},
-    {.sample = "intact/qsl.7pl", .fixture = partText("QSL.TXT", 1, 1, 560), .lines = 1, .mark = "(7PLUS v2.2)"},
+    {.sample = "intact/logbook.p01",
+     .fixture = partText("LOGBOOK.DAT", 1, 3),
+     .lines = 1,
+     .mark = "(7PLUS v2.2)"},
+    {.sample = "intact/logbook.p02",
+     .fixture = partText("LOGBOOK.DAT", 2, 3),
+     .lines = 1,
+     .mark = "(7PLUS v2.2)"},
+    {.sample = "intact/logbook.p03",
+     .fixture = partText("LOGBOOK.DAT", 3, 3),
+     .lines = 1,
+     .mark = "(7PLUS v2.2)"},
+    {.sample = "intact/qsl.7pl",
+     .fixture = partText("QSL.TXT", 1, 1, 560),
+     .lines = 1,
+     .mark = "(7PLUS v2.2)"},
     {.sample = "damaged/logbook.cor", .fixture = correctionText("LOGBOOK.DAT"), .lines = 2, .mark = " ["},
     {.sample = "damaged/logbook.err", .fixture = errorReportText("LOGBOOK.DAT"), .lines = 2, .mark = "\n"},
 };
@@ -65,13 +76,12 @@ TEST_P(SampleHeaders, FixtureCarriesTheCodersHeaderLines) {
     EXPECT_EQ(head(c.fixture, c.lines, c.mark), head(real, c.lines, c.mark));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sample, SampleHeaders, ::testing::ValuesIn(kHeaderPairs),
-                         [](const auto& info) {
-                             std::string name = info.param.sample;
-                             std::replace_if(name.begin(), name.end(),
-                                             [](char ch) { return !std::isalnum(ch); }, '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Sample, SampleHeaders, ::testing::ValuesIn(kHeaderPairs), [](const auto& info) {
+    std::string name = info.param.sample;
+    std::replace_if(
+        name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+    return name;
+});
 
 // The coder's own set with its correction file and error report, and a single-part file: the
 // correction phase reads the target from the correction file, and /k deletes exactly the parts,
@@ -99,9 +109,9 @@ TEST(SampleRun, HeaderReadersOnTheCodersOwnFiles) {
     ASSERT_FALSE(result.timedOut) << result.out;
     std::string rest;
     EXPECT_TRUE(splitBanner(result.out, &rest)) << result.out;
-    EXPECT_EQ(rest, "\nKorrektur von LOGBOOK.Pxx mit LOGBOOK.COR\n7plus stand-in: logbook.cor\n" +
-                        decodes + "\nErfolgreich decodierte Quellfiles werden gelöscht.\n" +
-                        report(decoded, {}) + filesWritten(written) + deleted(5));
+    EXPECT_EQ(rest, "\nKorrektur von LOGBOOK.Pxx mit LOGBOOK.COR\n7plus stand-in: logbook.cor\n" + decodes +
+                        "\nErfolgreich decodierte Quellfiles werden gelöscht.\n" + report(decoded, {}) +
+                        filesWritten(written) + deleted(5));
     EXPECT_EQ(result.status, 0);
     // The originals, written under the long names of the coder's own parts, stay.
     EXPECT_EQ(box.names(), (std::vector<std::string>{"logbook.dat", "logbook.err", "qsl.txt"}));

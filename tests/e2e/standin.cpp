@@ -159,8 +159,9 @@ int main(int argc, char** argv) {
         const std::string original = originalOf(key, &length);
         // As the coder does: written under a name of its own, then renamed onto the original.
         const std::string temporary = original + ".7mf";
-        if (!original.empty() && (!writeFile(temporary, decodedContent("decoded by the stand-in\n", length)) ||
-                                  std::rename(temporary.c_str(), original.c_str()) != 0)) {
+        if (!original.empty() &&
+            (!writeFile(temporary, decodedContent("decoded by the stand-in\n", length)) ||
+             std::rename(temporary.c_str(), original.c_str()) != 0)) {
             finish(2);
         }
     }

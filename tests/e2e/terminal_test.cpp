@@ -43,53 +43,87 @@ const std::vector<FileSpec> kOne = {part("logbook")};
 const std::vector<FileSpec> kTwo = {part("alpha"), part("bravo")};
 
 const TerminalRun kTerminalRuns[] = {
-    {.name = "m_answered_j", .args = {"/m"}, .files = kOne, .keys = {{kAsk, "j"}},
-     .out = "<H>\n" + asked("LOGBOOK.Pxx") + "\nDecodieren von LOGBOOK.Pxx\n<L>7plus stand-in: logbook.p01\n" +
-         report({"LOGBOOK"}, {}, true) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}, true),
-     .status = 0, .calls = {"logbook.p01"}},
-    {.name = "m_answered_n", .args = {"/m"}, .files = kOne, .keys = {{kAsk, "n"}},
-     .out = "<H>\n" + asked("LOGBOOK.Pxx") + "<L>\nOk, LOGBOOK.Pxx wird nicht bearbeitet.\n" +
-         kNothingFound,
+    {.name = "m_answered_j",
+     .args = {"/m"},
+     .files = kOne,
+     .keys = {{kAsk, "j"}},
+     .out = "<H>\n" + asked("LOGBOOK.Pxx") +
+            "\nDecodieren von LOGBOOK.Pxx\n<L>7plus stand-in: logbook.p01\n" + report({"LOGBOOK"}, {}, true) +
+            filesWritten({"LOGBOOK.Pxx: logbook.txt"}, true),
+     .status = 0,
+     .calls = {"logbook.p01"}},
+    {.name = "m_answered_n",
+     .args = {"/m"},
+     .files = kOne,
+     .keys = {{kAsk, "n"}},
+     .out = "<H>\n" + asked("LOGBOOK.Pxx") + "<L>\nOk, LOGBOOK.Pxx wird nicht bearbeitet.\n" + kNothingFound,
      .status = 0},
-    {.name = "m_esc_then_n_goes_on_with_the_next_file", .args = {"/m"}, .files = kTwo,
+    {.name = "m_esc_then_n_goes_on_with_the_next_file",
+     .args = {"/m"},
+     .files = kTwo,
      .keys = {{kAsk, "\x1b"}, {kAskAbort, "n"}, {kAsk, "j"}},
      .out = "<H>\n" + asked("{A}.Pxx") + kAbortQuestion + "<H>\n" + asked("{B}.Pxx") +
-         "\nDecodieren von {B}.Pxx\n<L>7plus stand-in: {b}.p01\n" + report({"{B}"}, {}, true) +
-         filesWritten({"{B}.Pxx: {b}.txt"}, true),
-     .status = 0, .calls = {"{b}.p01"}},
-    {.name = "m_esc_then_j_keeps_the_earlier_decode", .args = {"/m"}, .files = kTwo,
+            "\nDecodieren von {B}.Pxx\n<L>7plus stand-in: {b}.p01\n" + report({"{B}"}, {}, true) +
+            filesWritten({"{B}.Pxx: {b}.txt"}, true),
+     .status = 0,
+     .calls = {"{b}.p01"}},
+    {.name = "m_esc_then_j_keeps_the_earlier_decode",
+     .args = {"/m"},
+     .files = kTwo,
      .keys = {{kAsk, "j"}, {kAsk, "\x1b"}, {kAskAbort, "j"}},
      .out = "<H>\n" + asked("{A}.Pxx") + "\nDecodieren von {A}.Pxx\n<L>7plus stand-in: {a}.p01\n<H>\n" +
-         asked("{B}.Pxx") + kAbortQuestion + "<H>\nZwirbelhut beendet.\n<L>" +
-         report({"{A}"}, {}, true),
-     .status = 10, .calls = {"{a}.p01"}},
-    {.name = "m_function_key_asks_twice_more", .args = {"/m"}, .files = kOne,
+            asked("{B}.Pxx") + kAbortQuestion + "<H>\nZwirbelhut beendet.\n<L>" + report({"{A}"}, {}, true),
+     .status = 10,
+     .calls = {"{a}.p01"}},
+    {.name = "m_function_key_asks_twice_more",
+     .args = {"/m"},
+     .files = kOne,
      .keys = {{kAsk, "\x1bOP"}, {kAsk, ""}, {kAsk, "n"}},
      .out = "<H>\n" + asked("LOGBOOK.Pxx") + "\n" + asked("LOGBOOK.Pxx") + "\n" + asked("LOGBOOK.Pxx") +
-         "<L>\nOk, LOGBOOK.Pxx wird nicht bearbeitet.\n" + kNothingFound,
+            "<L>\nOk, LOGBOOK.Pxx wird nicht bearbeitet.\n" + kNothingFound,
      .status = 0},
-    {.name = "m_ctrl_c_at_the_question", .args = {"/m"}, .files = kOne, .keys = {{kAsk, "\x03"}},
-     .out = "<H>\n" + asked("LOGBOOK.Pxx") + "<L>^C\n", .status = 255},
-    {.name = "m_correction_asked_first", .args = {"/m"}, .files = {part("logbook"), kCorrection},
+    {.name = "m_ctrl_c_at_the_question",
+     .args = {"/m"},
+     .files = kOne,
+     .keys = {{kAsk, "\x03"}},
+     .out = "<H>\n" + asked("LOGBOOK.Pxx") + "<L>^C\n",
+     .status = 255},
+    {.name = "m_correction_asked_first",
+     .args = {"/m"},
+     .files = {part("logbook"), kCorrection},
      .keys = {{kAsk, "Y"}, {kAsk, "j"}},
      .out = "<H>\nLOGBOOK.Pxx mit LOGBOOK.COR korrigieren [J/N/Esc] ?\nKorrektur von LOGBOOK.Pxx mit "
-     "LOGBOOK.COR\n<L>7plus stand-in: logbook.cor\n<H>\n" +
-         asked("LOGBOOK.Pxx") + "\nDecodieren von LOGBOOK.Pxx\n<L>7plus stand-in: logbook.p01\n" +
-         report({"LOGBOOK"}, {}, true) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}, true),
-     .status = 0, .calls = {"logbook.cor", "logbook.p01"}},
-    {.name = "break_key_inside_the_decoder", .files = kOne, .script = "logbook.p01 break\n", .keys = {{kAskAbort, "j"}},
+            "LOGBOOK.COR\n<L>7plus stand-in: logbook.cor\n<H>\n" +
+            asked("LOGBOOK.Pxx") + "\nDecodieren von LOGBOOK.Pxx\n<L>7plus stand-in: logbook.p01\n" +
+            report({"LOGBOOK"}, {}, true) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}, true),
+     .status = 0,
+     .calls = {"logbook.cor", "logbook.p01"}},
+    {.name = "break_key_inside_the_decoder",
+     .files = kOne,
+     .script = "logbook.p01 break\n",
+     .keys = {{kAskAbort, "j"}},
      .out = "<H>\nDecodieren von LOGBOOK.Pxx\n<L>7plus stand-in: logbook.p01\n  break\n" +
-         kAbortQuestion.substr(3) +
-         "<H>\nZwirbelhut beendet.\n<L>" + report({}, {}, true),
-     .status = 10, .calls = {"logbook.p01"}},
-    {.name = "no_color_set", .args = {"/m"}, .files = kOne, .env = {"NO_COLOR=1"}, .keys = {{kAsk, "j"}},
+            kAbortQuestion.substr(3) + "<H>\nZwirbelhut beendet.\n<L>" + report({}, {}, true),
+     .status = 10,
+     .calls = {"logbook.p01"}},
+    {.name = "no_color_set",
+     .args = {"/m"},
+     .files = kOne,
+     .env = {"NO_COLOR=1"},
+     .keys = {{kAsk, "j"}},
      .out = "\n" + asked("LOGBOOK.Pxx") + "\nDecodieren von LOGBOOK.Pxx\n7plus stand-in: logbook.p01\n" +
-         report({"LOGBOOK"}, {}) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}),
-     .status = 0, .calls = {"logbook.p01"}},
-    {.name = "dumb_terminal", .args = {"/m"}, .files = kOne, .env = {"TERM=dumb"}, .keys = {{kAsk, "j"}},
+            report({"LOGBOOK"}, {}) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}),
+     .status = 0,
+     .calls = {"logbook.p01"}},
+    {.name = "dumb_terminal",
+     .args = {"/m"},
+     .files = kOne,
+     .env = {"TERM=dumb"},
+     .keys = {{kAsk, "j"}},
      .out = "\n" + asked("LOGBOOK.Pxx") + "\nDecodieren von LOGBOOK.Pxx\n7plus stand-in: logbook.p01\n" +
-         report({"LOGBOOK"}, {}) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}),
-     .status = 0, .calls = {"logbook.p01"}},
+            report({"LOGBOOK"}, {}) + filesWritten({"LOGBOOK.Pxx: logbook.txt"}),
+     .status = 0,
+     .calls = {"logbook.p01"}},
 };
 
 // Names a case by its name alone in test listings.

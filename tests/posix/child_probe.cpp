@@ -107,7 +107,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(what, "signals") == 0) {
-        const int signals[] = {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP,
+        const int signals[] = {SIGINT,  SIGQUIT, SIGPIPE, SIGTERM, SIGHUP,
                                SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT};
         for (int sig : signals) {
             struct sigaction act {};
@@ -158,8 +158,8 @@ int run(int argc, char** argv) {
     }
     if (std::strcmp(what, "fds") == 0 && argc == 3) {
         using zwirb_test::descriptorKind;
-        writeNote(argv[2], std::string(descriptorKind(0)) + " " + descriptorKind(1) + " " +
-                               descriptorKind(2));
+        writeNote(argv[2],
+                  std::string(descriptorKind(0)) + " " + descriptorKind(1) + " " + descriptorKind(2));
         return 0;
     }
     if (std::strcmp(what, "linger") == 0 && argc == 3) {

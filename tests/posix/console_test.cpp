@@ -97,14 +97,14 @@ TEST(Console, NormalIntensityGivenBackAtEveryEnd) {
 
 // Puts fd onto standard output for the lifetime of the object.
 class StdoutTo {
-public:
+  public:
     explicit StdoutTo(int fd) : saved_(dup(1)) { dup2(fd, 1); }
     ~StdoutTo() {
         dup2(saved_, 1);
         close(saved_);
     }
 
-private:
+  private:
     int saved_;
 };
 

@@ -94,11 +94,9 @@ struct UpperCase {
 };
 
 const UpperCase upperCases[] = {
-    {"foo.p01", 13, "FOO.P01"},
-    {"MiXeD{}~.t_t", 13, "MIXED{}~.T_T"},
+    {"foo.p01", 13, "FOO.P01"},     {"MiXeD{}~.t_t", 13, "MIXED{}~.T_T"},
     {"\xc3\xa4x", 13, "\xc3\xa4X"},  // only ASCII letters change
-    {"abcdef", 4, "ABC"},
-    {"abc", 1, ""},
+    {"abcdef", 4, "ABC"},           {"abc", 1, ""},
 };
 
 TEST(DosName, UpperCase) {
@@ -124,17 +122,17 @@ const AliasCase aliasCases[] = {
     {"foo.7plx", "FOO", "7P~"},
     {"x.corrupt", "X", "CO~"},
     {"DL1ABC-Nachricht-0001.txt", "DL1ABC", "TXT"},
-    {"A.B.C", "AB", "C"},              // the last extension; dots of the base left out
-    {"SP ACE.COR", "SPACE", "COR"},    // a blank left out
-    {"a+b=c.t;t", "A_B_C", "T_~"},     // a sign DOS has no place for: "_", and the extension
-                                       // is shortened, so it never stands as it is
+    {"A.B.C", "AB", "C"},                  // the last extension; dots of the base left out
+    {"SP ACE.COR", "SPACE", "COR"},        // a blank left out
+    {"a+b=c.t;t", "A_B_C", "T_~"},         // a sign DOS has no place for: "_", and the extension
+                                           // is shortened, so it never stands as it is
     {"\xc3\xa4rger.txt", "_RGER", "TXT"},  // a UTF-8 character is one "_"
-    {"x.p 01", "X", "P0~"},           // a blank in the extension: never ".P01"
+    {"x.p 01", "X", "P0~"},                // a blank in the extension: never ".P01"
     {"x.7p l", "X", "7P~"},
     {"x.\xc3\xa4", "X", "_~"},
-    {"FOO.", "FOO", ""},              // nothing after the last dot: no extension
+    {"FOO.", "FOO", ""},  // nothing after the last dot: no extension
     {"NOEXT", "NOEXT", ""},
-    {"   .txt", "_", "TXT"},           // nothing usable left of the base
+    {"   .txt", "_", "TXT"},  // nothing usable left of the base
 };
 
 TEST(DosName, AliasPieces) {
@@ -156,12 +154,8 @@ struct BaseCase {
 };
 
 const BaseCase baseCases[] = {
-    {"LOGBOO", 1, true, "LOGBOO~1"},
-    {"LOGBOO", 9, true, "LOGBOO~9"},
-    {"LOGBOO", 10, true, "LOGBO~10"},
-    {"LOGBOO", 65536, true, "LO~65536"},
-    {"X", 12, true, "X~12"},
-    {"X", 1234567, true, "~1234567"},
+    {"LOGBOO", 1, true, "LOGBOO~1"},     {"LOGBOO", 9, true, "LOGBOO~9"}, {"LOGBOO", 10, true, "LOGBO~10"},
+    {"LOGBOO", 65536, true, "LO~65536"}, {"X", 12, true, "X~12"},         {"X", 1234567, true, "~1234567"},
     {"X", 12345678, false, ""},
 };
 

@@ -16,7 +16,7 @@ inline const FileSystem fileSystems[] = {{"disk", "/tmp"}, {"tmpfs", "/dev/shm"}
 
 // Temporary directories (TMPDIR) are made under root while it lives.
 class TempRoot {
-public:
+  public:
     explicit TempRoot(const char* root) {
         const char* was = std::getenv("TMPDIR");
         hadBefore_ = was != nullptr;
@@ -33,7 +33,7 @@ public:
     TempRoot(const TempRoot&) = delete;
     TempRoot& operator=(const TempRoot&) = delete;
 
-private:
+  private:
     bool hadBefore_ = false;
     std::string before_;
 };

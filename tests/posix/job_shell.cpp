@@ -36,7 +36,7 @@ volatile std::sig_atomic_t fgWanted = 0;
 void onFg(int) { fgWanted = 1; }
 
 // The signals a job starts with at their default.
-constexpr int jobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD,
+constexpr int jobSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE, SIGCHLD,
                               SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGUSR1};
 
 struct Options {
@@ -47,8 +47,9 @@ struct Options {
 };
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: job_shell [-echoctl] [-close FD] [-ignore SIG] [-block SIG] "
-                         "[-pidfile PATH] -- PROGRAM [ARG]...\n");
+    std::fprintf(stderr,
+                 "usage: job_shell [-echoctl] [-close FD] [-ignore SIG] [-block SIG] "
+                 "[-pidfile PATH] -- PROGRAM [ARG]...\n");
     std::exit(64);
 }
 
@@ -120,7 +121,9 @@ Options parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     Options o = parse(argc, argv);
     // A job that dumps core must not litter the test directory.
-    struct rlimit noCore {0, 0};
+    struct rlimit noCore {
+        0, 0
+    };
     setrlimit(RLIMIT_CORE, &noCore);
     const bool terminal = isatty(0) == 1;
     struct termios shellMode {};

@@ -32,8 +32,7 @@ namespace {
 const char* modeNow() {
     struct termios mode {};
     if (tcgetattr(0, &mode) != 0) return "-";
-    bool cooked = (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ECHO) != 0 &&
-                  (mode.c_oflag & OPOST) != 0;
+    bool cooked = (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ECHO) != 0 && (mode.c_oflag & OPOST) != 0;
     return cooked ? "cooked" : "raw";
 }
 
@@ -51,10 +50,18 @@ bool readAndPrint() {
     int code = 0;
     int status = platform::readKey(&code);
     switch (status) {
-        case platform::keyOk: say("ok %d %s\n", code, modeNow()); return true;
-        case platform::keyBreak: say("break %d %s\n", platform::breakPending() ? 1 : 0, modeNow()); return false;
-        case platform::keyEnd: say("end %s\n", modeNow()); return false;
-        default: say("error %d %s\n", code, modeNow()); return false;
+        case platform::keyOk:
+            say("ok %d %s\n", code, modeNow());
+            return true;
+        case platform::keyBreak:
+            say("break %d %s\n", platform::breakPending() ? 1 : 0, modeNow());
+            return false;
+        case platform::keyEnd:
+            say("end %s\n", modeNow());
+            return false;
+        default:
+            say("error %d %s\n", code, modeNow());
+            return false;
     }
 }
 
@@ -65,8 +72,7 @@ int main(int argc, char** argv) {
     const char* what = argc > 1 ? argv[1] : "";
     if (std::strcmp(what, "keys") == 0 && argc == 4) {
         int count = std::atoi(argv[2]);
-        for (int i = 0; i < count && readAndPrint(); i++) {
-        }
+        for (int i = 0; i < count && readAndPrint(); i++) {}
         platform::platformExit(std::atoi(argv[3]));
     }
     if (std::strcmp(what, "raised") == 0) {

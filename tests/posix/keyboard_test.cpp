@@ -48,26 +48,62 @@ const KeyCase keyCases[] = {
     {"Esc twice quickly", {{"\x1b\x1b", {27, 27}}}},
     {"Esc and Enter quickly", {{"\x1b\r", {27, 13}}}},
     {"F1-F4 as ESC O", {{"\x1bOP", {0, 59}}, {"\x1bOQ", {0, 60}}, {"\x1bOR", {0, 61}}, {"\x1bOS", {0, 62}}}},
-    {"F1-F5 as ESC [ n ~", {{"\x1b[11~", {0, 59}}, {"\x1b[12~", {0, 60}}, {"\x1b[13~", {0, 61}},
-                           {"\x1b[14~", {0, 62}}, {"\x1b[15~", {0, 63}}}},
-    {"F6-F10", {{"\x1b[17~", {0, 64}}, {"\x1b[18~", {0, 65}}, {"\x1b[19~", {0, 66}},
-                {"\x1b[20~", {0, 67}}, {"\x1b[21~", {0, 68}}}},
+    {"F1-F5 as ESC [ n ~",
+     {{"\x1b[11~", {0, 59}},
+      {"\x1b[12~", {0, 60}},
+      {"\x1b[13~", {0, 61}},
+      {"\x1b[14~", {0, 62}},
+      {"\x1b[15~", {0, 63}}}},
+    {"F6-F10",
+     {{"\x1b[17~", {0, 64}},
+      {"\x1b[18~", {0, 65}},
+      {"\x1b[19~", {0, 66}},
+      {"\x1b[20~", {0, 67}},
+      {"\x1b[21~", {0, 68}}}},
     {"F11 F12", {{"\x1b[23~", {0, 133}}, {"\x1b[24~", {0, 134}}}},
-    {"Linux console F1-F5", {{"\x1b[[A", {0, 59}}, {"\x1b[[B", {0, 60}}, {"\x1b[[C", {0, 61}},
-                            {"\x1b[[D", {0, 62}}, {"\x1b[[E", {0, 63}}}},
+    {"Linux console F1-F5",
+     {{"\x1b[[A", {0, 59}},
+      {"\x1b[[B", {0, 60}},
+      {"\x1b[[C", {0, 61}},
+      {"\x1b[[D", {0, 62}},
+      {"\x1b[[E", {0, 63}}}},
     {"arrows as ESC [", {{"\x1b[A", {0, 72}}, {"\x1b[B", {0, 80}}, {"\x1b[C", {0, 77}}, {"\x1b[D", {0, 75}}}},
     {"arrows as ESC O", {{"\x1bOA", {0, 72}}, {"\x1bOB", {0, 80}}, {"\x1bOC", {0, 77}}, {"\x1bOD", {0, 75}}}},
-    {"Home and End", {{"\x1b[H", {0, 71}}, {"\x1b[F", {0, 79}}, {"\x1bOH", {0, 71}}, {"\x1bOF", {0, 79}},
-                      {"\x1b[1~", {0, 71}}, {"\x1b[4~", {0, 79}}, {"\x1b[7~", {0, 71}}, {"\x1b[8~", {0, 79}}}},
-    {"Ins Del PgUp PgDn", {{"\x1b[2~", {0, 82}}, {"\x1b[3~", {0, 83}}, {"\x1b[5~", {0, 73}}, {"\x1b[6~", {0, 81}}}},
-    {"with modifiers", {{"\x1b[1;5A", {0, 72}}, {"\x1b[1;2P", {0, 59}}, {"\x1b[15;2~", {0, 63}},
-                        {"\x1b[3;5~", {0, 83}}, {"\x1bO5S", {0, 62}}}},
-    {"unknown sequences read as 0 0", {{"\x1b[99~", {0, 0}}, {"\x1b[Z", {0, 0}}, {"\x1b[?1;2c", {0, 0}},
-                                       {"\x1b[[Z", {0, 0}}, {"\x1bOz", {0, 0}}}},
-    {"Alt and a key reads as 0 0", {{"\x1b" "a", {0, 0}}, {"\x1b\xc3\xa4", {0, 0}}}},
+    {"Home and End",
+     {{"\x1b[H", {0, 71}},
+      {"\x1b[F", {0, 79}},
+      {"\x1bOH", {0, 71}},
+      {"\x1bOF", {0, 79}},
+      {"\x1b[1~", {0, 71}},
+      {"\x1b[4~", {0, 79}},
+      {"\x1b[7~", {0, 71}},
+      {"\x1b[8~", {0, 79}}}},
+    {"Ins Del PgUp PgDn",
+     {{"\x1b[2~", {0, 82}}, {"\x1b[3~", {0, 83}}, {"\x1b[5~", {0, 73}}, {"\x1b[6~", {0, 81}}}},
+    {"with modifiers",
+     {{"\x1b[1;5A", {0, 72}},
+      {"\x1b[1;2P", {0, 59}},
+      {"\x1b[15;2~", {0, 63}},
+      {"\x1b[3;5~", {0, 83}},
+      {"\x1bO5S", {0, 62}}}},
+    {"unknown sequences read as 0 0",
+     {{"\x1b[99~", {0, 0}},
+      {"\x1b[Z", {0, 0}},
+      {"\x1b[?1;2c", {0, 0}},
+      {"\x1b[[Z", {0, 0}},
+      {"\x1bOz", {0, 0}}}},
+    {"Alt and a key reads as 0 0",
+     {{"\x1b"
+       "a",
+       {0, 0}},
+      {"\x1b\xc3\xa4", {0, 0}}}},
     {"a key right after a sequence", {{"\x1b[99~x\x1b[Ay", {0, 0, 120, 0, 72, 121}}}},
     {"UTF-8 characters", {{"\xc3\xa4", {228}}, {"\xe2\x82\xac", {8364}}, {"\xf0\x9f\x98\x80", {128512}}}},
-    {"Latin-1 letters", {{"\xe4", {228}}, {"\xe4" "b", {228, 98}}}},
+    {"Latin-1 letters",
+     {{"\xe4", {228}},
+      {"\xe4"
+       "b",
+       {228, 98}}}},
     {"broken UTF-8", {{"\xc3(", {195, 40}}, {"\xe0\x80\x80", {0xFFFD}}, {"\xed\xa0\x80", {0xFFFD}}}},
 };
 
@@ -103,11 +139,11 @@ TEST(Keyboard, TerminalKeysWithoutEcho) {
 struct EndCase {
     const char* what;
     std::vector<std::string> args;
-    const char* send;   // bytes sent while the probe reads, or null
-    int signal;         // sent while the probe reads, or 0
+    const char* send;  // bytes sent while the probe reads, or null
+    int signal;        // sent while the probe reads, or 0
     std::vector<std::string> lines;
-    bool exited;        // else ended by a signal
-    int value;          // exit code or signal
+    bool exited;  // else ended by a signal
+    int value;    // exit code or signal
 };
 
 const EndCase endCases[] = {
@@ -147,12 +183,9 @@ struct ByteCase {
 };
 
 const ByteCase byteCases[] = {
-    {"ab\n", {"ok 97 -", "ok 98 -", "ok 13 -", "end -"}},
-    {"\r\n", {"ok 13 -", "ok 13 -", "end -"}},
-    {"\x1b[A", {"ok 27 -", "ok 91 -", "ok 65 -", "end -"}},
-    {"\xc3\xa4", {"ok 195 -", "ok 164 -", "end -"}},
-    {"\x1a\x04", {"ok 26 -", "ok 4 -", "end -"}},
-    {"", {"end -"}},
+    {"ab\n", {"ok 97 -", "ok 98 -", "ok 13 -", "end -"}},   {"\r\n", {"ok 13 -", "ok 13 -", "end -"}},
+    {"\x1b[A", {"ok 27 -", "ok 91 -", "ok 65 -", "end -"}}, {"\xc3\xa4", {"ok 195 -", "ok 164 -", "end -"}},
+    {"\x1a\x04", {"ok 26 -", "ok 4 -", "end -"}},           {"", {"end -"}},
 };
 
 TEST(Keyboard, OffATerminalEachByteIsAKey) {
@@ -199,7 +232,8 @@ TEST(Keyboard, OffATerminalBreakEndsTheWait) {
         std::string text;
         char buffer[256];
         ssize_t got = 0;
-        while ((got = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+        while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+            text.append(buffer, static_cast<std::size_t>(got));
         int status = 0;
         waitpid(pid, &status, 0);
         close(in[1]);
@@ -237,8 +271,7 @@ TEST(Keyboard, StopAtAReadAndGoOn) {
         p.send("a");
         int status = p.finish();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_EQ(zwirb_test::splitLines(p.output()),
-                  (std::vector<std::string>{c.stopped, "ok 97 cooked"}));
+        EXPECT_EQ(zwirb_test::splitLines(p.output()), (std::vector<std::string>{c.stopped, "ok 97 cooked"}));
         EXPECT_TRUE(lineMode(p.mode()));
     }
 }

@@ -40,8 +40,7 @@ std::vector<std::string> readAll(Source* source, std::size_t capacity, int* err)
         if (*err != 0 || atEnd) break;
         std::vector<char> line(capacity + 1, '#');
         std::size_t length = 99999;
-        *err = platform::lineReaderRead(&reader, refillFromSource, source, line.data(), capacity,
-                                        &length);
+        *err = platform::lineReaderRead(&reader, refillFromSource, source, line.data(), capacity, &length);
         if (*err != 0) break;
         lines.emplace_back(line.data(), length);
     }
@@ -70,7 +69,11 @@ const LineCase lineCases[] = {
     {"CR CR LF", "a\r\r\nb", 255, {"a", "", "b"}},
     {"code 26 ends the text", "one\ntw\x1ao\nthree\n", 255, {"one", "tw"}},
     {"code 26 at a line start", "one\n\x1atwo\n", 255, {"one"}},
-    {"code 26 first", "\x1a" "one\n", 255, {}},
+    {"code 26 first",
+     "\x1a"
+     "one\n",
+     255,
+     {}},
     {"code 26 after CR", "one\r\x1a\ntwo", 255, {"one"}},
     {"long line keeps 255 bytes", x300 + "\nnext\n", 255, {std::string(255, 'x'), "next"}},
     {"a bigger receiver still gets 255", x300 + "\n", 400, {std::string(255, 'x')}},

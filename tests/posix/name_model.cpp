@@ -90,7 +90,8 @@ void Names::read(const std::vector<std::string>& files) {
     }
     std::vector<std::string> aliased;
     for (const std::string& f : all) {
-        bool keeps = isDos(f) && (fold_ || firstBase_[upper(baseOf(f))] == baseOf(f)) && firstName_[upper(f)] == f;
+        bool keeps =
+            isDos(f) && (fold_ || firstBase_[upper(baseOf(f))] == baseOf(f)) && firstName_[upper(f)] == f;
         if (keeps) {
             give(f, upper(f), false);
         } else {

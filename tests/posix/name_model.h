@@ -13,7 +13,7 @@
 namespace model {
 
 class Names {
-public:
+  public:
     // foldBases as namesFoldBases; room: the aliased files listed at most.
     Names(bool foldBases, std::size_t room) : fold_(foldBases), room_(room) {}
 
@@ -25,7 +25,7 @@ public:
     std::string aliased(const std::string& dos) const;
     bool skipped() const { return skipped_; }
 
-private:
+  private:
     struct Group {
         std::string prefix;
         int number;  // 0: none left
@@ -43,10 +43,10 @@ private:
     std::set<std::string> dosBases_;                // upper-case bases of the 8.3 names met
     std::set<std::string> claimed_;                 // alias bases of the groups
     std::vector<Group> groups_;
-    std::map<std::string, std::size_t> ownGroup_;   // real base: its own group
-    std::map<std::string, std::string> given_;      // real name: DOS name ("" not listed)
-    std::set<std::string> taken_;                   // DOS names given
-    std::map<std::string, std::string> aliases_;    // alias: real name
+    std::map<std::string, std::size_t> ownGroup_;  // real base: its own group
+    std::map<std::string, std::string> given_;     // real name: DOS name ("" not listed)
+    std::set<std::string> taken_;                  // DOS names given
+    std::map<std::string, std::string> aliases_;   // alias: real name
     std::size_t aliasCount_ = 0;
     bool skipped_ = false;
 };

@@ -28,22 +28,26 @@ struct Random {
     }
     std::size_t below(std::size_t n) { return next() % n; }
     template <typename T, std::size_t N>
-    const T& pick(const T (&items)[N]) { return items[below(N)]; }
+    const T& pick(const T (&items)[N]) {
+        return items[below(N)];
+    }
 };
 
 // A real name: mostly from bases that make aliases collide (one prefix for many bases, a
 // prefix that is another's cut short, 8.3 names that look like aliases), in random case.
 std::string randomName(Random& r) {
-    static const char* const shortBases[] = {"log", "foo", "mail", "x", "readme", "qx0000", "logboo~1",
-                                             "foo~1", "abcde~10", "abcde~1", "nachri~1", "logbo~10"};
-    static const char* const longBases[] = {"logbook_2024", "logbook_2025", "nachricht-", "abcdef", "abc de",
-                                            "ab cde", "abcd.e", "qx0000 long", "read me", "\xc3\xa4rger",
-                                            "foo bar", "mail.box", "logboo"};
-    static const char* const extensions[] = {"", "", "txt", "p01", "p02", "cor", "7pl", "x", "text", "textile",
-                                             "7plx", "p 01", "."};
+    static const char* const shortBases[] = {"log",      "foo",     "mail",     "x",
+                                             "readme",   "qx0000",  "logboo~1", "foo~1",
+                                             "abcde~10", "abcde~1", "nachri~1", "logbo~10"};
+    static const char* const longBases[] = {
+        "logbook_2024", "logbook_2025", "nachricht-",   "abcdef",  "abc de",   "ab cde", "abcd.e",
+        "qx0000 long",  "read me",      "\xc3\xa4rger", "foo bar", "mail.box", "logboo"};
+    static const char* const extensions[] = {"",  "",     "txt",     "p01",  "p02",  "cor", "7pl",
+                                             "x", "text", "textile", "7plx", "p 01", "."};
     std::string name = r.below(2) == 0 ? r.pick(shortBases) : r.pick(longBases);
     if (name == "nachricht-" || name == "abcdef" || name == "logboo") {
-        for (std::size_t digits = r.below(3); digits > 0; digits--) name += static_cast<char>('0' + r.below(10));
+        for (std::size_t digits = r.below(3); digits > 0; digits--)
+            name += static_cast<char>('0' + r.below(10));
     }
     std::string ext = r.pick(extensions);
     if (ext == ".") {
@@ -117,7 +121,8 @@ std::string checkDirectory(std::uint64_t seed) {
     for (std::size_t i = files.size(); i > 1; i--) std::swap(orders[3][i - 1], orders[3][r.below(i)]);
 
     std::ostringstream what;
-    what << "seed " << seed << (fold ? ", folding bases" : "") << ", room " << room << ", files" << show(files);
+    what << "seed " << seed << (fold ? ", folding bases" : "") << ", room " << room << ", files"
+         << show(files);
     for (std::size_t o = 0; o < orders.size(); o++) {
         model::Names expected(fold, room);
         expected.read(files);
@@ -153,7 +158,8 @@ std::string checkDirectory(std::uint64_t seed) {
                 std::string got = platform::readDosName(i, dos) ? std::string(dos) : std::string();
                 if (platform::readName(i) != orders[o][i] || got != expected.name(orders[o][i])) {
                     what << "; read in order" << show(orders[o]) << steps.str() << ": file " << i
-                         << " of the reading given back as \"" << platform::readName(i) << "\" \"" << got << "\"";
+                         << " of the reading given back as \"" << platform::readName(i) << "\" \"" << got
+                         << "\"";
                     return true;
                 }
             }
@@ -198,7 +204,8 @@ std::string checkDirectory(std::uint64_t seed) {
             std::string dos = expected.name(real);
             if (dos.empty()) continue;
             if (!names.insert(dos).second) return what.str() + ": the rules give " + dos + " twice";
-            if (!platform::holdsName(real.c_str(), dos.c_str())) return what.str() + ": " + real + " does not hold " + dos;
+            if (!platform::holdsName(real.c_str(), dos.c_str()))
+                return what.str() + ": " + real + " does not hold " + dos;
             const char* back = platform::aliasedName(lower(dos).c_str());
             std::string want = expected.aliased(dos);
             if ((back != nullptr ? std::string(back) : std::string()) != want) {

@@ -45,36 +45,50 @@ struct Directory {
 
 const Directory directories[] = {
     {"a set with a long name, and another base beside it",
-     {{"LogBook_2024.p01", "LOGBOO~1.P01"}, {"LogBook_2024.p02", "LOGBOO~1.P02"},
+     {{"LogBook_2024.p01", "LOGBOO~1.P01"},
+      {"LogBook_2024.p02", "LOGBOO~1.P02"},
       {"LogBook_2025.p01", "LOGBOO~2.P01"}}},
-    {"the first spelling in byte order keeps the name",
-     {{"Foo.p01", "FOO.P01"}, {"fOO.p01", "FOO~1.P01"}}},
+    {"the first spelling in byte order keeps the name", {{"Foo.p01", "FOO.P01"}, {"fOO.p01", "FOO~1.P01"}}},
     {"two sets whose bases differ only in case stay two sets",
-     {{"LOG.P01", "LOG.P01"}, {"LOG.p02", "LOG.P02"}, {"LOG.p03", "LOG.P03"},
-      {"log.p01", "LOG~1.P01"}, {"log.p02", "LOG~1.P02"}}},
-    {"bases that differ only in case, no name in common",
-     {{"foo.p02", "FOO~1.P02"}, {"Foo.p01", "FOO.P01"}}},
-    {"an upper-case base comes first wherever its files are",
-     {{"Foo.p01", "FOO~1.P01"}, {"FOO.x", "FOO.X"}}},
-    {"two spellings of one extension",
-     {{"x.p01", "X~1.P01"}, {"x.P01", "X.P01"}}},
+     {{"LOG.P01", "LOG.P01"},
+      {"LOG.p02", "LOG.P02"},
+      {"LOG.p03", "LOG.P03"},
+      {"log.p01", "LOG~1.P01"},
+      {"log.p02", "LOG~1.P02"}}},
+    {"bases that differ only in case, no name in common", {{"foo.p02", "FOO~1.P02"}, {"Foo.p01", "FOO.P01"}}},
+    {"an upper-case base comes first wherever its files are", {{"Foo.p01", "FOO~1.P01"}, {"FOO.x", "FOO.X"}}},
+    {"two spellings of one extension", {{"x.p01", "X~1.P01"}, {"x.P01", "X.P01"}}},
     {"long extensions are shortened, never to a part's",
-     {{"mail.text", "MAIL~1.TE~"}, {"mail.txt", "MAIL.TXT"}, {"foo.7plx", "FOO~1.7P~"},
-      {"x.corrupt", "X~1.CO~"}, {"x.p 01", "X~1.P0~"}}},
+     {{"mail.text", "MAIL~1.TE~"},
+      {"mail.txt", "MAIL.TXT"},
+      {"foo.7plx", "FOO~1.7P~"},
+      {"x.corrupt", "X~1.CO~"},
+      {"x.p 01", "X~1.P0~"}}},
     {"extensions that shorten alike: the later file gets a base of its own",
-     {{"mail.textile", "MAIL~3.TE~"}, {"mail.text", "MAIL~1.TE~"}, {"mail.tex", "MAIL.TEX"},
+     {{"mail.textile", "MAIL~3.TE~"},
+      {"mail.text", "MAIL~1.TE~"},
+      {"mail.tex", "MAIL.TEX"},
       {"mail.textbook", "MAIL~2.TE~"}}},
     {"no alias takes a real 8.3 name's base",
-     {{"LogBook_2024.p01", "LOGBOO~3.P01"}, {"LOGBOO~1.TXT", "LOGBOO~1.TXT"},
+     {{"LogBook_2024.p01", "LOGBOO~3.P01"},
+      {"LOGBOO~1.TXT", "LOGBOO~1.TXT"},
       {"logboo~2.txt", "LOGBOO~2.TXT"}}},
     {"from ten on the prefix gives way to the number",
-     {{"Nachricht-01.txt", "NACHRI~1.TXT"}, {"Nachricht-02.txt", "NACHRI~2.TXT"},
-      {"Nachricht-03.txt", "NACHRI~3.TXT"}, {"Nachricht-04.txt", "NACHRI~4.TXT"},
-      {"Nachricht-05.txt", "NACHRI~5.TXT"}, {"Nachricht-06.txt", "NACHRI~6.TXT"},
-      {"Nachricht-07.txt", "NACHRI~7.TXT"}, {"Nachricht-08.txt", "NACHRI~8.TXT"},
-      {"Nachricht-09.txt", "NACHRI~9.TXT"}, {"Nachricht-10.txt", "NACHR~10.TXT"}}},
+     {{"Nachricht-01.txt", "NACHRI~1.TXT"},
+      {"Nachricht-02.txt", "NACHRI~2.TXT"},
+      {"Nachricht-03.txt", "NACHRI~3.TXT"},
+      {"Nachricht-04.txt", "NACHRI~4.TXT"},
+      {"Nachricht-05.txt", "NACHRI~5.TXT"},
+      {"Nachricht-06.txt", "NACHRI~6.TXT"},
+      {"Nachricht-07.txt", "NACHRI~7.TXT"},
+      {"Nachricht-08.txt", "NACHRI~8.TXT"},
+      {"Nachricht-09.txt", "NACHRI~9.TXT"},
+      {"Nachricht-10.txt", "NACHR~10.TXT"}}},
     {"names without an extension, and odd characters",
-     {{"README", "README"}, {"Read Me First", "README~1"}, {"FOO.", "FOO~1"}, {"A.B.C", "AB~1.C"},
+     {{"README", "README"},
+      {"Read Me First", "README~1"},
+      {"FOO.", "FOO~1"},
+      {"A.B.C", "AB~1.C"},
       {"\xc3\xa4rger.txt", "_RGER~1.TXT"}}},
 };
 
@@ -103,7 +117,8 @@ TEST(NameView, GivesEveryFileItsName) {
                 platform::upperName(real.c_str(), upper, sizeof upper);
                 if (dos == upper) continue;
                 std::string asked = dos;
-                std::transform(asked.begin(), asked.end(), asked.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+                std::transform(asked.begin(), asked.end(), asked.begin(),
+                               [](char c) { return static_cast<char>(std::tolower(c)); });
                 const char* back = platform::aliasedName(asked.c_str());
                 EXPECT_EQ(back != nullptr ? std::string(back) : "(none)", real) << d.what << ": " << dos;
             }
@@ -122,15 +137,15 @@ struct LaterFile {
 TEST(NameView, FilesMetLaterNeverTakeAGivenName) {
     const std::vector<std::string> before = {"log.p01", "LogBook_2024.p01", "LogBook_2025.p01", "mail.txt"};
     const LaterFile later[] = {
-        {"log.p02", "LOG.P02"},                     // the base that holds LOG: one set still
-        {"LOG.P01", "LOG~1.P01"},                   // a first spelling, but LOG.P01 is given
+        {"log.p02", "LOG.P02"},    // the base that holds LOG: one set still
+        {"LOG.P01", "LOG~1.P01"},  // a first spelling, but LOG.P01 is given
         {"Log.p03", "LOG~2.P03"},
-        {"LogBook_2023.p01", "LOGBOO~3.P01"},       // first in byte order, yet the next number
-        {"LogBook_2024.p02", "LOGBOO~1.P02"},       // joins its base
-        {"LOGBOO~1.P01", "LOGBOO~4.P01"},           // an 8.3 name, but given as an alias
+        {"LogBook_2023.p01", "LOGBOO~3.P01"},  // first in byte order, yet the next number
+        {"LogBook_2024.p02", "LOGBOO~1.P02"},  // joins its base
+        {"LOGBOO~1.P01", "LOGBOO~4.P01"},      // an 8.3 name, but given as an alias
         {"MAIL.TXT", "MAIL~1.TXT"},
         {"new.txt", "NEW.TXT"},
-        {"NEW.TXT", "NEW~1.TXT"},                   // the name was given a moment ago
+        {"NEW.TXT", "NEW~1.TXT"},  // the name was given a moment ago
     };
     readDirectory(before);
     std::map<std::string, std::string> given;
@@ -141,7 +156,8 @@ TEST(NameView, FilesMetLaterNeverTakeAGivenName) {
         EXPECT_EQ(listed(f.real), f.dos) << f.real;
         given[f.real] = f.dos;
         // Asked again, every file keeps its name.
-        for (const auto& [real, dos] : given) EXPECT_EQ(listed(real), dos) << "after " << f.real << ": " << real;
+        for (const auto& [real, dos] : given)
+            EXPECT_EQ(listed(real), dos) << "after " << f.real << ": " << real;
     }
     std::set<std::string> distinct;
     for (const auto& entry : given) distinct.insert(entry.second);
@@ -170,7 +186,8 @@ TEST(NameView, BigMixedCaseDirectory) {
         for (char* c = name; *c != '\0'; c++) {
             if (*c >= 'a' && *c <= 'z' && (random.next() & 1) != 0) *c = static_cast<char>(*c - 'a' + 'A');
         }
-        if (name[0] == 'Q' && name[1] == 'X' && name[9] == 'A' && name[10] == 'B' && name[11] == 'C') name[0] = 'q';
+        if (name[0] == 'Q' && name[1] == 'X' && name[9] == 'A' && name[10] == 'B' && name[11] == 'C')
+            name[0] = 'q';
         names.push_back(name);
         if (i % 10 == 0) {
             char upper[16];
@@ -202,7 +219,7 @@ TEST(NameView, BigMixedCaseDirectory) {
 TEST(NameView, PastTheRoomFilesAreNotListed) {
     Room room(3);
     const std::vector<std::string> names = {"Long-Name-1.txt", "Long-Name-2.txt", "Long-Name-3.txt",
-                                            "Long-Name-4.txt", "PLAIN.TXT", "plain.txt"};
+                                            "Long-Name-4.txt", "PLAIN.TXT",       "plain.txt"};
     readDirectory(names);
     int unlisted = 0;
     std::set<std::string> seen;

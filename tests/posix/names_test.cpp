@@ -127,7 +127,8 @@ TEST(Names, ADeleteOfTheNotedFileNeverTakesAFileSwappedUnderItsName) {
     TempDir dir;
     InDirectory in(dir.path());
     for (int round = 0; round < 400; round++) {
-        for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            std::filesystem::remove(e.path());
         writeFile(dir.at("victim"), "noted");
         writeFile(dir.at("spare"), "the other file");
         platform::FileIdentity noted{};
@@ -137,20 +138,19 @@ TEST(Names, ADeleteOfTheNotedFileNeverTakesAFileSwappedUnderItsName) {
         std::atomic<bool> stop{false};
         std::thread other([&] {
             ready = true;
-            while (!go) {
-            }
+            while (!go) {}
             volatile int sink = 0;
             for (int spin = 0; spin < (round % 40) * 500; spin++) sink = spin;
             while (!stop) {
-                if (renameat2(AT_FDCWD, "victim", AT_FDCWD, "spare", RENAME_EXCHANGE) != 0 && errno == ENOENT) {
+                if (renameat2(AT_FDCWD, "victim", AT_FDCWD, "spare", RENAME_EXCHANGE) != 0 &&
+                    errno == ENOENT) {
                     renameat2(AT_FDCWD, "spare", AT_FDCWD, "victim", RENAME_NOREPLACE);
                 }
             }
         });
         bool removed = false;
         char kept[platform::pathCapacity];
-        while (!ready) {
-        }
+        while (!ready) {}
         go = true;
         const int err = platform::fileRemoveIfSame("victim", noted, &removed, kept, sizeof kept);
         stop = true;
@@ -218,10 +218,8 @@ TEST(Names, CurrentDirectoryAndPlatformNames) {
     };
     std::string real = std::filesystem::canonical(dir.path()).string();
     const DirCase dirCases[] = {
-        {real, 4096, 0},
-        {real + "/sub", 4096, 0},
-        {"/", 4096, 0},
-        {real, real.size(), 0},  // no room for the terminating zero: too deep, named ""
+        {real, 4096, 0},   {real + "/sub", 4096, 0},
+        {"/", 4096, 0},    {real, real.size(), 0},  // no room for the terminating zero: too deep, named ""
         {real, 0, ERANGE},
     };
     for (const auto& c : dirCases) {

@@ -23,7 +23,7 @@ using zwirb_test::TempDir;
 
 // An environment variable set (or unset, for null) while the object lives.
 class EnvSet {
-public:
+  public:
     EnvSet(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) before_ = old;
         if (value != nullptr) {
@@ -42,7 +42,7 @@ public:
     EnvSet(const EnvSet&) = delete;
     EnvSet& operator=(const EnvSet&) = delete;
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> before_;
 };
@@ -72,7 +72,8 @@ TEST(StateFolder, AnAbsoluteXdgStateHomeIsTakenAndMadeWithItsParents) {
     int err = -1;
     EXPECT_EQ(stateFolder(&err), dir.path() + "/a/b/zwirbelhut");
     EXPECT_EQ(err, 0);
-    for (const char* made : {"a", "a/b", "a/b/zwirbelhut"}) EXPECT_TRUE(privateDirectory(dir.at(made))) << made;
+    for (const char* made : {"a", "a/b", "a/b/zwirbelhut"})
+        EXPECT_TRUE(privateDirectory(dir.at(made))) << made;
     EXPECT_FALSE(exists(dir.at("home")));
     // Once it is there, it is the folder as it is.
     EXPECT_EQ(stateFolder(&err), dir.path() + "/a/b/zwirbelhut");

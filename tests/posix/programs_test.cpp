@@ -30,7 +30,7 @@ const std::string keyProbe = ZWIRB_KEY_PROBE;
 const std::string jobShell = ZWIRB_JOB_SHELL;
 
 class Programs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         static char name[] = "zwirb_posix_tests";
         static char* argv[] = {name, nullptr};
@@ -39,8 +39,7 @@ protected:
     }
 
     // Runs the child probe with words; checks that our own break handling is back afterwards.
-    int run(const std::string& path, const std::vector<std::string>& words,
-            platform::ProgramResult* result) {
+    int run(const std::string& path, const std::vector<std::string>& words, platform::ProgramResult* result) {
         std::vector<const char*> argv = {path.c_str()};
         for (const auto& w : words) argv.push_back(w.c_str());
         argv.push_back(nullptr);
@@ -68,7 +67,7 @@ const EndCase endCases[] = {
     {{"raise", std::to_string(SIGTERM)}, 2, 0},
     {{"raise", std::to_string(SIGKILL)}, 2, 0},
     {{"raise", std::to_string(SIGUSR1)}, 2, 0},
-    {{"signals"}, 0, 0},   // default dispositions, nothing blocked
+    {{"signals"}, 0, 0},       // default dispositions, nothing blocked
     {{"break-parent"}, 0, 0},  // the break reaches us while the child runs: ignored
     {{"break-both"}, 1, 0},    // as Ctrl-C does it: the child ends by it, we do not note it
 };
@@ -100,10 +99,8 @@ TEST_F(Programs, FailedStartsReturnTheErrorNumber) {
         int err;
     };
     const StartCase startCases[] = {
-        {dir.at("missing"), ENOENT},
-        {dir.at("missing/deeper"), ENOENT},
-        {dir.at("plain.txt"), EACCES},
-        {dir.at("garbage"), ENOEXEC},
+        {dir.at("missing"), ENOENT},   {dir.at("missing/deeper"), ENOENT},
+        {dir.at("plain.txt"), EACCES}, {dir.at("garbage"), ENOEXEC},
         {dir.at("sub"), EACCES},
     };
     for (const auto& c : startCases) {
@@ -117,8 +114,7 @@ TEST_F(Programs, WordsArriveOneEachAsGiven) {
     writeFile(dir.at("foo.p01"), "");
     InDirectory in(dir.path());
     const std::string wordCases[] = {
-        "FOO.P01", "-FOO.P01", "-", "./FOO.P01", "hello world",
-        "a;b|c&d $HOME `x` *.* 'q' \"dq\" \\", "",
+        "FOO.P01", "-FOO.P01", "-", "./FOO.P01", "hello world", "a;b|c&d $HOME `x` *.* 'q' \"dq\" \\", "",
     };
     std::vector<std::string> words = {"args", "out.bin"};
     std::string expected;
@@ -145,15 +141,9 @@ TEST(FileArgument, RealSpellingNeverAnOption) {
         std::string word;
     };
     const ArgCase argCases[] = {
-        {"FOO.P01", "foo.p01"},
-        {"BAR.TXT", "Bar.Txt"},
-        {"-K.P01", "./-k.p01"},
-        {"-missing", "./-missing"},
-        {"-", "./-"},
-        {"MISSING.P02", "MISSING.P02"},
-        {"./foo.p01", "./foo.p01"},
-        {"/tmp/-x", "/tmp/-x"},
-        {"sub/-x", "sub/-x"},
+        {"FOO.P01", "foo.p01"},     {"BAR.TXT", "Bar.Txt"}, {"-K.P01", "./-k.p01"},
+        {"-missing", "./-missing"}, {"-", "./-"},           {"MISSING.P02", "MISSING.P02"},
+        {"./foo.p01", "./foo.p01"}, {"/tmp/-x", "/tmp/-x"}, {"sub/-x", "sub/-x"},
     };
     for (const auto& c : argCases) {
         char out[64];

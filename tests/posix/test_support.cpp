@@ -42,7 +42,9 @@ void applyEnv(const EnvChanges& env) {
     for (const auto& word : argv) words.push_back(const_cast<char*>(word.c_str()));
     words.push_back(nullptr);
     // A probe that dumps core on SIGQUIT must not litter the test directory.
-    struct rlimit noCore {0, 0};
+    struct rlimit noCore {
+        0, 0
+    };
     setrlimit(RLIMIT_CORE, &noCore);
     execv(words[0], words.data());
     _exit(127);
@@ -107,8 +109,7 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-Captured runCaptured(const std::vector<std::string>& argv, const std::string& input,
-                     const EnvChanges& env) {
+Captured runCaptured(const std::vector<std::string>& argv, const std::string& input, const EnvChanges& env) {
     TempDir scratch;
     writeFile(scratch.at("input"), input);
     int out[2];
@@ -236,8 +237,7 @@ int PtyProcess::finish() {
         drain(10);
     }
     ended_ = true;
-    while (drain(0)) {
-    }
+    while (drain(0)) {}
     return status;
 }
 
@@ -248,8 +248,7 @@ struct termios PtyProcess::mode() const {
 }
 
 std::string PtyProcess::output() {
-    while (drain(0)) {
-    }
+    while (drain(0)) {}
     return output_;
 }
 

@@ -14,7 +14,7 @@ namespace zwirb_test {
 
 // A fresh directory under the system's temporary directory, removed with all it holds.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -22,19 +22,19 @@ public:
     const std::string& path() const { return path_; }
     std::string at(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 // Makes dir the current directory for the lifetime of the object.
 class InDirectory {
-public:
+  public:
     explicit InDirectory(const std::string& dir);
     ~InDirectory();
     InDirectory(const InDirectory&) = delete;
     InDirectory& operator=(const InDirectory&) = delete;
 
-private:
+  private:
     std::string before_;
 };
 
@@ -55,7 +55,7 @@ Captured runCaptured(const std::vector<std::string>& argv, const std::string& in
 
 // A program on the slave side of a fresh pseudo-terminal, as its controlling terminal.
 class PtyProcess {
-public:
+  public:
     PtyProcess(const std::vector<std::string>& argv, const EnvChanges& env = {});
     ~PtyProcess();
     PtyProcess(const PtyProcess&) = delete;
@@ -75,7 +75,7 @@ public:
     // Everything the program wrote, CR removed.
     std::string output();
 
-private:
+  private:
     bool drain(int timeoutMs);  // true when bytes came
     int master_ = -1;
     pid_t pid_ = -1;

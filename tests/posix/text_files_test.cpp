@@ -57,16 +57,21 @@ const FileCase fileCases[] = {
     {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
     {"empty file", "", {}},
     {"no final line end", "one\r\ntwo", {"one", "two"}},
-    {"code 26 ends the text", "one\r\n\x1a" "after\r\n", {"one"}},
+    {"code 26 ends the text",
+     "one\r\n\x1a"
+     "after\r\n",
+     {"one"}},
     {"line longer than 255", std::string(1000, 'a') + "\r\nnext", {a255, "next"}},
     // The first read takes 4096 bytes: the CR is its last byte, the LF the next read's first.
     {"CR LF across the refill", std::string(4095, 'a') + "\r\nb\n", {a255, "b"}},
     {"CR at the refill, then a line", std::string(4094, 'a') + "\n\r" + "b", {a255, "", "b"}},
-    {"short lines across the refill", [] {
+    {"short lines across the refill",
+     [] {
          std::string s;
          for (int i = 0; i < 1000; i++) s += "line\r\n";
          return s;
-     }(), std::vector<std::string>(1000, "line")},
+     }(),
+     std::vector<std::string>(1000, "line")},
 };
 
 TEST(TextFiles, ReadsLines) {
@@ -91,11 +96,7 @@ TEST(TextFiles, OpeningFailsWithoutHarm) {
         int err;
     };
     std::vector<OpenCase> openCases = {
-        {"SUB", EISDIR},
-        {"sub", EISDIR},
-        {".", EISDIR},
-        {"MISSING.TXT", ENOENT},
-        {"fine.txt/x", ENOTDIR},
+        {"SUB", EISDIR}, {"sub", EISDIR}, {".", EISDIR}, {"MISSING.TXT", ENOENT}, {"fine.txt/x", ENOTDIR},
     };
     // Root reads any file, whatever its mode.
     if (geteuid() != 0) openCases.push_back({"secret.txt", EACCES});
@@ -146,7 +147,8 @@ TEST(TextFiles, StampIsTheLastWriteTimeInNanoseconds) {
     TempDir dir;
     writeFile(dir.at("stamp.txt"), "x\n");
     InDirectory in(dir.path());
-    const struct timespec cases[] = {{0, 0}, {315532799, 1}, {1766400000, 999999999}, {4417977600, 500000000}};
+    const struct timespec cases[] = {
+        {0, 0}, {315532799, 1}, {1766400000, 999999999}, {4417977600, 500000000}};
     for (const auto& when : cases) {
         struct timespec times[2] = {when, when};
         ASSERT_EQ(utimensat(AT_FDCWD, "stamp.txt", times, 0), 0);

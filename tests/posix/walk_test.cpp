@@ -88,10 +88,18 @@ void makeEntries(const TempDir& dir) {
     for (const auto& e : entries) {
         std::string path = dir.at(e.name);
         switch (e.kind) {
-            case Kind::file: writeFile(path, std::string(e.name) + "\n"); break;
-            case Kind::dir: ASSERT_EQ(mkdir(path.c_str(), 0755), 0); break;
-            case Kind::linkTo: ASSERT_EQ(symlink(e.target, path.c_str()), 0); break;
-            case Kind::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
+            case Kind::file:
+                writeFile(path, std::string(e.name) + "\n");
+                break;
+            case Kind::dir:
+                ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+                break;
+            case Kind::linkTo:
+                ASSERT_EQ(symlink(e.target, path.c_str()), 0);
+                break;
+            case Kind::fifo:
+                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+                break;
         }
     }
 }
@@ -119,8 +127,7 @@ std::string expectedFirstLine(const std::string& listed) {
 
 // Every name the walk delivers, in its order. Each must open its own file the moment it is
 // delivered.
-std::vector<std::string> walkAll(const std::string& pattern, int* startErr,
-                                 bool checkCurrent = true) {
+std::vector<std::string> walkAll(const std::string& pattern, int* startErr, bool checkCurrent = true) {
     std::vector<std::string> names;
     *startErr = platform::walkStart(pattern.c_str());
     char name[13];
@@ -142,14 +149,13 @@ struct PatternCase {
     std::vector<std::string> names;  // sorted
 };
 
-const std::vector<std::string> allCor = {
-    "BAR.COR",  "DIR4.COR",   "DUP1.COR", "DUP1~1.COR", "DUP2.COR",   "DUP2~1.COR",
-    "DUP3.COR", "DUP3~1.COR", "DUP3~2.COR", "LINKF.COR", "LNK5.COR",  "LNK5~1.COR",
-    "MIXED.COR", "SPACE~1.COR", "_~1.COR"};
+const std::vector<std::string> allCor = {"BAR.COR",    "DIR4.COR",   "DUP1.COR",   "DUP1~1.COR",  "DUP2.COR",
+                                         "DUP2~1.COR", "DUP3.COR",   "DUP3~1.COR", "DUP3~2.COR",  "LINKF.COR",
+                                         "LNK5.COR",   "LNK5~1.COR", "MIXED.COR",  "SPACE~1.COR", "_~1.COR"};
 
 const PatternCase patternCases[] = {
     {"*.*", sorted(allCor + std::vector<std::string>{"A.B", "AB~1.C", "ABCDEF~1.TXT", "ABCDEFGH.IJK",
-                                                      "FOO.TXT", "FOO~1", "FOO~1.AB~", "NOEXT"})},
+                                                     "FOO.TXT", "FOO~1", "FOO~1.AB~", "NOEXT"})},
     {"*.COR", allCor},
     {"*.cor", allCor},
     {"DUP?.COR", {"DUP1.COR", "DUP2.COR", "DUP3.COR"}},
@@ -171,8 +177,8 @@ TEST(Walk, ListsEveryRegularFileOnceUnderItsDosName) {
 }
 
 using zwirb_test::FileSystem;
-using zwirb_test::TempRoot;
 using zwirb_test::fileSystems;
+using zwirb_test::TempRoot;
 
 // Every name a walk over "*.*" delivers, with the first line of the file it opens.
 std::map<std::string, std::string> listing() {
@@ -199,11 +205,13 @@ TEST(Walk, NamesHoldWhileFilesComeAndGo) {
             writeFile(dir.at(f), std::string(f) + "\n");
         }
         InDirectory in(dir.path());
-        const std::map<std::string, std::string> first = {
-            {"LOG.P01", "LOG.P01"},           {"LOG.P02", "LOG.p02"},
-            {"LOG~1.P01", "log.p01"},         {"LOG~1.P02", "log.p02"},
-            {"LOGBOO~1.P01", "LogBook_2024.p01"}, {"LOGBOO~2.P01", "LogBook_2025.p01"},
-            {"MAIL~1.TE~", "mail.text"}};
+        const std::map<std::string, std::string> first = {{"LOG.P01", "LOG.P01"},
+                                                          {"LOG.P02", "LOG.p02"},
+                                                          {"LOG~1.P01", "log.p01"},
+                                                          {"LOG~1.P02", "log.p02"},
+                                                          {"LOGBOO~1.P01", "LogBook_2024.p01"},
+                                                          {"LOGBOO~2.P01", "LogBook_2025.p01"},
+                                                          {"MAIL~1.TE~", "mail.text"}};
         EXPECT_EQ(listing(), first) << fs.what;
 
         // During the run: the file holding LOG.P01 goes, through the program and through a
@@ -215,12 +223,15 @@ TEST(Walk, NamesHoldWhileFilesComeAndGo) {
         for (const char* f : {"Log.P01", "LogBook_2023.p01", "LogBook_2024.p02", "NEW.TXT"}) {
             writeFile(f, std::string(f) + "\n");
         }
-        const std::map<std::string, std::string> second = {
-            {"LOG.P02", "LOG.p02"},           {"LOG~1.P01", "log.p01"},
-            {"LOG~1.P02", "log.p02"},         {"LOG~2.P01", "Log.P01"},
-            {"LOGBOO~1.P01", "LogBook_2024.p01"}, {"LOGBOO~1.P02", "LogBook_2024.p02"},
-            {"LOGBOO~3.P01", "LogBook_2023.p01"}, {"MAIL~1.TE~", "mail.text"},
-            {"NEW.TXT", "NEW.TXT"}};
+        const std::map<std::string, std::string> second = {{"LOG.P02", "LOG.p02"},
+                                                           {"LOG~1.P01", "log.p01"},
+                                                           {"LOG~1.P02", "log.p02"},
+                                                           {"LOG~2.P01", "Log.P01"},
+                                                           {"LOGBOO~1.P01", "LogBook_2024.p01"},
+                                                           {"LOGBOO~1.P02", "LogBook_2024.p02"},
+                                                           {"LOGBOO~3.P01", "LogBook_2023.p01"},
+                                                           {"MAIL~1.TE~", "mail.text"},
+                                                           {"NEW.TXT", "NEW.TXT"}};
         EXPECT_EQ(listing(), second) << fs.what;
         // The names of the files that went name nothing.
         EXPECT_EQ(platform::fileInfo("LOG.P01").kind, platform::kindNone) << fs.what;
@@ -238,11 +249,20 @@ TEST(Walk, FilesMadeByOthersTakeNewNames) {
         std::map<std::string, std::string> second;  // listed name, the file it opens
     };
     const MadeCase cases[] = {
-        {"a spelling of a name given", {"foo.p01", "bar.txt"}, {"FOO.P01"},
+        {"a spelling of a name given",
+         {"foo.p01", "bar.txt"},
+         {"FOO.P01"},
          {{"BAR.TXT", "bar.txt"}, {"FOO.P01", "foo.p01"}, {"FOO~1.P01", "FOO.P01"}}},
-        {"beside spellings of one name", {"foo.p01", "Bar.txt", "bar.txt"}, {"Foo.p01"},
-         {{"BAR.TXT", "Bar.txt"}, {"BAR~1.TXT", "bar.txt"}, {"FOO.P01", "foo.p01"}, {"FOO~1.P01", "Foo.p01"}}},
-        {"a long name beside aliases", {"Long-Name-2.txt"}, {"Long-Name-1.txt"},
+        {"beside spellings of one name",
+         {"foo.p01", "Bar.txt", "bar.txt"},
+         {"Foo.p01"},
+         {{"BAR.TXT", "Bar.txt"},
+          {"BAR~1.TXT", "bar.txt"},
+          {"FOO.P01", "foo.p01"},
+          {"FOO~1.P01", "Foo.p01"}}},
+        {"a long name beside aliases",
+         {"Long-Name-2.txt"},
+         {"Long-Name-1.txt"},
          {{"LONG-N~1.TXT", "Long-Name-2.txt"}, {"LONG-N~2.TXT", "Long-Name-1.txt"}}},
     };
     for (const auto& c : cases) {
@@ -267,10 +287,16 @@ TEST(Walk, LaterWalksSeeWhatOthersChanged) {
     };
     const ChangeCase cases[] = {
         {"an 8.3 name deleted", {"foo.p01", "bar.txt"}, {"foo.p01"}, {}, {{"BAR.TXT", "bar.txt"}}},
-        {"a long name deleted", {"Long-Name-1.txt", "Long-Name-2.txt"}, {"Long-Name-1.txt"}, {},
+        {"a long name deleted",
+         {"Long-Name-1.txt", "Long-Name-2.txt"},
+         {"Long-Name-1.txt"},
+         {},
          {{"LONG-N~2.TXT", "Long-Name-2.txt"}}},
         {"deleted and made again", {"foo.p01"}, {"foo.p01"}, {"foo.p01"}, {{"FOO.P01", "foo.p01"}}},
-        {"one deleted, another made", {"foo.p01", "bar.txt"}, {"bar.txt"}, {"baz.txt"},
+        {"one deleted, another made",
+         {"foo.p01", "bar.txt"},
+         {"bar.txt"},
+         {"baz.txt"},
          {{"BAZ.TXT", "baz.txt"}, {"FOO.P01", "foo.p01"}}},
     };
     for (const auto& c : cases) {
@@ -392,7 +418,8 @@ TEST(Walk, StaysCorrectWhileFilesAreDeletedAndCreated) {
         }
         for (std::size_t from = 0; from < byChild.size(); from += 50) {
             std::vector<const char*> argv = {"/bin/rm"};
-            for (std::size_t i = from; i < byChild.size() && i < from + 50; i++) argv.push_back(byChild[i].c_str());
+            for (std::size_t i = from; i < byChild.size() && i < from + 50; i++)
+                argv.push_back(byChild[i].c_str());
             argv.push_back(nullptr);
             platform::ProgramResult result{};
             ASSERT_EQ(platform::runProgram("/bin/rm", argv.data(), &result), 0);

@@ -52,9 +52,9 @@ std::string escape(const std::string& s) {
 }
 
 struct Form {
-    std::regex pattern;    // the German message, its "%s" as groups
+    std::regex pattern;  // the German message, its "%s" as groups
     std::string english;
-    std::size_t literal;   // characters of the German outside the parts: the best match has most
+    std::size_t literal;  // characters of the German outside the parts: the best match has most
 };
 
 const std::vector<Form>& forms() {

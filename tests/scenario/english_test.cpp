@@ -32,8 +32,12 @@ const LanguageCase languageCases[] = {
     {.name = "LangEnglishBare", .env = {{"LANG", "en"}}, .english = true},
     {.name = "LangBritishModifier", .env = {{"LANG", "en_GB@euro"}}, .english = true},
     {.name = "LangNotEnglishButLike", .env = {{"LANG", "eng"}}, .english = false},
-    {.name = "MessagesOverLang", .env = {{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}}, .english = true},
-    {.name = "AllOverMessages", .env = {{"LC_MESSAGES", "en_GB.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}}, .english = false},
+    {.name = "MessagesOverLang",
+     .env = {{"LANG", "de_DE.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}},
+     .english = true},
+    {.name = "AllOverMessages",
+     .env = {{"LC_MESSAGES", "en_GB.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}},
+     .english = false},
     {.name = "AllEnglish", .env = {{"LANG", "C"}, {"LC_ALL", "en_US.UTF-8"}}, .english = true},
     {.name = "EmptyAllPassedOver", .env = {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, .english = true},
     {.name = "AllCOverEnglishLang", .env = {{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, .english = false},
@@ -47,7 +51,8 @@ TEST_P(Language, ChosenFromTheEnvironment) {
     fake::World w;
     w.env.insert(w.env.end(), c.env.begin(), c.env.end());
     fake::Outcome o = run(w);
-    EXPECT_EQ(afterBanner(o), c.english ? "No 7PLUS files found!\a\nHelp with zwirb -h\n{R}" : nothingFound + "{R}");
+    EXPECT_EQ(afterBanner(o),
+              c.english ? "No 7PLUS files found!\a\nHelp with zwirb -h\n{R}" : nothingFound + "{R}");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Language, ::testing::ValuesIn(languageCases),
@@ -71,49 +76,102 @@ const std::string englishReport =
 const std::string stopQuestion = "\n{H}\nStop Zwirbelhut [Y/N]?\a{L}";
 
 const EnglishCase englishCases[] = {
-    {.name = "DecodeAndReport", .rules = fake::Rules::posix, .files = {p01("FOO")},
-     .output = "{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}", .status = 0},
-    {.name = "QuestionAnsweredY", .rules = fake::Rules::posix, .args = {"/m"}, .files = {p01("FOO")}, .keys = {'y'},
-     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}", .status = 0},
-    {.name = "QuestionAnsweredJ", .rules = fake::Rules::posix, .args = {"/m"}, .files = {p01("FOO")}, .keys = {'J'},
-     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}", .status = 0},
-    {.name = "QuestionAnsweredN", .rules = fake::Rules::posix, .args = {"/m"}, .files = {p01("FOO")}, .keys = {'n'},
-     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}\nOK, FOO.Pxx is left alone.\nNo 7PLUS files found!\a\nHelp with zwirb -h\n{R}", .status = 0},
-    {.name = "ExtractQuestion", .rules = fake::Rules::posix, .args = {"/s"}, .files = {plainFile("MAIL.TXT")},
+    {.name = "DecodeAndReport",
+     .rules = fake::Rules::posix,
+     .files = {p01("FOO")},
+     .output = "{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}",
+     .status = 0},
+    {.name = "QuestionAnsweredY",
+     .rules = fake::Rules::posix,
+     .args = {"/m"},
+     .files = {p01("FOO")},
+     .keys = {'y'},
+     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}",
+     .status = 0},
+    {.name = "QuestionAnsweredJ",
+     .rules = fake::Rules::posix,
+     .args = {"/m"},
+     .files = {p01("FOO")},
+     .keys = {'J'},
+     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}{H}\nDecoding FOO.Pxx\n{L}" + englishReport + "{R}",
+     .status = 0},
+    {.name = "QuestionAnsweredN",
+     .rules = fake::Rules::posix,
+     .args = {"/m"},
+     .files = {p01("FOO")},
+     .keys = {'n'},
+     .output =
+         "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}\nOK, FOO.Pxx is left alone.\nNo 7PLUS files found!\a\nHelp with zwirb -h\n{R}",
+     .status = 0},
+    {.name = "ExtractQuestion",
+     .rules = fake::Rules::posix,
+     .args = {"/s"},
+     .files = {plainFile("MAIL.TXT")},
      .keys = {'N'},
-     .output = "{H}\nExtract from MAIL.TXT [Y/N/Esc]?{L}\nOK, MAIL.TXT is left alone.\n{H}\nNo files extracted for decoding!\n{L}{R}", .status = 0},
-    {.name = "CorrectQuestion", .rules = fake::Rules::posix, .args = {"/m", "/c"},
-     .files = {p01("FOO"), correctionFile("FOO.COR", "FOO.BIN")}, .keys = {'Y'},
+     .output =
+         "{H}\nExtract from MAIL.TXT [Y/N/Esc]?{L}\nOK, MAIL.TXT is left alone.\n{H}\nNo files extracted for decoding!\n{L}{R}",
+     .status = 0},
+    {.name = "CorrectQuestion",
+     .rules = fake::Rules::posix,
+     .args = {"/m", "/c"},
+     .files = {p01("FOO"), correctionFile("FOO.COR", "FOO.BIN")},
+     .keys = {'Y'},
      .output = "{H}\nCorrect FOO.Pxx with FOO.COR [Y/N/Esc]?{L}{H}\nCorrecting FOO.Pxx with FOO.COR\n{L}{R}",
      .status = 0},
-    {.name = "StopAnsweredY", .rules = fake::Rules::posix, .args = {"/m"}, .files = {p01("FOO")},
+    {.name = "StopAnsweredY",
+     .rules = fake::Rules::posix,
+     .args = {"/m"},
+     .files = {p01("FOO")},
      .keys = {keyEscCode, 'Y'},
-     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "\n{H}\nZwirbelhut stopped.\n{L}", .status = 10},
-    {.name = "StopAnsweredJ", .rules = fake::Rules::posix, .args = {"/m"}, .files = {p01("FOO")},
+     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "\n{H}\nZwirbelhut stopped.\n{L}",
+     .status = 10},
+    {.name = "StopAnsweredJ",
+     .rules = fake::Rules::posix,
+     .args = {"/m"},
+     .files = {p01("FOO")},
      .keys = {keyEscCode, 'j'},
-     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "\n{H}\nZwirbelhut stopped.\n{L}", .status = 10},
-    {.name = "StopRepeatsThenN", .rules = fake::Rules::posix, .args = {"/m"}, .files = {p01("FOO")},
+     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "\n{H}\nZwirbelhut stopped.\n{L}",
+     .status = 10},
+    {.name = "StopRepeatsThenN",
+     .rules = fake::Rules::posix,
+     .args = {"/m"},
+     .files = {p01("FOO")},
      .keys = {keyEscCode, 'x', keyEnterCode, keyEscCode, 'N'},
-     .output = "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "{H}\nStop Zwirbelhut [Y/N]?\a{L}" +
+     .output =
+         "{H}\nDecode FOO.Pxx [Y/N/Esc]?{L}" + stopQuestion + "{H}\nStop Zwirbelhut [Y/N]?\a{L}" +
          "{H}\nStop Zwirbelhut [Y/N]?\a{L}{H}\nStop Zwirbelhut [Y/N]?\a{L}\nNo 7PLUS files found!\a\nHelp with zwirb -h\n{R}",
      .status = 0},
-    {.name = "Outcomes", .rules = fake::Rules::posix, .files = {p01("A"), p01("B"), p01("C"), p01("D")},
+    {.name = "Outcomes",
+     .rules = fake::Rules::posix,
+     .files = {p01("A"), p01("B"), p01("C"), p01("D")},
      .decoder = {outcome("A.P01", 2), outcome("B.P01", 9), outcome("C.P01", 10), outcome("D.P01", 11)},
-     .output = "{H}\nDecoding A.Pxx\n{L}{H}\nError decoding A.Pxx\n{L}{H}\nDecoding B.Pxx\n{L}"
-     "{H}\nBit 8 missing - B.Pxx cannot be decoded.\n{L}{H}\nDecoding C.Pxx\n{L}{H}\nDecoding C.Pxx aborted.\n{L}"
-     "{H}\nDecoding D.Pxx\n{L}{H}\nDecoding D.Pxx did not succeed.\n{L}"
-     "{L}\nZwirbelhut statistics:\n══════════════════════\nDecoded successfully:\n{H}{L}\n"
-     "Files that could not be decoded:\n{H}  A.Pxx\n  B.Pxx\n  D.Pxx\n{L}\n"
-     "Incomplete or damaged sets:\n{H}  A.BIN: 1 of 1 parts\n  B.BIN: 1 of 1 parts\n  D.BIN: 1 of 1 parts\n{L}\n{R}",
+     .output =
+         "{H}\nDecoding A.Pxx\n{L}{H}\nError decoding A.Pxx\n{L}{H}\nDecoding B.Pxx\n{L}"
+         "{H}\nBit 8 missing - B.Pxx cannot be decoded.\n{L}{H}\nDecoding C.Pxx\n{L}{H}\nDecoding C.Pxx aborted.\n{L}"
+         "{H}\nDecoding D.Pxx\n{L}{H}\nDecoding D.Pxx did not succeed.\n{L}"
+         "{L}\nZwirbelhut statistics:\n══════════════════════\nDecoded successfully:\n{H}{L}\n"
+         "Files that could not be decoded:\n{H}  A.Pxx\n  B.Pxx\n  D.Pxx\n{L}\n"
+         "Incomplete or damaged sets:\n{H}  A.BIN: 1 of 1 parts\n  B.BIN: 1 of 1 parts\n  D.BIN: 1 of 1 parts\n{L}\n{R}",
      .status = 0},
-    {.name = "EndRun", .rules = fake::Rules::posix, .files = {p01("FOO")}, .decoder = {outcome("FOO.P01", 12)},
-     .output = "{H}\nDecoding FOO.Pxx\n{L}{H}\nZwirbelhut aborted.\n{L}", .status = 12},
-    {.name = "InvalidOption", .rules = fake::Rules::posix, .args = {"-xy", "/q"},
-     .output = "{H}\nOption -x is ignored\n{L}{H}\nInvalid option!\a\n{L}", .status = 6},
-    {.name = "NoDecoderOnWindows", .rules = fake::Rules::windows,
-     .output = "7PLUS decoder 7PLUS.EXE not found!\a\r\n{R}", .status = exitNoDecoder},
-    {.name = "NothingFoundOnWindows", .rules = fake::Rules::windows,
-     .output = "No 7PLUS files found!\a\r\nHelp with ZWIRB -h\r\n{R}", .status = 0},
+    {.name = "EndRun",
+     .rules = fake::Rules::posix,
+     .files = {p01("FOO")},
+     .decoder = {outcome("FOO.P01", 12)},
+     .output = "{H}\nDecoding FOO.Pxx\n{L}{H}\nZwirbelhut aborted.\n{L}",
+     .status = 12},
+    {.name = "InvalidOption",
+     .rules = fake::Rules::posix,
+     .args = {"-xy", "/q"},
+     .output = "{H}\nOption -x is ignored\n{L}{H}\nInvalid option!\a\n{L}",
+     .status = 6},
+    {.name = "NoDecoderOnWindows",
+     .rules = fake::Rules::windows,
+     .output = "7PLUS decoder 7PLUS.EXE not found!\a\r\n{R}",
+     .status = exitNoDecoder},
+    {.name = "NothingFoundOnWindows",
+     .rules = fake::Rules::windows,
+     .output = "No 7PLUS files found!\a\r\nHelp with ZWIRB -h\r\n{R}",
+     .status = 0},
 };
 
 class English : public ::testing::TestWithParam<EnglishCase> {};
@@ -149,9 +207,11 @@ TEST(EnglishTexts, BannerAndHelp) {
     const std::string banner = "{L}╔" + rule + "╗\n║" + std::string(left, ' ') + title +
                                std::string(44 - left - title.size(), ' ') + "║\n╚" + rule + "╝\n";
     ASSERT_EQ(o.transcript.substr(0, banner.size()), banner);
-    const std::string usage = "Usage: zwirb [[filename] | [/g|/s]] [/a] [/c|/d] [/k] [/m] [- 7PLUS options]\n\n";
+    const std::string usage =
+        "Usage: zwirb [[filename] | [/g|/s]] [/a] [/c|/d] [/k] [/m] [- 7PLUS options]\n\n";
     EXPECT_EQ(afterBanner(o).substr(0, usage.size()), usage);
-    EXPECT_NE(afterBanner(o).find("\n/k   deletes the source files after a successful decode.\n"), std::string::npos);
+    EXPECT_NE(afterBanner(o).find("\n/k   deletes the source files after a successful decode.\n"),
+              std::string::npos);
     EXPECT_EQ(o.status, 0);
 }
 

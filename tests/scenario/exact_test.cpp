@@ -17,14 +17,16 @@ std::string correcting(const std::string& base, const std::string& cor) {
     return msg("Korrektur von " + base + ".Pxx mit " + cor);
 }
 std::string notWritten(const std::string& base) {
-    return msg("Decodierung von " + base + ".Pxx nicht erfolgreich: 7PLUS hat kein decodiertes File geschrieben.");
+    return msg("Decodierung von " + base +
+               ".Pxx nicht erfolgreich: 7PLUS hat kein decodiertes File geschrieben.");
 }
 fake::DecoderRun writesNothing(const std::string& arg) {
     fake::DecoderRun r = outcome(arg, 0);
     r.writesOriginal = false;
     return r;
 }
-fake::DecoderRun removing(const std::string& arg, std::vector<std::string> gone, std::vector<fake::File> writes = {}) {
+fake::DecoderRun removing(const std::string& arg, std::vector<std::string> gone,
+                          std::vector<fake::File> writes = {}) {
     fake::DecoderRun r = outcome(arg, 0, std::move(writes));
     r.removes = std::move(gone);
     if (r.writes.empty()) r.writesOriginal = true;
@@ -52,8 +54,8 @@ fake::File padded(const std::string& name, const std::string& original, int part
     fake::File f;
     f.name = name;
     char header[96];
-    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0020000 0FFF 126 (7PLUS v2.2)\r\n", part, parts,
-                  original.c_str());
+    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0020000 0FFF 126 (7PLUS v2.2)\r\n", part,
+                  parts, original.c_str());
     f.content = std::string(header) + "code line\r\n";
     return f;
 }
@@ -222,9 +224,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Exact, ::testing::ValuesIn(exactCases),
 struct GuardCase {
     const char* name;
     platform::LockState lock;
-    bool decoderHere;      // an executable 7plus in the current directory
-    bool decoderForeign;   // ... owned by another and writable by others
-    bool dirForeign;       // the directory is writable by others and not sticky
+    bool decoderHere;            // an executable 7plus in the current directory
+    bool decoderForeign;         // ... owned by another and writable by others
+    bool dirForeign;             // the directory is writable by others and not sticky
     bool linkedForeign = false;  // the decoder here is the user's link to another's file that
                                  // others may write
     std::string output;
@@ -233,33 +235,67 @@ struct GuardCase {
 };
 void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string passedOver =
-    msg("7plus im aktuellen Verzeichnis wird übergangen, da es nicht Ihnen oder root gehört oder andere es ändern können.");
+const std::string passedOver = msg(
+    "7plus im aktuellen Verzeichnis wird übergangen, da es nicht Ihnen oder root gehört oder andere es ändern können.");
 
 const GuardCase guardCases[] = {
-    {.name = "LockTaken", .lock = platform::lockTaken, .decoderHere = false, .decoderForeign = false,
-     .dirForeign = false, .output = decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}", .status = 0,
+    {.name = "LockTaken",
+     .lock = platform::lockTaken,
+     .decoderHere = false,
+     .decoderForeign = false,
+     .dirForeign = false,
+     .output = decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}",
+     .status = 0,
      .programs = {"/usr/bin/7plus"}},
-    {.name = "AnotherRunHere", .lock = platform::lockBusy, .decoderHere = false, .decoderForeign = false,
+    {.name = "AnotherRunHere",
+     .lock = platform::lockBusy,
+     .decoderHere = false,
+     .decoderForeign = false,
      .dirForeign = false,
-     .output = msg("In diesem Verzeichnis arbeitet schon ein anderer Lauf von Zwirbelhut !\a"), .status = 200},
-    {.name = "NoLocksOnThisFileSystem", .lock = platform::lockRefused, .decoderHere = false, .decoderForeign = false,
+     .output = msg("In diesem Verzeichnis arbeitet schon ein anderer Lauf von Zwirbelhut !\a"),
+     .status = 200},
+    {.name = "NoLocksOnThisFileSystem",
+     .lock = platform::lockRefused,
+     .decoderHere = false,
+     .decoderForeign = false,
      .dirForeign = false,
-     .output = msg("Das Verzeichnis lässt sich nicht sperren, Zwirbelhut arbeitet ohne Sperre weiter.") + decoding("FOO") +
-         report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}",
-     .status = 0, .programs = {"/usr/bin/7plus"}},
-    {.name = "OwnDecoderHereTaken", .lock = platform::lockTaken, .decoderHere = true, .decoderForeign = false,
-     .dirForeign = false, .output = decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}", .status = 0,
+     .output = msg("Das Verzeichnis lässt sich nicht sperren, Zwirbelhut arbeitet ohne Sperre weiter.") +
+               decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}",
+     .status = 0,
+     .programs = {"/usr/bin/7plus"}},
+    {.name = "OwnDecoderHereTaken",
+     .lock = platform::lockTaken,
+     .decoderHere = true,
+     .decoderForeign = false,
+     .dirForeign = false,
+     .output = decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}",
+     .status = 0,
      .programs = {"7plus"}},
-    {.name = "ForeignDecoderHerePassedOver", .lock = platform::lockTaken, .decoderHere = true, .decoderForeign = true,
+    {.name = "ForeignDecoderHerePassedOver",
+     .lock = platform::lockTaken,
+     .decoderHere = true,
+     .decoderForeign = true,
      .dirForeign = false,
-     .output = passedOver + decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}", .status = 0, .programs = {"/usr/bin/7plus"}},
-    {.name = "DecoderInOpenDirectoryPassedOver", .lock = platform::lockTaken, .decoderHere = true,
-     .decoderForeign = false, .dirForeign = true,
-     .output = passedOver + decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}", .status = 0, .programs = {"/usr/bin/7plus"}},
-    {.name = "OwnLinkToAForeignDecoderPassedOver", .lock = platform::lockTaken, .decoderHere = true,
-     .decoderForeign = false, .dirForeign = false, .linkedForeign = true,
-     .output = passedOver + decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}", .status = 0, .programs = {"/usr/bin/7plus"}},
+     .output = passedOver + decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}",
+     .status = 0,
+     .programs = {"/usr/bin/7plus"}},
+    {.name = "DecoderInOpenDirectoryPassedOver",
+     .lock = platform::lockTaken,
+     .decoderHere = true,
+     .decoderForeign = false,
+     .dirForeign = true,
+     .output = passedOver + decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}",
+     .status = 0,
+     .programs = {"/usr/bin/7plus"}},
+    {.name = "OwnLinkToAForeignDecoderPassedOver",
+     .lock = platform::lockTaken,
+     .decoderHere = true,
+     .decoderForeign = false,
+     .dirForeign = false,
+     .linkedForeign = true,
+     .output = passedOver + decoding("FOO") + report("FOO", "") + filesWritten("FOO.Pxx: FOO.BIN") + "{R}",
+     .status = 0,
+     .programs = {"/usr/bin/7plus"}},
 };
 
 class Guards : public ::testing::TestWithParam<GuardCase> {};
@@ -271,7 +307,9 @@ TEST_P(Guards, LockAndDecoder) {
     w.dirForeign = c.dirForeign;
     w.files = {p01("FOO")};
     if (c.decoderHere) {
-        fake::File decoder = plainFile("7plus", "\x7f" "ELF");
+        fake::File decoder = plainFile("7plus",
+                                       "\x7f"
+                                       "ELF");
         decoder.executable = true;
         decoder.foreign = c.decoderForeign;
         decoder.linkedForeign = c.linkedForeign;

@@ -118,8 +118,8 @@ std::string report(const std::string& decoded, const std::string& undecodable) {
         while (in >> name) out += "  " + name + ".Pxx\n";
         return out;
     };
-    return "{L}\nZwirbelhut-Statistik:\n═════════════════════\nErfolgreich decodiert:\n{H}" +
-           lines(decoded) + "{L}\nNicht decodierbare Files:\n{H}" + lines(undecodable) + "{L}\n";
+    return "{L}\nZwirbelhut-Statistik:\n═════════════════════\nErfolgreich decodiert:\n{H}" + lines(decoded) +
+           "{L}\nNicht decodierbare Files:\n{H}" + lines(undecodable) + "{L}\n";
 }
 
 std::string findings(const std::string& heading, const std::string& lines) {
@@ -131,7 +131,9 @@ std::string findings(const std::string& heading, const std::string& lines) {
 }
 
 std::string filesWritten(const std::string& lines) { return findings("Geschriebene Files:", lines); }
-std::string incomplete(const std::string& lines) { return findings("Unvollständige oder beschädigte Sets:", lines); }
+std::string incomplete(const std::string& lines) {
+    return findings("Unvollständige oder beschädigte Sets:", lines);
+}
 std::string deleted(int count) { return "Gelöschte Quellfiles: " + std::to_string(count) + "\n"; }
 
 }  // namespace scenario

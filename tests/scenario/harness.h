@@ -59,11 +59,11 @@ struct RunCase {
     std::vector<fake::File> files = {};
     std::vector<int> keys = {};
     std::vector<fake::DecoderRun> decoder = {};
-    std::string output;                    // after the banner
+    std::string output;  // after the banner
     int status;
-    std::vector<std::string> calls = {};   // the decoder's arguments, run by run
-    std::vector<std::string> left = {};    // the directory afterwards, sorted; empty: not checked
-    const char* germanOnly = nullptr;      // why the row runs in German alone (its keys differ)
+    std::vector<std::string> calls = {};  // the decoder's arguments, run by run
+    std::vector<std::string> left = {};   // the directory afterwards, sorted; empty: not checked
+    const char* germanOnly = nullptr;     // why the row runs in German alone (its keys differ)
 };
 void PrintTo(const RunCase& c, std::ostream* os);
 // Runs the case and checks output, status, calls and the files left; then runs it again in

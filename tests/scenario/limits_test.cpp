@@ -11,7 +11,8 @@ using namespace scenario;
 
 namespace {
 
-const std::string limitEnd = msg("Maximal 255 Files können bearbeitet werden !\a") + msg("Zwirbelhut abgebrochen.");
+const std::string limitEnd =
+    msg("Maximal 255 Files können bearbeitet werden !\a") + msg("Zwirbelhut abgebrochen.");
 
 std::string base(int i) {
     std::string name = "F";
@@ -34,7 +35,8 @@ TEST(DecodeLimit, EndsAtTheFileAfter255) {
     fake::Outcome o = run(w);
     EXPECT_EQ(o.status, 8);
     EXPECT_EQ(o.calls.size(), 255u);
-    EXPECT_TRUE(endsWith(o.transcript, msg("Decodieren von F255.Pxx") + limitEnd)) << o.transcript.substr(o.transcript.size() - 200);
+    EXPECT_TRUE(endsWith(o.transcript, msg("Decodieren von F255.Pxx") + limitEnd))
+        << o.transcript.substr(o.transcript.size() - 200);
 }
 
 // A full log ends the run only at a file that would be decoded: one that the age test or
@@ -100,19 +102,34 @@ fake::File directory(const std::string& path) {
 }
 
 const SearchCase searchCases[] = {
-    {.name = "CurrentDirectoryFirst", .files = {program("7plus"), program("/opt/b/7plus")}, .path = "/opt/b",
+    {.name = "CurrentDirectoryFirst",
+     .files = {program("7plus"), program("/opt/b/7plus")},
+     .path = "/opt/b",
      .startedAs = "7plus"},
-    {.name = "PathLeftToRight", .files = {program("/opt/a/7plus"), program("/opt/b/7plus")},
-     .path = "/opt/x:/opt/b:/opt/a", .startedAs = "/opt/b/7plus"},
-    {.name = "TrailingSeparatorOfEntry", .files = {program("/opt/b/7plus")}, .path = "/opt/b/",
+    {.name = "PathLeftToRight",
+     .files = {program("/opt/a/7plus"), program("/opt/b/7plus")},
+     .path = "/opt/x:/opt/b:/opt/a",
      .startedAs = "/opt/b/7plus"},
-    {.name = "LastEntry", .files = {program("/opt/b/7plus")}, .path = "/opt/a:/opt/b", .startedAs = "/opt/b/7plus"},
-    {.name = "EmptyEntries", .files = {program("/opt/b/7plus")}, .path = "::/opt/b:", .startedAs = "/opt/b/7plus"},
+    {.name = "TrailingSeparatorOfEntry",
+     .files = {program("/opt/b/7plus")},
+     .path = "/opt/b/",
+     .startedAs = "/opt/b/7plus"},
+    {.name = "LastEntry",
+     .files = {program("/opt/b/7plus")},
+     .path = "/opt/a:/opt/b",
+     .startedAs = "/opt/b/7plus"},
+    {.name = "EmptyEntries",
+     .files = {program("/opt/b/7plus")},
+     .path = "::/opt/b:",
+     .startedAs = "/opt/b/7plus"},
     {.name = "NotExecutableIsPassedOver",
      .files = {program("7plus", false), program("/opt/a/7plus", false), program("/opt/b/7plus")},
-     .path = "/opt/a:/opt/b", .startedAs = "/opt/b/7plus"},
-    {.name = "DirectoryIsPassedOver", .files = {directory("7plus"), directory("/opt/a/7plus"), program("/opt/b/7plus")},
-     .path = "/opt/a:/opt/b", .startedAs = "/opt/b/7plus"},
+     .path = "/opt/a:/opt/b",
+     .startedAs = "/opt/b/7plus"},
+    {.name = "DirectoryIsPassedOver",
+     .files = {directory("7plus"), directory("/opt/a/7plus"), program("/opt/b/7plus")},
+     .path = "/opt/a:/opt/b",
+     .startedAs = "/opt/b/7plus"},
     {.name = "OnlyNotExecutable", .files = {program("7plus", false)}, .path = "/opt/a"},
     {.name = "NoPath", .files = {program("/opt/b/7plus")}, .path = nullptr},
 };
@@ -154,8 +171,12 @@ const WorkDirCase workDirCases[] = {
     // Deep directories keep their whole path while the longest pattern still fits behind it.
     {.name = "Of250", .cwd = "/" + std::string(249, 'd'), .workDir = "/" + std::string(249, 'd') + "/"},
     {.name = "Of254", .cwd = "/" + std::string(253, 'd'), .workDir = "/" + std::string(253, 'd') + "/"},
-    {.name = "DeeperThan255", .cwd = "/" + std::string(300, 'd'), .workDir = "/" + std::string(300, 'd') + "/"},
-    {.name = "LongestThatFits", .cwd = "/" + std::string(4088, 'd'), .workDir = "/" + std::string(4088, 'd') + "/"},
+    {.name = "DeeperThan255",
+     .cwd = "/" + std::string(300, 'd'),
+     .workDir = "/" + std::string(300, 'd') + "/"},
+    {.name = "LongestThatFits",
+     .cwd = "/" + std::string(4088, 'd'),
+     .workDir = "/" + std::string(4088, 'd') + "/"},
     {.name = "PatternWouldNotFit", .cwd = "/" + std::string(4089, 'd'), .workDir = "./"},
     {.name = "DeeperThanTheBuffer", .cwd = "/" + std::string(5000, 'd'), .workDir = "./"},
 };
@@ -196,35 +217,61 @@ fake::File failing(fake::File f, int open, int read, int close) {
 }
 
 const EndCase endCases[] = {
-    {.name = "BreakActedOnAtNextWrite", .files = {partFile("FOO.P01", "FOO.BIN")},
+    {.name = "BreakActedOnAtNextWrite",
+     .files = {partFile("FOO.P01", "FOO.BIN")},
      .breakAfter = "Decodieren von FOO.Pxx\n",
-     .output = "{H}\nDecodieren von FOO.Pxx\n^C\n", .status = 255},
-    {.name = "FailedWriteIsFatal", .files = {partFile("FOO.P01", "FOO.BIN")}, .failAfter = "Decodieren von FOO.Pxx\n",
-     .output = "{H}\nDecodieren von FOO.Pxx\n", .errors = "Runtime error 028 at setIntensity.\n", .status = 28},
-    {.name = "FailedWriteInReport", .files = {partFile("FOO.P01", "FOO.BIN")}, .failAfter = "Erfolgreich decodiert:\n",
-     .output = "{H}\nDecodieren von FOO.Pxx\n{L}{L}\nZwirbelhut-Statistik:\n═════════════════════\nErfolgreich decodiert:\n",
-     .errors = "Runtime error 028 at setIntensity.\n", .status = 28},
-    {.name = "HeaderReadErrorIsFatal", .args = {"/c"},
+     .output = "{H}\nDecodieren von FOO.Pxx\n^C\n",
+     .status = 255},
+    {.name = "FailedWriteIsFatal",
+     .files = {partFile("FOO.P01", "FOO.BIN")},
+     .failAfter = "Decodieren von FOO.Pxx\n",
+     .output = "{H}\nDecodieren von FOO.Pxx\n",
+     .errors = "Runtime error 028 at setIntensity.\n",
+     .status = 28},
+    {.name = "FailedWriteInReport",
+     .files = {partFile("FOO.P01", "FOO.BIN")},
+     .failAfter = "Erfolgreich decodiert:\n",
+     .output =
+         "{H}\nDecodieren von FOO.Pxx\n{L}{L}\nZwirbelhut-Statistik:\n═════════════════════\nErfolgreich decodiert:\n",
+     .errors = "Runtime error 028 at setIntensity.\n",
+     .status = 28},
+    {.name = "HeaderReadErrorIsFatal",
+     .args = {"/c"},
      .files = {failing(correctionFile("FOO.COR", "FOO.EXE"), 0, 5, 0)},
-     .errors = "Runtime error 005 at readHeaderName.\n", .status = 5},
-    {.name = "HeaderCloseErrorIsFatal", .args = {"/c"},
+     .errors = "Runtime error 005 at readHeaderName.\n",
+     .status = 5},
+    {.name = "HeaderCloseErrorIsFatal",
+     .args = {"/c"},
      .files = {failing(correctionFile("FOO.COR", "FOO.EXE"), 0, 0, 5)},
-     .errors = "Runtime error 005 at readHeaderName.\n", .status = 5},
-    {.name = "StampCloseErrorIsFatal", .args = {"/t"}, .files = {failing(partFile("FOO.P01", "FOO.BIN"), 0, 0, 9)},
-     .errors = "Runtime error 009 at isFileNewer.\n", .status = 9},
-    {.name = "StampOpenFailureGoesOn", .args = {"/t"}, .files = {failing(partFile("FOO.P01", "FOO.BIN"), 13, 0, 0)},
+     .errors = "Runtime error 005 at readHeaderName.\n",
+     .status = 5},
+    {.name = "StampCloseErrorIsFatal",
+     .args = {"/t"},
+     .files = {failing(partFile("FOO.P01", "FOO.BIN"), 0, 0, 9)},
+     .errors = "Runtime error 009 at isFileNewer.\n",
+     .status = 9},
+    {.name = "StampOpenFailureGoesOn",
+     .args = {"/t"},
+     .files = {failing(partFile("FOO.P01", "FOO.BIN"), 13, 0, 0)},
      .output = msg("Fehler beim Öffnen von FOO.P01") + "Keine neu extrahierten 7Plus-Files vorhanden !\n{R}",
      .status = 0},
     // An open that fails for want of descriptors or by an I/O error says nothing of the file: the
     // run cannot tell what the file holds, and ends with the error.
-    {.name = "HeaderOpenOutOfDescriptorsIsFatal", .args = {"/c"},
+    {.name = "HeaderOpenOutOfDescriptorsIsFatal",
+     .args = {"/c"},
      .files = {failing(correctionFile("FOO.COR", "FOO.EXE"), 24, 0, 0)},
-     .errors = "Runtime error 024 at readHeaderName.\n", .status = 24},
-    {.name = "StampOpenIoErrorIsFatal", .args = {"/t"}, .files = {failing(partFile("FOO.P01", "FOO.BIN"), 5, 0, 0)},
-     .errors = "Runtime error 005 at isFileNewer.\n", .status = 5},
-    {.name = "HeaderOpenFailureGoesOn", .args = {"/c"},
+     .errors = "Runtime error 024 at readHeaderName.\n",
+     .status = 24},
+    {.name = "StampOpenIoErrorIsFatal",
+     .args = {"/t"},
+     .files = {failing(partFile("FOO.P01", "FOO.BIN"), 5, 0, 0)},
+     .errors = "Runtime error 005 at isFileNewer.\n",
+     .status = 5},
+    {.name = "HeaderOpenFailureGoesOn",
+     .args = {"/c"},
      .files = {failing(correctionFile("FOO.COR", "FOO.EXE"), 13, 0, 0)},
-     .output = msg("Fehler beim Öffnen von FOO.COR") + "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n{R}",
+     .output =
+         msg("Fehler beim Öffnen von FOO.COR") + "Keine 7Plus-Files gefunden !\a\nHilfe mit zwirb -h\n{R}",
      .status = 0},
 };
 

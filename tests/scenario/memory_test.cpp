@@ -49,7 +49,8 @@ TEST(MemoryBound, TheOldestMailsAreForgottenFirst) {
     const fake::World day2 = nextDay(w);
     const fake::Outcome second = run(day2);
     EXPECT_EQ(second.status, 0);
-    EXPECT_EQ(second.calls, (std::vector<std::string>{"M0001.TXT -x", "M0002.TXT -x", "M0003.TXT -x", "M0004.TXT -x"}));
+    EXPECT_EQ(second.calls,
+              (std::vector<std::string>{"M0001.TXT -x", "M0002.TXT -x", "M0003.TXT -x", "M0004.TXT -x"}));
     EXPECT_EQ(count(second.transcript, "Unveränderte Mails übergangen: 4096\n"), 1u) << second.transcript;
     const fake::Outcome third = run(nextDay(day2));
     EXPECT_EQ(third.calls.size(), 4u);
@@ -100,7 +101,8 @@ TEST(MemoryUnwritable, SaidOnceAndTheRunGoesOn) {
     const fake::Outcome o = run(w);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.calls, std::vector<std::string>{"FOO.P01"});
-    EXPECT_EQ(count(o.transcript, "Das Gedächtnis dieses Verzeichnisses lässt sich nicht schreiben"), 1u) << o.transcript;
+    EXPECT_EQ(count(o.transcript, "Das Gedächtnis dieses Verzeichnisses lässt sich nicht schreiben"), 1u)
+        << o.transcript;
 }
 
 }  // namespace

@@ -20,23 +20,32 @@ const std::string tooMany = msg("Zu viele Files mit langem Namen, weitere werden
 const std::string cleanUp = msg("Erfolgreich decodierte Quellfiles werden gelöscht.");
 
 const RunCase nameCases[] = {
-    {.name = "LongNamesOfferedAndDecoded", .args = {"/g"},
+    {.name = "LongNamesOfferedAndDecoded",
+     .args = {"/g"},
      .files = {plainFile("DL1ABC-Nachricht-0001.txt"), plainFile("notes.text")},
      .decoder = {outcome("DL1ABC-Nachricht-0001.txt", 0,
-              {written(partFile("LogBook_2024.p01", "LOGBOOK.BIN")), written(partFile("LogBook_2024.p02", "LOGBOOK.BIN"))})},
-     .output = msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + msg("Extrahieren von 7Plus-Files aus NOTES~1.TE~") +
-         decoding("LOGBOO~1") + report("LOGBOO~1", "") + filesWritten("LOGBOO~1.Pxx: LOGBOOK.BIN") + "{R}",
-     .status = 0, .calls = {"DL1ABC-Nachricht-0001.txt -x", "notes.text -x", "LogBook_2024.p01"}},
-    {.name = "CaseTwinsAreTwoSets", .args = {"/k"},
-     .files = {partFile("LOG.P01", "LOG.BIN", 1, 2), partFile("LOG.p02", "LOG.BIN", 2, 2), partFile("log.p01", "LOG.TXT", 1, 2),
-      partFile("log.p02", "LOG.TXT", 2, 2)},
+                         {written(partFile("LogBook_2024.p01", "LOGBOOK.BIN")),
+                          written(partFile("LogBook_2024.p02", "LOGBOOK.BIN"))})},
+     .output = msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") +
+               msg("Extrahieren von 7Plus-Files aus NOTES~1.TE~") + decoding("LOGBOO~1") +
+               report("LOGBOO~1", "") + filesWritten("LOGBOO~1.Pxx: LOGBOOK.BIN") + "{R}",
+     .status = 0,
+     .calls = {"DL1ABC-Nachricht-0001.txt -x", "notes.text -x", "LogBook_2024.p01"}},
+    {.name = "CaseTwinsAreTwoSets",
+     .args = {"/k"},
+     .files = {partFile("LOG.P01", "LOG.BIN", 1, 2), partFile("LOG.p02", "LOG.BIN", 2, 2),
+               partFile("log.p01", "LOG.TXT", 1, 2), partFile("log.p02", "LOG.TXT", 2, 2)},
      .decoder = {outcome("log.p01", 11)},
-     .output = decoding("LOG") + decoding("LOG~1") + msg("Decodierung von LOG~1.Pxx nicht erfolgreich.") + cleanUp +
-         report("LOG", "LOG~1") + incomplete("LOG.TXT: 2 von 2 Teilen") + filesWritten("LOG.Pxx: LOG.BIN") + deleted(2) + "{R}",
-     .status = 0, .calls = {"LOG.P01", "log.p01"}, .left = {"LOG.BIN", "log.p01", "log.p02"}},
+     .output = decoding("LOG") + decoding("LOG~1") + msg("Decodierung von LOG~1.Pxx nicht erfolgreich.") +
+               cleanUp + report("LOG", "LOG~1") + incomplete("LOG.TXT: 2 von 2 Teilen") +
+               filesWritten("LOG.Pxx: LOG.BIN") + deleted(2) + "{R}",
+     .status = 0,
+     .calls = {"LOG.P01", "log.p01"},
+     .left = {"LOG.BIN", "log.p01", "log.p02"}},
     {.name = "ShortenedExtensionIsNoPart",
      .files = {partFile("logbook.p01x", "LOGBOOK.BIN"), partFile("logbook.7plus", "LOGBOOK.BIN")},
-     .output = nothingFound + "{R}", .status = 0},
+     .output = nothingFound + "{R}",
+     .status = 0},
 };
 
 class Names : public ::testing::TestWithParam<RunCase> {};

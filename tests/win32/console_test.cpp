@@ -40,9 +40,9 @@ TEST(Console, OnTheConsoleAsUtf16) {
 
 struct IntensityCase {
     const char* what;
-    WORD start;      // the attribute the program finds
+    WORD start;  // the attribute the program finds
     const char* mode;
-    WORD during;     // the attribute it has set
+    WORD during;  // the attribute it has set
 };
 
 const IntensityCase intensityCases[] = {

@@ -46,7 +46,8 @@ std::vector<std::string> readings(const std::vector<INPUT_RECORD>& events, int c
     FlushConsoleInputBuffer(input);
     DWORD written = 0;
     WriteConsoleInputW(input, events.data(), static_cast<DWORD>(events.size()), &written);
-    win_test::Captured c = win_test::runCaptured(probe, "probe keys " + std::to_string(count) + " console", "");
+    win_test::Captured c =
+        win_test::runCaptured(probe, "probe keys " + std::to_string(count) + " console", "");
     std::vector<std::string> lines = win_test::splitLines(c.out);
     if (!lines.empty() && lines[0] == "ready") lines.erase(lines.begin());
     return lines;
@@ -60,7 +61,9 @@ struct KeyCase {
 
 const KeyCase keyCases[] = {
     {"a letter", {keyRecord({'J', 0x24, L'j'})}, {"0 106"}},
-    {"key-up events give nothing", {keyRecord({'A', 0x1E, L'a', false}), keyRecord({'B', 0x30, L'b'})}, {"0 98"}},
+    {"key-up events give nothing",
+     {keyRecord({'A', 0x1E, L'a', false}), keyRecord({'B', 0x30, L'b'})},
+     {"0 98"}},
     {"other events give nothing", {focusRecord(), keyRecord({'X', 0x2D, L'x'})}, {"0 120"}},
     {"Esc without a character", {keyRecord({VK_ESCAPE, 1, 0})}, {"0 27"}},
     {"Esc with its character", {keyRecord({VK_ESCAPE, 1, 27})}, {"0 27"}},
@@ -69,12 +72,14 @@ const KeyCase keyCases[] = {
     {"F10", {keyRecord({VK_F10, 68, 0})}, {"0 0", "0 68"}},
     {"F11 as the BIOS gives it", {keyRecord({VK_F11, 87, 0})}, {"0 0", "0 133"}},
     {"F12", {keyRecord({VK_F12, 88, 0})}, {"0 0", "0 134"}},
-    {"cursor keys", {keyRecord({VK_UP, 72, 0}), keyRecord({VK_END, 79, 0}), keyRecord({VK_DELETE, 83, 0})},
+    {"cursor keys",
+     {keyRecord({VK_UP, 72, 0}), keyRecord({VK_END, 79, 0}), keyRecord({VK_DELETE, 83, 0})},
      {"0 0", "0 72", "0 0", "0 79", "0 0", "0 83"}},
     {"Shift alone gives nothing", {keyRecord({VK_SHIFT, 0x2A, 0}), keyRecord({'A', 0x1E, L'A'})}, {"0 65"}},
     {"another key: its scan code", {keyRecord({VK_APPS, 93, 0})}, {"0 0", "0 93"}},
     {"a letter beyond ASCII as its UTF-8 bytes", {keyRecord({0xDE, 0x28, L'ä'})}, {"0 195", "0 164"}},
-    {"a character in two UTF-16 halves", {keyRecord({0, 0, 0xD83D}), keyRecord({0, 0, 0xDE00})},
+    {"a character in two UTF-16 halves",
+     {keyRecord({0, 0, 0xD83D}), keyRecord({0, 0, 0xDE00})},
      {"0 240", "0 159", "0 152", "0 128"}},
 };
 

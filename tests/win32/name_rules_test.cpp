@@ -38,7 +38,10 @@ const Directory directories[] = {
     {"spellings of one base keep their names",
      {{"Foo.P01", "FOO.P01"}, {"FOO.p02", "FOO.P02"}, {"foo.cor", "FOO.COR"}, {"foo", "FOO"}}},
     {"two spellings of one name: the first in byte order keeps it",
-     {{"LOG.P01", "LOG.P01"}, {"LOG.p02", "LOG.P02"}, {"LOG.p03", "LOG.P03"}, {"log.p01", "LOG~1.P01"},
+     {{"LOG.P01", "LOG.P01"},
+      {"LOG.p02", "LOG.P02"},
+      {"LOG.p03", "LOG.P03"},
+      {"log.p01", "LOG~1.P01"},
       {"log.p02", "LOG~1.P02"}}},
     {"a name without extension is its base",
      {{"README", "README"}, {"Readme", "README~1"}, {"readme.txt", "README.TXT"}}},
@@ -69,8 +72,10 @@ TEST(NameRules, SpellingsOfOneBaseAreOneBase) {
 // spelling of a whole name takes a name no file has had.
 TEST(NameRules, FilesMetLater) {
     readDirectory({"Foo.P01", "LogBook_2024.p01"});
-    const std::pair<std::string, std::string> later[] = {
-        {"foo.p02", "FOO.P02"}, {"FOO.P01", "FOO~1.P01"}, {"LOGBOO~1.P01", "LOGBOO~2.P01"}, {"Foo.P01", "FOO.P01"}};
+    const std::pair<std::string, std::string> later[] = {{"foo.p02", "FOO.P02"},
+                                                         {"FOO.P01", "FOO~1.P01"},
+                                                         {"LOGBOO~1.P01", "LOGBOO~2.P01"},
+                                                         {"Foo.P01", "FOO.P01"}};
     for (const auto& [real, dos] : later) EXPECT_EQ(listed(real, false), dos) << real;
     platform::namesFoldBases(false);
 }

@@ -49,15 +49,28 @@ const ResolveCase resolveCases[] = {
     {"listed name, mixed-case file", {"Foo.P01"}, "FOO.P01", "Foo.P01", "Foo.P01"},
     {"lower-case question", {"FOO.P01"}, "foo.p01", "FOO.P01", "FOO.P01"},
     {"a long name is used as given", {"my mail.txt"}, "MY MAIL.TXT", "my mail.txt", "MY MAIL.TXT"},
-    {"an alias is its long-named file", {"LogBook_2024.p01"}, "LOGBOO~1.P01", "LogBook_2024.p01", "LogBook_2024.p01"},
+    {"an alias is its long-named file",
+     {"LogBook_2024.p01"},
+     "LOGBOO~1.P01",
+     "LogBook_2024.p01",
+     "LogBook_2024.p01"},
     {"an alias in lower case", {"LogBook_2024.p01"}, "logboo~1.p01", "LogBook_2024.p01", "LogBook_2024.p01"},
-    {"the alias of the second base", {"LogBook_2025.p01", "LogBook_2024.p01"}, "LOGBOO~2.P01", "LogBook_2025.p01",
+    {"the alias of the second base",
+     {"LogBook_2025.p01", "LogBook_2024.p01"},
+     "LOGBOO~2.P01",
+     "LogBook_2025.p01",
      "LogBook_2025.p01"},
     {"an alias no file has", {"LogBook_2024.p01"}, "LOGBOO~2.P01", "error 2", "LOGBOO~2.P01"},
-    {"a real name that looks like an alias", {"LOGBOO~1.TXT", "LogBook_2024.p01"}, "LOGBOO~1.TXT", "LOGBOO~1.TXT",
+    {"a real name that looks like an alias",
+     {"LOGBOO~1.TXT", "LogBook_2024.p01"},
+     "LOGBOO~1.TXT",
+     "LOGBOO~1.TXT",
      "LOGBOO~1.TXT"},
-    {"beside it, the alias takes the next number", {"LOGBOO~1.TXT", "LogBook_2024.p01"}, "LOGBOO~2.P01",
-     "LogBook_2024.p01", "LogBook_2024.p01"},
+    {"beside it, the alias takes the next number",
+     {"LOGBOO~1.TXT", "LogBook_2024.p01"},
+     "LOGBOO~2.P01",
+     "LogBook_2024.p01",
+     "LogBook_2024.p01"},
     {"a long extension is shortened", {"mail.text"}, "MAIL~1.TE~", "mail.text", "mail.text"},
     {"bases that differ only in case are one base", {"Foo.P01", "foo.cor"}, "FOO.COR", "foo.cor", "foo.cor"},
     {"a path is used as given", {"foo.p01"}, ".\\FOO.P01", "foo.p01", ".\\FOO.P01"},
@@ -115,7 +128,8 @@ TEST(Names, DeleteFindsTheRealNameAndRefusesProtectedFiles) {
     for (const auto& c : cases) {
         TempDir dir;
         for (const char* f : c.files) writeFile(dir.at(f), "x");
-        if (c.readOnly[0] != '\0') SetFileAttributesW(wide(dir.at(c.readOnly)).c_str(), FILE_ATTRIBUTE_READONLY);
+        if (c.readOnly[0] != '\0')
+            SetFileAttributesW(wide(dir.at(c.readOnly)).c_str(), FILE_ATTRIBUTE_READONLY);
         InDirectory in(dir.path());
         EXPECT_EQ(platform::fileDelete(c.asked), c.err) << c.what;
         EXPECT_EQ(win_test::namesIn(dir.path()), c.left) << c.what;
@@ -140,17 +154,12 @@ TEST(Names, FileInfoKinds) {
         int kind;
     };
     const InfoCase cases[] = {
-        {"plain.txt", platform::kindFile},
-        {"PLAIN.TXT", platform::kindFile},
+        {"plain.txt", platform::kindFile},         {"PLAIN.TXT", platform::kindFile},
         {"HIDDEN.TXT", platform::kindFile},  // found, though never listed
-        {"7PLUS.EXE", platform::kindFile},
-        {dir.at("plain.txt"), platform::kindFile},
-        {"SUB", platform::kindDirectory},
-        {dir.path(), platform::kindDirectory},
-        {"missing", platform::kindNone},
-        {"sub\\missing", platform::kindNone},
-        {"plain.txt\\deeper", platform::kindNone},
-        {"", platform::kindNone},
+        {"7PLUS.EXE", platform::kindFile},         {dir.at("plain.txt"), platform::kindFile},
+        {"SUB", platform::kindDirectory},          {dir.path(), platform::kindDirectory},
+        {"missing", platform::kindNone},           {"sub\\missing", platform::kindNone},
+        {"plain.txt\\deeper", platform::kindNone}, {"", platform::kindNone},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::fileInfo(c.path.c_str()).kind, c.kind) << c.path;
     // A program is looked at exactly as named; any file may be started.

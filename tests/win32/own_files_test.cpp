@@ -16,7 +16,7 @@ using win_test::TempDir;
 
 // An environment variable set (or removed, for nullopt) while the object lives.
 class EnvSet {
-public:
+  public:
     EnvSet(const wchar_t* name, const std::optional<std::string>& value) : name_(name) {
         wchar_t old[32768];
         const DWORD length = GetEnvironmentVariableW(name, old, 32768);
@@ -27,7 +27,7 @@ public:
     EnvSet(const EnvSet&) = delete;
     EnvSet& operator=(const EnvSet&) = delete;
 
-private:
+  private:
     std::wstring name_;
     std::optional<std::wstring> before_;
 };
@@ -55,7 +55,8 @@ TEST(StateFolder, LocalAppDataIsTakenAndTheFolderMadeWithItsParents) {
 }
 
 TEST(StateFolder, WithoutLocalAppDataNoFolderIsNamed) {
-    for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    for (const std::optional<std::string>& value :
+         {std::optional<std::string>(), std::optional<std::string>("")}) {
         EnvSet local(L"LOCALAPPDATA", value);
         int err = -1;
         EXPECT_EQ(stateFolder(&err), "");

@@ -31,8 +31,8 @@ void say(const std::string& line) {
 }
 
 HANDLE openConsole(const wchar_t* name) {
-    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                       nullptr);
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
 }
 
 bool asked(int index, const char* word) {
@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     } else if (mode == "intensity") {
         SetStdHandle(STD_OUTPUT_HANDLE, openConsole(L"CONOUT$"));
         platform::consoleInit();
-        int err = asked(2, "restore") ? platform::consoleRestore() : platform::consoleIntensity(asked(2, "high"));
+        int err =
+            asked(2, "restore") ? platform::consoleRestore() : platform::consoleIntensity(asked(2, "high"));
         say(std::to_string(err) + " " + std::to_string(consoleAttribute()));
         platform::platformExit(3);
     } else if (mode == "write") {
@@ -84,8 +85,8 @@ int main(int argc, char** argv) {
         words[n] = nullptr;
         platform::ProgramResult result{-1, -1, false};
         int err = platform::runProgram(words[0], words, &result);
-        say(std::to_string(err) + " " + std::to_string(result.kind) + " " + std::to_string(result.exitCode) + " " +
-            (platform::breakPending() ? "1" : "0"));
+        say(std::to_string(err) + " " + std::to_string(result.kind) + " " + std::to_string(result.exitCode) +
+            " " + (platform::breakPending() ? "1" : "0"));
     } else if (mode == "linger") {
         say("pid " + std::to_string(GetCurrentProcessId()));
         Sleep(20000);

@@ -22,11 +22,11 @@ const std::string standin = win_test::besideTest("standin-bin\\7PLUS.EXE");
 // This program's standard output and error go into a file while it lives, so a child started
 // with them writes there.
 class OutputToFile {
-public:
+  public:
     explicit OutputToFile(const std::string& path) {
         SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-        file_ = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        file_ = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         out_ = GetStdHandle(STD_OUTPUT_HANDLE);
         err_ = GetStdHandle(STD_ERROR_HANDLE);
         SetStdHandle(STD_OUTPUT_HANDLE, file_);
@@ -40,7 +40,7 @@ public:
     OutputToFile(const OutputToFile&) = delete;
     OutputToFile& operator=(const OutputToFile&) = delete;
 
-private:
+  private:
     HANDLE file_, out_, err_;
 };
 
@@ -115,13 +115,9 @@ struct ExitCase {
 
 // No exit code is ever cut to its low byte: 256 is no success.
 const ExitCase exitCases[] = {
-    {"0", 0, 0},
-    {"7", 0, 7},
-    {"255", 0, 255},
-    {"256", 2, 0},
-    {"512", 2, 0},
-    {"0xC000013A", 1, 0},  // ended by the break key
-    {"0xC0000005", 2, 0},  // a crash
+    {"0", 0, 0},          {"7", 0, 7},   {"255", 0, 255},
+    {"256", 2, 0},        {"512", 2, 0}, {"0xC000013A", 1, 0},  // ended by the break key
+    {"0xC0000005", 2, 0},                                       // a crash
     {"0xFFFFFFFF", 2, 0},
 };
 

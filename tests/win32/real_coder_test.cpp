@@ -49,14 +49,16 @@ struct Step {
     std::vector<std::string> decoded = {};   // the closing report's lists, in any order
     std::vector<std::string> failed = {};
     int status = 0;
-    std::vector<std::string> left = {};      // the mailbox afterwards
-    std::vector<std::string> same = {};      // sender's originals the mailbox holds alike by name
-    bool reported = true;                    // the run ends with the closing report
+    std::vector<std::string> left = {};  // the mailbox afterwards
+    std::vector<std::string> same = {};  // sender's originals the mailbox holds alike by name
+    bool reported = true;                // the run ends with the closing report
 };
 
 Step deliver(std::vector<std::string> names) { return {Act::deliver, std::move(names)}; }
 Step garbled(std::vector<std::string> names) { return {Act::garbled, std::move(names)}; }
-Step mail(std::string name, std::vector<std::string> parts) { return {Act::mail, std::move(parts), std::move(name)}; }
+Step mail(std::string name, std::vector<std::string> parts) {
+    return {Act::mail, std::move(parts), std::move(name)};
+}
 Step atSender(std::string name) { return {Act::sender, {std::move(name)}}; }
 
 struct RealRun {
@@ -69,7 +71,9 @@ void PrintTo(const RealRun& c, std::ostream* os) { *os << c.name; }
 const std::string kDeleting = "Erfolgreich decodierte Quellfiles werden gelöscht.";
 std::string decoding(const std::string& base) { return "Decodieren von " + base + ".Pxx"; }
 std::string extracting(const std::string& source) { return "Extrahieren von 7Plus-Files aus " + source; }
-std::string passedOver(const std::string& shown) { return "Name für 7PLUS nicht lesbar, übergangen: " + shown; }
+std::string passedOver(const std::string& shown) {
+    return "Name für 7PLUS nicht lesbar, übergangen: " + shown;
+}
 
 const Original kRand = {"rand.bin", Kind::random, 30000, "-sp 3"};
 const Original kSmall = {"small.bin", Kind::random, 3000, ""};
@@ -119,8 +123,8 @@ const RealRun kRealRuns[] = {
       {"b/LogBook_2025.Data", Kind::text, 9000, "-sp 2"},
       {"c/foo.bin", Kind::random, 9000, "-sp 2"}},
      {deliver({"logbook_.p01 as LogBook_2024.p01", "logbook_.p02 as LogBook_2024.p02",
-               "b/logbook_.p01 as LogBook_2025.p01", "b/logbook_.p02 as LogBook_2025.p02", "c/foo.p01 as Foo.P01",
-               "c/foo.p02 as foo.p02"}),
+               "b/logbook_.p01 as LogBook_2025.p01", "b/logbook_.p02 as LogBook_2025.p02",
+               "c/foo.p01 as Foo.P01", "c/foo.p02 as foo.p02"}),
       {.act = Act::zwirb,
        .args = {"/k"},
        .saidAlso = {decoding("LOGBOO~1"), decoding("LOGBOO~2"), decoding("FOO")},
@@ -151,8 +155,10 @@ const RealRun kRealRuns[] = {
     // One set spread over two mails; an older set beside them is not one that /g extracted.
     {"g_over_several_mails",
      {kRand, kNotes, kQso, {"old.bin", Kind::random, 5000, "-sp 2"}},
-     {mail("mail1.txt", {"rand.p01", "rand.p02"}), mail("mail2.txt", {"rand.p03", "qso.7pl"}),
-      mail("mail3.txt", kNotesParts), deliver({"old.p01", "old.p02"}),
+     {mail("mail1.txt", {"rand.p01", "rand.p02"}),
+      mail("mail2.txt", {"rand.p03", "qso.7pl"}),
+      mail("mail3.txt", kNotesParts),
+      deliver({"old.p01", "old.p02"}),
       {.act = Act::zwirb,
        .args = {"/g"},
        .saidAlso = {extracting("MAIL1.TXT"), extracting("MAIL2.TXT"), extracting("MAIL3.TXT")},
@@ -163,13 +169,14 @@ const RealRun kRealRuns[] = {
        .same = {"rand.bin", "notes.txt", "qso.txt"}}}},
     {"g_offers_long_named_mails",
      {kRand, kQso},
-     {mail("DL1ABC-Nachricht-0001.txt", kRandParts), mail("Antwort von DL9XYZ.txt", {"qso.7pl"}),
+     {mail("DL1ABC-Nachricht-0001.txt", kRandParts),
+      mail("Antwort von DL9XYZ.txt", {"qso.7pl"}),
       {.act = Act::zwirb,
        .args = {"/g"},
        .saidAlso = {extracting("DL1ABC~1.TXT"), extracting("ANTWOR~1.TXT")},
        .decoded = {"RAND", "QSO"},
-       .left = kRandParts + Names{"qso.7pl", "DL1ABC-Nachricht-0001.txt", "Antwort von DL9XYZ.txt", "rand.bin",
-                                  "qso.txt"},
+       .left = kRandParts +
+               Names{"qso.7pl", "DL1ABC-Nachricht-0001.txt", "Antwort von DL9XYZ.txt", "rand.bin", "qso.txt"},
        .same = {"rand.bin", "qso.txt"}}}},
 
     // /k: the sources of the decodes go; a failed set, the mail and the decoded files stay.
@@ -221,7 +228,8 @@ const RealRun kRealRuns[] = {
        .reported = false}}},
     {"g_offers_a_mail_named_beyond_the_code_page",
      {kQso},
-     {mail("Письмо от DL9XYZ.txt", {"qso.7pl"}), deliver({"qso.7pl as other.7pl"}),
+     {mail("Письмо от DL9XYZ.txt", {"qso.7pl"}),
+      deliver({"qso.7pl as other.7pl"}),
       {.act = Act::zwirb,
        .args = {"/g", "/a"},
        .said = {extracting("______~1.TXT"), "Fehler beim Extrahieren von ______~1.TXT", decoding("OTHER")},
@@ -245,7 +253,8 @@ const RealRun kRealRuns[] = {
     // so no -f is needed) and so decodes, and /k leaves the error report and the decoded file.
     {"damaged_transfer_lost_part_then_correction",
      {{"foo.bin", Kind::random, 30000, "-sp 3"}},
-     {deliver({"foo.p01"}), garbled({"foo.p02"}),
+     {deliver({"foo.p01"}),
+      garbled({"foo.p02"}),
       {.act = Act::zwirb,
        .said = {decoding("FOO"), "Fehler beim Decodieren von FOO.Pxx"},
        .failed = {"FOO"},
@@ -255,7 +264,8 @@ const RealRun kRealRuns[] = {
        .said = {decoding("FOO"), "Decodierung von FOO.Pxx nicht erfolgreich."},
        .failed = {"FOO"},
        .left = {"foo.7mf", "foo.err", "foo.p01", "foo.p02", "foo.p03"}},
-      atSender("foo.err"), deliver({"foo.cor"}),
+      atSender("foo.err"),
+      deliver({"foo.cor"}),
       {.act = Act::zwirb,
        .args = {"/k"},
        // The correction writes the decoded file: the set counts as decoded by it, once.
@@ -273,7 +283,8 @@ std::string originalContent(const Original& original) {
     if (original.kind == Kind::random) {
         std::seed_seq seed(original.name.begin(), original.name.end());
         std::mt19937 bytes(seed);
-        while (static_cast<long>(content.size()) < original.size) content += static_cast<char>(bytes() & 0xff);
+        while (static_cast<long>(content.size()) < original.size)
+            content += static_cast<char>(bytes() & 0xff);
         return content;
     }
     for (int qso = 1; static_cast<long>(content.size()) < original.size; ++qso) {
@@ -348,7 +359,9 @@ std::string withoutCr(const std::string& text) {
     return out;
 }
 
-std::string asWord(const std::string& word) { return word.find(' ') != std::string::npos ? "\"" + word + "\"" : word; }
+std::string asWord(const std::string& word) {
+    return word.find(' ') != std::string::npos ? "\"" + word + "\"" : word;
+}
 
 std::string windowsPath(std::string path) {
     if (!path.empty() && path[0] == '/') path = "Z:" + path;
@@ -362,15 +375,17 @@ std::string coderGiven() {
 }
 
 class RealCoderTest : public ::testing::TestWithParam<RealRun> {
-protected:
+  protected:
     void SetUp() override {
         const std::string given = coderGiven();
-        if (given.empty()) GTEST_SKIP() << "ZWIRB_TEST_7PLUS_EXE is unset; set it to a 7PLUS.EXE to run these";
+        if (given.empty())
+            GTEST_SKIP() << "ZWIRB_TEST_7PLUS_EXE is unset; set it to a 7PLUS.EXE to run these";
         ASSERT_TRUE(win_test::exists(given)) << "ZWIRB_TEST_7PLUS_EXE=" << given << " names no file";
         sender = root.at("sender");
         bin = root.at("bin");
         work = root.at("work");
-        for (const std::string& dir : {sender, bin, work}) CreateDirectoryW(win_test::wide(dir).c_str(), nullptr);
+        for (const std::string& dir : {sender, bin, work})
+            CreateDirectoryW(win_test::wide(dir).c_str(), nullptr);
         coder = bin + "\\7PLUS.EXE";
         ASSERT_TRUE(CopyFileW(win_test::wide(given).c_str(), win_test::wide(coder).c_str(), FALSE));
     }
@@ -431,11 +446,14 @@ protected:
             case Act::sender: {
                 const std::string& name = step.names[0];
                 win_test::writeFile(senderPath(name), win_test::readFile(work + "\\" + name));
-                const win_test::Captured made = win_test::runCaptured(coder, "7PLUS.EXE " + name, "", {}, sender);
+                const win_test::Captured made =
+                    win_test::runCaptured(coder, "7PLUS.EXE " + name, "", {}, sender);
                 EXPECT_EQ(made.code, 0u) << made.out;
                 break;
             }
-            case Act::zwirb: check(step); break;
+            case Act::zwirb:
+                check(step);
+                break;
         }
     }
 
@@ -494,12 +512,8 @@ protected:
 
 TEST_P(RealCoderTest, DeliveriesAndRuns) {
     const RealRun& c = GetParam();
-    for (const Original& original : c.originals) {
-        ASSERT_NO_FATAL_FAILURE(encode(original));
-    }
-    for (const Step& step : c.steps) {
-        ASSERT_NO_FATAL_FAILURE(act(step));
-    }
+    for (const Original& original : c.originals) { ASSERT_NO_FATAL_FAILURE(encode(original)); }
+    for (const Step& step : c.steps) { ASSERT_NO_FATAL_FAILURE(act(step)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tier, RealCoderTest, ::testing::ValuesIn(kRealRuns),

@@ -58,7 +58,8 @@ std::string env(const char* name) {
 void say(const std::string& line) {
     std::string bytes = line + "\r\n";
     DWORD done = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &done,
+              nullptr);
 }
 
 std::string escaped(const std::string& field) {

@@ -14,12 +14,14 @@ namespace {
 
 std::atomic<unsigned> tempCounter{0};
 
-std::string lastErrorText(const char* what) { return std::string(what) + " failed: " + std::to_string(GetLastError()); }
+std::string lastErrorText(const char* what) {
+    return std::string(what) + " failed: " + std::to_string(GetLastError());
+}
 
 HANDLE inheritable(const std::wstring& path, DWORD access, DWORD creation) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa, creation,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
+                       creation, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // This program's environment with the changes made, as CreateProcessW takes it.
@@ -36,7 +38,9 @@ std::wstring environmentBlock(const EnvChanges& env) {
     for (const auto& [name, value] : env) {
         std::wstring key = wide(name);
         for (auto it = vars.begin(); it != vars.end();) {
-            it = CompareStringOrdinal(it->first.c_str(), -1, key.c_str(), -1, TRUE) == CSTR_EQUAL ? vars.erase(it) : std::next(it);
+            it = CompareStringOrdinal(it->first.c_str(), -1, key.c_str(), -1, TRUE) == CSTR_EQUAL
+                     ? vars.erase(it)
+                     : std::next(it);
         }
         if (value) vars[key] = wide(*value);
     }
@@ -58,8 +62,9 @@ bool startProcess(const std::string& program, const std::string& commandLine, co
     std::wstring block = environmentBlock(env);
     std::wstring wideDir = wide(dir);
     std::wstring wideProgram = wide(program);
-    return CreateProcessW(wideProgram.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                          block.data(), dir.empty() ? nullptr : wideDir.c_str(), &si, info) != 0;
+    return CreateProcessW(wideProgram.c_str(), line.data(), nullptr, nullptr, TRUE,
+                          CREATE_UNICODE_ENVIRONMENT, block.data(), dir.empty() ? nullptr : wideDir.c_str(),
+                          &si, info) != 0;
 }
 
 }  // namespace
@@ -74,9 +79,11 @@ std::wstring wide(const std::string& text) {
 
 std::string utf8(const std::wstring& text) {
     if (text.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
     return out;
 }
 
@@ -92,7 +99,8 @@ std::string besideTest(const std::string& relative) {
 TempDir::TempDir(const std::string& tail) {
     wchar_t base[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, base);
-    path_ = utf8(base) + "zwirb-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(tempCounter++) + tail;
+    path_ = utf8(base) + "zwirb-" + std::to_string(GetCurrentProcessId()) + "-" +
+            std::to_string(tempCounter++) + tail;
     std::filesystem::remove_all(std::filesystem::path(wide(path_)));
     std::filesystem::create_directories(std::filesystem::path(wide(path_)));
 }
@@ -100,7 +108,8 @@ TempDir::TempDir(const std::string& tail) {
 TempDir::~TempDir() {
     std::error_code ignored;
     // Write protection would keep a file from going.
-    for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(wide(path_)), ignored)) {
+    for (const auto& e :
+         std::filesystem::recursive_directory_iterator(std::filesystem::path(wide(path_)), ignored)) {
         SetFileAttributesW(e.path().c_str(), FILE_ATTRIBUTE_NORMAL);
     }
     std::filesystem::remove_all(std::filesystem::path(wide(path_)), ignored);
@@ -125,7 +134,9 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-bool exists(const std::string& path) { return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+    return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::vector<std::string> namesIn(const std::string& dir) {
     std::vector<std::string> names;
@@ -137,8 +148,8 @@ std::vector<std::string> namesIn(const std::string& dir) {
 }
 
 void setWriteTime(const std::string& path, unsigned long long fileTime) {
-    HANDLE h = CreateFileW(wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     FILETIME t{static_cast<DWORD>(fileTime & 0xFFFFFFFFu), static_cast<DWORD>(fileTime >> 32)};
     SetFileTime(h, nullptr, nullptr, &t);
     CloseHandle(h);
@@ -201,14 +212,16 @@ Captured Started::finish(DWORD timeoutMs) {
 }
 
 HANDLE consoleOutput() {
-    static HANDLE handle = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    static HANDLE handle =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
     return handle;
 }
 
 HANDLE consoleInput() {
-    static HANDLE handle = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    static HANDLE handle =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
     return handle;
 }
 

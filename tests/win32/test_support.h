@@ -20,7 +20,7 @@ std::string besideTest(const std::string& relative);
 
 // A fresh directory under the system's temporary folder, removed with all it holds.
 class TempDir {
-public:
+  public:
     explicit TempDir(const std::string& tail = "");
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -28,19 +28,19 @@ public:
     const std::string& path() const { return path_; }
     std::string at(const std::string& name) const { return path_ + "\\" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 // Makes dir the current directory for the lifetime of the object.
 class InDirectory {
-public:
+  public:
     explicit InDirectory(const std::string& dir);
     ~InDirectory();
     InDirectory(const InDirectory&) = delete;
     InDirectory& operator=(const InDirectory&) = delete;
 
-private:
+  private:
     std::wstring before_;
 };
 
@@ -58,7 +58,7 @@ using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>
 struct Captured {
     std::string out;
     std::string err;
-    DWORD code = 0;        // exit code
+    DWORD code = 0;  // exit code
     bool timedOut = false;
 };
 // Starts program with the whole command line as given, in dir ("" for the current one), input
@@ -67,7 +67,7 @@ Captured runCaptured(const std::string& program, const std::string& commandLine,
                      const EnvChanges& env = {}, const std::string& dir = "", DWORD timeoutMs = 60000);
 // The same, started without waiting; finish() waits and collects.
 class Started {
-public:
+  public:
     Started(const std::string& program, const std::string& commandLine, const EnvChanges& env = {},
             const std::string& input = "", const std::string& dir = "");
     ~Started();
@@ -77,7 +77,7 @@ public:
     bool waitForOutput(const std::string& text, DWORD timeoutMs = 20000);
     Captured finish(DWORD timeoutMs = 20000);
 
-private:
+  private:
     TempDir files_;
     PROCESS_INFORMATION process_{};
     bool running_ = false;

@@ -32,7 +32,9 @@ std::vector<std::string> linesOf(const char* name) {
 
 TEST(TextFiles, LinesAndTheEndOfText) {
     TempDir dir;
-    writeFile(dir.at("mail.txt"), "one\r\ntwo\nthree\rfour\r\n\x1a" "after the end\r\n");
+    writeFile(dir.at("mail.txt"),
+              "one\r\ntwo\nthree\rfour\r\n\x1a"
+              "after the end\r\n");
     writeFile(dir.at("long.txt"), std::string(300, 'x') + "\r\nnext\r\n");
     InDirectory in(dir.path());
     EXPECT_EQ(linesOf("MAIL.TXT"), (std::vector<std::string>{"one", "two", "three", "four"}));
@@ -97,8 +99,10 @@ TEST(TextFiles, ClockAgainstStamps) {
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
     const long long systemNs =
-        static_cast<long long>(((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime) -
-                               116444736000000000ULL) * 100;
+        static_cast<long long>(
+            ((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime) -
+            116444736000000000ULL) *
+        100;
     EXPECT_LT(std::llabs(platform::clockNow() - systemNs), 2000000000LL);
     EXPECT_LT(std::llabs(platform::stampClockNow() - systemNs), 2000000000LL);
     EXPECT_EQ(platform::stampStep(dir.path().c_str()), 1);

@@ -48,7 +48,9 @@ std::string findings(const std::string& heading, const std::vector<std::string>&
     for (const std::string& line : lines) out += "  " + line + "\n";
     return out + "\n";
 }
-std::string filesWritten(const std::vector<std::string>& lines) { return findings("Geschriebene Files:", lines); }
+std::string filesWritten(const std::vector<std::string>& lines) {
+    return findings("Geschriebene Files:", lines);
+}
 std::string incomplete(const std::vector<std::string>& lines) {
     return findings("Unvollständige oder beschädigte Sets:", lines);
 }
@@ -66,8 +68,8 @@ struct FileSpec {
 // A part of a set as 7PLUS writes it: its header line, then a code line.
 std::string partText(const std::string& original, int number = 1, int count = 1) {
     char header[96];
-    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0006000 (7PLUS v2.25)\r\n", number, count,
-                  original.c_str());
+    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0006000 (7PLUS v2.25)\r\n", number,
+                  count, original.c_str());
     return std::string(header) + "code line\r\n";
 }
 FileSpec part(const std::string& name, const std::string& original, int number = 1, int count = 1) {
@@ -94,16 +96,16 @@ struct WholeRun {
     std::string name;
     std::vector<std::string> args = {};  // each quoted on the command line where it needs it
     std::vector<FileSpec> files = {};
-    std::string script = {};             // the stand-in's script; {work} is filled in
-    std::string input = {};              // standard input
-    std::string out;                     // expected output after the banner, LF for CR LF
+    std::string script = {};  // the stand-in's script; {work} is filled in
+    std::string input = {};   // standard input
+    std::string out;          // expected output after the banner, LF for CR LF
     DWORD status;
-    std::vector<std::string> calls = {}; // "ARG|ARG" per decoder call
-    std::vector<std::string> left = {};  // files in the directory afterwards
-    bool decoderHere = false;            // 7PLUS.EXE in the current directory, PATH empty
-    std::string err = "";                // expected standard error
-    bool smallRoom = false;              // the program with room for two aliased files only
-    std::string shortOf = "";            // the file whose short name on the volume is {short}
+    std::vector<std::string> calls = {};  // "ARG|ARG" per decoder call
+    std::vector<std::string> left = {};   // files in the directory afterwards
+    bool decoderHere = false;             // 7PLUS.EXE in the current directory, PATH empty
+    std::string err = "";                 // expected standard error
+    bool smallRoom = false;               // the program with room for two aliased files only
+    std::string shortOf = "";             // the file whose short name on the volume is {short}
 };
 
 const std::string mail = "From DL1XYZ\r\nSubject: Logbuch\r\n\r\n";
@@ -120,132 +122,244 @@ const std::vector<FileSpec> mixedSet = {part("Foo.P01", "FOO.BIN", 1, 2), part("
                                         correction("foo.cor", "FOO.BIN")};
 
 const WholeRun runs[] = {
-    {.name = "mixed_case_set_corrected_and_decoded_by_real_names", .files = mixedSet,
+    {.name = "mixed_case_set_corrected_and_decoded_by_real_names",
+     .files = mixedSet,
      .out = msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("Foo.P01") +
-         report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}),
-     .status = 0, .calls = {"foo.cor", "Foo.P01"}, .left = {"FOO.BIN", "Foo.P01", "Foo.P02", "foo.cor"}},
-    {.name = "k_deletes_the_sources_by_their_real_names", .args = {"/k"}, .files = mixedSet,
+            report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}),
+     .status = 0,
+     .calls = {"foo.cor", "Foo.P01"},
+     .left = {"FOO.BIN", "Foo.P01", "Foo.P02", "foo.cor"}},
+    {.name = "k_deletes_the_sources_by_their_real_names",
+     .args = {"/k"},
+     .files = mixedSet,
      .out = msg("Korrektur von FOO.Pxx mit FOO.COR") + coder("foo.cor") + decoding("FOO") + coder("Foo.P01") +
-         msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}) + deleted(3),
-     .status = 0, .calls = {"foo.cor", "Foo.P01"}, .left = {"FOO.BIN"}},
-    {.name = "k_stops_at_a_write_protected_source", .args = {"/k"},
+            msg("Erfolgreich decodierte Quellfiles werden gelöscht.") + report({"FOO"}, {}) +
+            filesWritten({"FOO.Pxx: FOO.BIN"}) + deleted(3),
+     .status = 0,
+     .calls = {"foo.cor", "Foo.P01"},
+     .left = {"FOO.BIN"}},
+    {.name = "k_stops_at_a_write_protected_source",
+     .args = {"/k"},
      .files = {protectedFile(part("foo.p01", "FOO.BIN"))},
-     .out = decoding("FOO") + coder("foo.p01") + msg("Erfolgreich decodierte Quellfiles werden gelöscht."), .status = 5,
-     .calls = {"foo.p01"}, .left = {"FOO.BIN", "foo.p01"}, .decoderHere = false,
+     .out = decoding("FOO") + coder("foo.p01") + msg("Erfolgreich decodierte Quellfiles werden gelöscht."),
+     .status = 5,
+     .calls = {"foo.p01"},
+     .left = {"FOO.BIN", "foo.p01"},
+     .decoderHere = false,
      .err = "Runtime error 005 at cleanupPhase.\n"},
-    {.name = "a_source_name_with_blanks_is_one_argument", .args = {"\"my mail.txt\""}, .files = {text("my mail.txt")},
+    {.name = "a_source_name_with_blanks_is_one_argument",
+     .args = {"\"my mail.txt\""},
+     .files = {text("my mail.txt")},
      .out = msg("Extrahieren von 7Plus-Files aus my mail.txt") + coder("my mail.txt -x") +
-         msg("Keine Files zum Decodieren extrahiert !"),
-     .status = 0, .calls = {"my mail.txt|-x"}, .left = {"my mail.txt"}},
-    {.name = "a_source_name_beyond_ascii", .args = {"Grüße.txt", "-y"}, .files = {text("Grüße.txt")},
+            msg("Keine Files zum Decodieren extrahiert !"),
+     .status = 0,
+     .calls = {"my mail.txt|-x"},
+     .left = {"my mail.txt"}},
+    {.name = "a_source_name_beyond_ascii",
+     .args = {"Grüße.txt", "-y"},
+     .files = {text("Grüße.txt")},
      .out = msg("Extrahieren von 7Plus-Files aus Grüße.txt") + coder("Grüße.txt -x -y") +
-         msg("Keine Files zum Decodieren extrahiert !"),
-     .status = 0, .calls = {"Grüße.txt|-x|-y"}, .left = {"Grüße.txt"}},
-    {.name = "a_source_as_full_path", .args = {"{work}\\mail.txt"}, .files = {text("mail.txt")},
+            msg("Keine Files zum Decodieren extrahiert !"),
+     .status = 0,
+     .calls = {"Grüße.txt|-x|-y"},
+     .left = {"Grüße.txt"}},
+    {.name = "a_source_as_full_path",
+     .args = {"{work}\\mail.txt"},
+     .files = {text("mail.txt")},
      .out = msg("Extrahieren von 7Plus-Files aus {work}\\mail.txt") + coder("{work}\\mail.txt -x") +
-         msg("Keine Files zum Decodieren extrahiert !"),
-     .status = 0, .calls = {"{work}\\mail.txt|-x"}, .left = {"mail.txt"}},
-    {.name = "a_name_like_an_option_gets_dot_backslash", .files = {part("-dash.p01", "DASH.BIN")},
-     .out = decoding("-DASH") + coder(".\\-dash.p01") + report({"-DASH"}, {}) + filesWritten({"-DASH.Pxx: DASH.BIN"}), .status = 0, .calls = {".\\-dash.p01"},
+            msg("Keine Files zum Decodieren extrahiert !"),
+     .status = 0,
+     .calls = {"{work}\\mail.txt|-x"},
+     .left = {"mail.txt"}},
+    {.name = "a_name_like_an_option_gets_dot_backslash",
+     .files = {part("-dash.p01", "DASH.BIN")},
+     .out = decoding("-DASH") + coder(".\\-dash.p01") + report({"-DASH"}, {}) +
+            filesWritten({"-DASH.Pxx: DASH.BIN"}),
+     .status = 0,
+     .calls = {".\\-dash.p01"},
      .left = {"-dash.p01", "DASH.BIN"}},
-    {.name = "a_long_named_set_decoded_and_deleted_under_its_alias", .args = {"/k"}, .files = longNamedSet,
+    {.name = "a_long_named_set_decoded_and_deleted_under_its_alias",
+     .args = {"/k"},
+     .files = longNamedSet,
      .out = decoding("LOGBOO~1") + coder("LogBook_2024.p01") + cleanUp + report({"LOGBOO~1"}, {}) +
-         filesWritten({"LOGBOO~1.Pxx: LOGBOOK.BIN"}) + deleted(2), .status = 0,
-     .calls = {"LogBook_2024.p01"}, .left = {"LOGBOOK.BIN", "Notizen zum Logbuch"}},
-    {.name = "a_long_named_mail_offered_by_g", .args = {"/g"}, .files = {text("DL1ABC-Nachricht-0001.txt", mail)},
+            filesWritten({"LOGBOO~1.Pxx: LOGBOOK.BIN"}) + deleted(2),
+     .status = 0,
+     .calls = {"LogBook_2024.p01"},
+     .left = {"LOGBOOK.BIN", "Notizen zum Logbuch"}},
+    {.name = "a_long_named_mail_offered_by_g",
+     .args = {"/g"},
+     .files = {text("DL1ABC-Nachricht-0001.txt", mail)},
      .script = extractLogBook,
      .out = msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") + coder("DL1ABC-Nachricht-0001.txt -x") +
-         wrote("LogBook_2024.p01") + wrote("LogBook_2024.p02") + decoding("LOGBOO~1") + coder("LogBook_2024.p01") +
-         wrote("logbook.bin") + report({"LOGBOO~1"}, {}) + filesWritten({"LOGBOO~1.Pxx: LOGBOOK.BIN"}),
-     .status = 0, .calls = {"DL1ABC-Nachricht-0001.txt|-x", "LogBook_2024.p01"},
+            wrote("LogBook_2024.p01") + wrote("LogBook_2024.p02") + decoding("LOGBOO~1") +
+            coder("LogBook_2024.p01") + wrote("logbook.bin") + report({"LOGBOO~1"}, {}) +
+            filesWritten({"LOGBOO~1.Pxx: LOGBOOK.BIN"}),
+     .status = 0,
+     .calls = {"DL1ABC-Nachricht-0001.txt|-x", "LogBook_2024.p01"},
      .left = {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
-    {.name = "a_long_named_mail_offered_by_s", .args = {"/s"}, .files = {text("DL1ABC-Nachricht-0001.txt", mail)},
-     .script = extractLogBook, .input = "j",
+    {.name = "a_long_named_mail_offered_by_s",
+     .args = {"/s"},
+     .files = {text("DL1ABC-Nachricht-0001.txt", mail)},
+     .script = extractLogBook,
+     .input = "j",
      .out = "\nDL1ABC~1.TXT extrahieren [J/N/Esc] ?" + msg("Extrahieren von 7Plus-Files aus DL1ABC~1.TXT") +
-         coder("DL1ABC-Nachricht-0001.txt -x") + wrote("LogBook_2024.p01") + wrote("LogBook_2024.p02") +
-         decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") + report({"LOGBOO~1"}, {}) + filesWritten({"LOGBOO~1.Pxx: LOGBOOK.BIN"}),
-     .status = 0, .calls = {"DL1ABC-Nachricht-0001.txt|-x", "LogBook_2024.p01"},
+            coder("DL1ABC-Nachricht-0001.txt -x") + wrote("LogBook_2024.p01") + wrote("LogBook_2024.p02") +
+            decoding("LOGBOO~1") + coder("LogBook_2024.p01") + wrote("logbook.bin") +
+            report({"LOGBOO~1"}, {}) + filesWritten({"LOGBOO~1.Pxx: LOGBOOK.BIN"}),
+     .status = 0,
+     .calls = {"DL1ABC-Nachricht-0001.txt|-x", "LogBook_2024.p01"},
      .left = {"DL1ABC-Nachricht-0001.txt", "LogBook_2024.p01", "LogBook_2024.p02", "logbook.bin"}},
     // Past the room for aliases the files that need one are passed over, said once; the set with
     // an 8.3 name is decoded and only its own files are deleted.
-    {.name = "past_the_room_for_aliases", .args = {"/k"},
+    {.name = "past_the_room_for_aliases",
+     .args = {"/k"},
      .files = {text("Langer-Name-1.txt"), text("Langer-Name-2.txt"), text("Langer-Name-3.txt"),
-      part("LOG.P01", "LOG.BIN", 1, 2), part("log.p02", "LOG.BIN", 2, 2)},
-     .out = tooMany + decoding("LOG") + coder("LOG.P01") + cleanUp + report({"LOG"}, {}) + filesWritten({"LOG.Pxx: LOG.BIN"}) + deleted(2), .status = 0,
+               part("LOG.P01", "LOG.BIN", 1, 2), part("log.p02", "LOG.BIN", 2, 2)},
+     .out = tooMany + decoding("LOG") + coder("LOG.P01") + cleanUp + report({"LOG"}, {}) +
+            filesWritten({"LOG.Pxx: LOG.BIN"}) + deleted(2),
+     .status = 0,
      .calls = {"LOG.P01"},
-     .left = {"LOG.BIN", "Langer-Name-1.txt", "Langer-Name-2.txt", "Langer-Name-3.txt"}, .decoderHere = false,
+     .left = {"LOG.BIN", "Langer-Name-1.txt", "Langer-Name-2.txt", "Langer-Name-3.txt"},
+     .decoderHere = false,
      .smallRoom = true},
     // A name the ANSI code page cannot carry goes to 7PLUS.EXE as the volume's short name; a set
     // whose parts' short names differ in their bases (Wine makes each up by a hash of the whole
     // name) is passed over, said with the name as shown, and never deleted.
-    {.name = "a_name_beyond_the_code_page_goes_by_its_short_name", .args = {"Сообщение.txt"},
+    {.name = "a_name_beyond_the_code_page_goes_by_its_short_name",
+     .args = {"Сообщение.txt"},
      .files = {text("Сообщение.txt")},
      .out = msg("Extrahieren von 7Plus-Files aus Сообщение.txt") + coder("{short} -x") +
-         msg("Keine Files zum Decodieren extrahiert !"),
-     .status = 0, .calls = {"{short}|-x"}, .left = {"Сообщение.txt"}, .decoderHere = false, .smallRoom = false,
+            msg("Keine Files zum Decodieren extrahiert !"),
+     .status = 0,
+     .calls = {"{short}|-x"},
+     .left = {"Сообщение.txt"},
+     .decoderHere = false,
+     .smallRoom = false,
      .shortOf = "Сообщение.txt"},
-    {.name = "a_set_beyond_the_code_page_without_one_short_base", .args = {"/k"},
+    {.name = "a_set_beyond_the_code_page_without_one_short_base",
+     .args = {"/k"},
      .files = {part("Отчёт.p01", "OTCHET.BIN", 1, 2), part("Отчёт.p02", "OTCHET.BIN", 2, 2)},
-     .out = msg("Name für 7PLUS nicht lesbar, übergangen: _____~1.Pxx") + nothingFound, .status = 0,
+     .out = msg("Name für 7PLUS nicht lesbar, übergangen: _____~1.Pxx") + nothingFound,
+     .status = 0,
      .left = {"Отчёт.p01", "Отчёт.p02"}},
     {.name = "no_correction_through_a_short_name",
      .files = {correction("x.corrupt", "FOO.BIN"), part("foo.p01", "FOO.BIN")},
-     .out = decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}), .status = 0, .calls = {"foo.p01"},
+     .out = decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}),
+     .status = 0,
+     .calls = {"foo.p01"},
      .left = {"FOO.BIN", "foo.p01", "x.corrupt"}},
-    {.name = "decoder_in_the_current_directory", .files = {part("foo.p01", "FOO.BIN")},
-     .out = decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}), .status = 0, .calls = {"foo.p01"},
-     .left = {"7PLUS.EXE", "FOO.BIN", "foo.p01"}, .decoderHere = true},
-    {.name = "options_as_words", .args = {"-f", "-y"}, .files = {part("foo.p01", "FOO.BIN")},
-     .out = decoding("FOO") + coder("foo.p01 -f -y") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}), .status = 0, .calls = {"foo.p01|-f|-y"},
+    {.name = "decoder_in_the_current_directory",
+     .files = {part("foo.p01", "FOO.BIN")},
+     .out = decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}),
+     .status = 0,
+     .calls = {"foo.p01"},
+     .left = {"7PLUS.EXE", "FOO.BIN", "foo.p01"},
+     .decoderHere = true},
+    {.name = "options_as_words",
+     .args = {"-f", "-y"},
+     .files = {part("foo.p01", "FOO.BIN")},
+     .out =
+         decoding("FOO") + coder("foo.p01 -f -y") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}),
+     .status = 0,
+     .calls = {"foo.p01|-f|-y"},
      .left = {"FOO.BIN", "foo.p01"}},
-    {.name = "slash_letters_are_options", .args = {"/gak"}, .files = {text("notes.txt")},
+    {.name = "slash_letters_are_options",
+     .args = {"/gak"},
+     .files = {text("notes.txt")},
      .out = msg("Extrahieren von 7Plus-Files aus NOTES.TXT") + coder("notes.txt -x") +
-         msg("Keine Files zum Decodieren extrahiert !"),
-     .status = 0, .calls = {"notes.txt|-x"}, .left = {"notes.txt"}},
-    {.name = "nothing_to_do", .files = {text("notes.txt")}, .out = nothingFound, .status = 0, .left = {"notes.txt"}},
+            msg("Keine Files zum Decodieren extrahiert !"),
+     .status = 0,
+     .calls = {"notes.txt|-x"},
+     .left = {"notes.txt"}},
+    {.name = "nothing_to_do",
+     .files = {text("notes.txt")},
+     .out = nothingFound,
+     .status = 0,
+     .left = {"notes.txt"}},
     {.name = "help", .args = {"-h"}, .out = expectedHelpFor("ZWIRB"), .status = 0},
 
     // ---- how the decoder ended ----
-    {.name = "exit_code_of_the_break_key_asks_to_stop_n", .files = {part("foo.p01", "FOO.BIN")},
+    {.name = "exit_code_of_the_break_key_asks_to_stop_n",
+     .files = {part("foo.p01", "FOO.BIN")},
      .script = "foo.p01 exit 0xC000013A\n",
      .input = "n",
-     .out = decoding("FOO") + coder("foo.p01") + ended("3221225786") + abortQuestion + "\n" + report({}, {"FOO"}) + incomplete({"FOO.BIN: 1 von 1 Teilen"}),
+     .out = decoding("FOO") + coder("foo.p01") + ended("3221225786") + abortQuestion + "\n" +
+            report({}, {"FOO"}) + incomplete({"FOO.BIN: 1 von 1 Teilen"}),
      .status = 0,
-     .calls = {"foo.p01"}, .left = {"foo.p01"}},
-    {.name = "exit_code_of_the_break_key_asks_to_stop_j", .files = {part("foo.p01", "FOO.BIN")},
-     .script = "foo.p01 exit 0xC000013A\n",
-     .input = "j", .out = decoding("FOO") + coder("foo.p01") + ended("3221225786") + abortQuestion + "\n" +
-              msg("Zwirbelhut beendet.") + report({}, {}),
-     .status = 10, .calls = {"foo.p01"}, .left = {"foo.p01"}},
-    {.name = "break_key_in_the_decoder_is_the_decoders", .files = {part("foo.p01", "FOO.BIN")},
-     .script = "foo.p01 break\n", .input = "j",
-     .out = decoding("FOO") + coder("foo.p01") + "  break\n" + abortQuestion + "\n" + msg("Zwirbelhut beendet.") +
-         report({}, {}),
-     .status = 10, .calls = {"foo.p01"}, .left = {"foo.p01"}},
-    {.name = "a_crash_is_no_success", .files = {part("foo.p01", "FOO.BIN")}, .script = "foo.p01 exit 0xC0000005\n",
-     .out = decoding("FOO") + coder("foo.p01") + ended("3221225477") + report({}, {"FOO"}) + incomplete({"FOO.BIN: 1 von 1 Teilen"}), .status = 0,
-     .calls = {"foo.p01"}, .left = {"foo.p01"}},
-    {.name = "exit_256_is_not_cut_to_success", .files = {part("foo.p01", "FOO.BIN")}, .script = "foo.p01 exit 256\n",
-     .out = decoding("FOO") + coder("foo.p01") + ended("256") + report({}, {"FOO"}) + incomplete({"FOO.BIN: 1 von 1 Teilen"}), .status = 0, .calls = {"foo.p01"},
-     .left = {"foo.p01"}},
-    {.name = "exit_11", .files = {part("foo.p01", "FOO.BIN")}, .script = "foo.p01 exit 11\n",
-     .out = decoding("FOO") + coder("foo.p01") + ended("11") + msg("Decodierung von FOO.Pxx nicht erfolgreich.") +
-         report({}, {"FOO"}) + incomplete({"FOO.BIN: 1 von 1 Teilen"}),
-     .status = 0, .calls = {"foo.p01"}, .left = {"foo.p01"}},
-    {.name = "exit_12_ends_the_run", .files = {part("foo.p01", "FOO.BIN")}, .script = "foo.p01 exit 12\n",
-     .out = decoding("FOO") + coder("foo.p01") + ended("12") + msg("Zwirbelhut abgebrochen."), .status = 12,
      .calls = {"foo.p01"},
      .left = {"foo.p01"}},
-    {.name = "end_of_input_at_a_question", .args = {"/m"}, .files = {part("foo.p01", "FOO.BIN")},
-     .out = "\nFOO.Pxx decodieren [J/N/Esc] ?^C\n", .status = 255, .left = {"foo.p01"}},
-    {.name = "questions_answered_from_the_input_j", .args = {"/m"}, .files = {part("foo.p01", "FOO.BIN")},
+    {.name = "exit_code_of_the_break_key_asks_to_stop_j",
+     .files = {part("foo.p01", "FOO.BIN")},
+     .script = "foo.p01 exit 0xC000013A\n",
+     .input = "j",
+     .out = decoding("FOO") + coder("foo.p01") + ended("3221225786") + abortQuestion + "\n" +
+            msg("Zwirbelhut beendet.") + report({}, {}),
+     .status = 10,
+     .calls = {"foo.p01"},
+     .left = {"foo.p01"}},
+    {.name = "break_key_in_the_decoder_is_the_decoders",
+     .files = {part("foo.p01", "FOO.BIN")},
+     .script = "foo.p01 break\n",
+     .input = "j",
+     .out = decoding("FOO") + coder("foo.p01") + "  break\n" + abortQuestion + "\n" +
+            msg("Zwirbelhut beendet.") + report({}, {}),
+     .status = 10,
+     .calls = {"foo.p01"},
+     .left = {"foo.p01"}},
+    {.name = "a_crash_is_no_success",
+     .files = {part("foo.p01", "FOO.BIN")},
+     .script = "foo.p01 exit 0xC0000005\n",
+     .out = decoding("FOO") + coder("foo.p01") + ended("3221225477") + report({}, {"FOO"}) +
+            incomplete({"FOO.BIN: 1 von 1 Teilen"}),
+     .status = 0,
+     .calls = {"foo.p01"},
+     .left = {"foo.p01"}},
+    {.name = "exit_256_is_not_cut_to_success",
+     .files = {part("foo.p01", "FOO.BIN")},
+     .script = "foo.p01 exit 256\n",
+     .out = decoding("FOO") + coder("foo.p01") + ended("256") + report({}, {"FOO"}) +
+            incomplete({"FOO.BIN: 1 von 1 Teilen"}),
+     .status = 0,
+     .calls = {"foo.p01"},
+     .left = {"foo.p01"}},
+    {.name = "exit_11",
+     .files = {part("foo.p01", "FOO.BIN")},
+     .script = "foo.p01 exit 11\n",
+     .out = decoding("FOO") + coder("foo.p01") + ended("11") +
+            msg("Decodierung von FOO.Pxx nicht erfolgreich.") + report({}, {"FOO"}) +
+            incomplete({"FOO.BIN: 1 von 1 Teilen"}),
+     .status = 0,
+     .calls = {"foo.p01"},
+     .left = {"foo.p01"}},
+    {.name = "exit_12_ends_the_run",
+     .files = {part("foo.p01", "FOO.BIN")},
+     .script = "foo.p01 exit 12\n",
+     .out = decoding("FOO") + coder("foo.p01") + ended("12") + msg("Zwirbelhut abgebrochen."),
+     .status = 12,
+     .calls = {"foo.p01"},
+     .left = {"foo.p01"}},
+    {.name = "end_of_input_at_a_question",
+     .args = {"/m"},
+     .files = {part("foo.p01", "FOO.BIN")},
+     .out = "\nFOO.Pxx decodieren [J/N/Esc] ?^C\n",
+     .status = 255,
+     .left = {"foo.p01"}},
+    {.name = "questions_answered_from_the_input_j",
+     .args = {"/m"},
+     .files = {part("foo.p01", "FOO.BIN")},
      .input = "xj",
-     .out = "\nFOO.Pxx decodieren [J/N/Esc] ?\nFOO.Pxx decodieren [J/N/Esc] ?" + decoding("FOO") + coder("foo.p01") +
-         report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}),
-     .status = 0, .calls = {"foo.p01"}, .left = {"FOO.BIN", "foo.p01"}},
-    {.name = "enter_from_the_input_declines", .args = {"/m"}, .files = {part("foo.p01", "FOO.BIN")}, .input = "\n",
+     .out = "\nFOO.Pxx decodieren [J/N/Esc] ?\nFOO.Pxx decodieren [J/N/Esc] ?" + decoding("FOO") +
+            coder("foo.p01") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}),
+     .status = 0,
+     .calls = {"foo.p01"},
+     .left = {"FOO.BIN", "foo.p01"}},
+    {.name = "enter_from_the_input_declines",
+     .args = {"/m"},
+     .files = {part("foo.p01", "FOO.BIN")},
+     .input = "\n",
      .out = "\nFOO.Pxx decodieren [J/N/Esc] ?\nOk, FOO.Pxx wird nicht bearbeitet.\n" + nothingFound,
-     .status = 0, .left = {"foo.p01"}},
+     .status = 0,
+     .left = {"foo.p01"}},
 };
 
 // The volume's short name of the file, or "" when it has none.
@@ -302,7 +416,8 @@ std::vector<std::string> decoderCalls(const std::string& log, const std::string&
 std::string withoutCr(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); i++) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return "bare LF at " + std::to_string(i) + ": " + text;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            return "bare LF at " + std::to_string(i) + ": " + text;
         if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') out += text[i];
     }
     return out;
@@ -323,14 +438,16 @@ TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
     CreateDirectoryW(win_test::wide(work).c_str(), nullptr);
     for (const FileSpec& f : c.files) {
         win_test::writeFile(work + "\\" + f.name, f.content);
-        if (f.readOnly) SetFileAttributesW(win_test::wide(work + "\\" + f.name).c_str(), FILE_ATTRIBUTE_READONLY);
+        if (f.readOnly)
+            SetFileAttributesW(win_test::wide(work + "\\" + f.name).c_str(), FILE_ATTRIBUTE_READONLY);
     }
     shortText = c.shortOf.empty() ? "" : shortName(work + "\\" + c.shortOf);
     if (!c.shortOf.empty()) {
         ASSERT_FALSE(shortText.empty() || shortText == c.shortOf) << c.shortOf << " has no short name here";
     }
     if (c.decoderHere) {
-        CopyFileW(win_test::wide(standinDir + "\\7PLUS.EXE").c_str(), win_test::wide(work + "\\7PLUS.EXE").c_str(), TRUE);
+        CopyFileW(win_test::wide(standinDir + "\\7PLUS.EXE").c_str(),
+                  win_test::wide(work + "\\7PLUS.EXE").c_str(), TRUE);
     }
     win_test::writeFile(root.at("script.txt"), fill(c.script, work));
     std::string commandLine = "zwirb";
@@ -339,7 +456,8 @@ TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
     const win_test::EnvChanges env = {{"PATH", c.decoderHere ? std::string() : standinDir},
                                       {"ZWIRB_STANDIN_LOG", root.at("calls.log")},
                                       {"ZWIRB_STANDIN_SCRIPT", root.at("script.txt")},
-                                      {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt},
+                                      {"LC_ALL", std::nullopt},
+                                      {"LC_MESSAGES", std::nullopt},
                                       {"LANG", std::string("de_DE.UTF-8")}};
 
     const win_test::Captured result =
@@ -370,15 +488,17 @@ TEST(AnotherRun, HoldsTheDirectory) {
     const std::string work = root.at("work");
     CreateDirectoryW(win_test::wide(work).c_str(), nullptr);
     win_test::writeFile(work + "\\foo.7pl", partText("FOO.BIN"));
-    const win_test::EnvChanges env = {{"LC_ALL", std::string("C")}, {"PATH", standinDir},
-                                      {"ZWIRB_STANDIN_LOG", root.at("calls.log")}};
-    HANDLE held = CreateFileW(win_test::wide(work + "\\ZWIRB$$.LCK").c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const win_test::EnvChanges env = {
+        {"LC_ALL", std::string("C")}, {"PATH", standinDir}, {"ZWIRB_STANDIN_LOG", root.at("calls.log")}};
+    HANDLE held =
+        CreateFileW(win_test::wide(work + "\\ZWIRB$$.LCK").c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const win_test::Captured busy = win_test::runCaptured(zwirb, "zwirb /k", "", env, work);
     ASSERT_FALSE(busy.timedOut) << busy.out;
     EXPECT_EQ(busy.code, 200);
-    EXPECT_NE(withoutCr(busy.out).find("\nIn diesem Verzeichnis arbeitet schon ein anderer Lauf von Zwirbelhut !\a\n"),
+    EXPECT_NE(withoutCr(busy.out).find(
+                  "\nIn diesem Verzeichnis arbeitet schon ein anderer Lauf von Zwirbelhut !\a\n"),
               std::string::npos)
         << busy.out;
     EXPECT_EQ(decoderCalls(root.at("calls.log"), work), std::vector<std::string>{});
@@ -396,32 +516,48 @@ struct LanguageRun {
     win_test::EnvChanges env = {};
     std::string args = {};
     std::string input = {};
-    bool english;        // else German
-    std::string texts;   // what the English run shows, or the German one, past the banner
+    bool english;       // else German
+    std::string texts;  // what the English run shows, or the German one, past the banner
 };
 void PrintTo(const LanguageRun& c, std::ostream* os) { *os << c.name; }
 
 const bool uiEnglish = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_ENGLISH;
-const win_test::EnvChanges noLanguage = {{"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", std::nullopt}};
+const win_test::EnvChanges noLanguage = {
+    {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", std::nullopt}};
 
 const LanguageRun languageRuns[] = {
-    {.name = "lang_english", .env = {{"LANG", std::string("en_US.UTF-8")}}, .english = true,
+    {.name = "lang_english",
+     .env = {{"LANG", std::string("en_US.UTF-8")}},
+     .english = true,
      .texts = "No 7PLUS files found!\a\nHelp with ZWIRB -h\n"},
-    {.name = "lc_all_c_over_english_lang", .env = {{"LC_ALL", std::string("C")}, {"LANG", std::string("en_US.UTF-8")}},
+    {.name = "lc_all_c_over_english_lang",
+     .env = {{"LC_ALL", std::string("C")}, {"LANG", std::string("en_US.UTF-8")}},
      .english = false,
      .texts = "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n"},
-    {.name = "lc_messages_english", .env = {{"LC_MESSAGES", std::string("en_GB")}, {"LANG", std::string("de_DE")}},
+    {.name = "lc_messages_english",
+     .env = {{"LC_MESSAGES", std::string("en_GB")}, {"LANG", std::string("de_DE")}},
      .english = true,
      .texts = "No 7PLUS files found!\a\nHelp with ZWIRB -h\n"},
-    {.name = "ui_language_where_none_is_set", .english = uiEnglish,
-     .texts = uiEnglish ? "No 7PLUS files found!\a\nHelp with ZWIRB -h\n" : "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n"},
-    {.name = "english_question_answered_y", .env = {{"LANG", std::string("en_US.UTF-8")}}, .args = "/m", .input = "y",
+    {.name = "ui_language_where_none_is_set",
+     .english = uiEnglish,
+     .texts = uiEnglish ? "No 7PLUS files found!\a\nHelp with ZWIRB -h\n"
+                        : "Keine 7Plus-Files gefunden !\a\nHilfe mit ZWIRB -h\n"},
+    {.name = "english_question_answered_y",
+     .env = {{"LANG", std::string("en_US.UTF-8")}},
+     .args = "/m",
+     .input = "y",
      .english = true,
      .texts = "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n"},
-    {.name = "english_question_answered_j", .env = {{"LANG", std::string("en_US.UTF-8")}}, .args = "/m", .input = "j",
+    {.name = "english_question_answered_j",
+     .env = {{"LANG", std::string("en_US.UTF-8")}},
+     .args = "/m",
+     .input = "j",
      .english = true,
      .texts = "\nDecode FOO.Pxx [Y/N/Esc]?\nDecoding FOO.Pxx\n"},
-    {.name = "german_question_answered_y", .env = {{"LANG", std::string("de_DE.UTF-8")}}, .args = "/m", .input = "y",
+    {.name = "german_question_answered_y",
+     .env = {{"LANG", std::string("de_DE.UTF-8")}},
+     .args = "/m",
+     .input = "y",
      .english = false,
      .texts = "\nFOO.Pxx decodieren [J/N/Esc] ?\nDecodieren von FOO.Pxx\n"},
 };
@@ -434,7 +570,8 @@ TEST_P(LanguageTest, ChosenAndSpoken) {
     const std::string work = root.at("work");
     CreateDirectoryW(win_test::wide(work).c_str(), nullptr);
     if (!c.args.empty()) {
-        win_test::writeFile(work + "\\FOO.P01", " go_7+. 001 of 001 FOO.BIN      0006000 (7PLUS v2.25)\r\ncode line\r\n");
+        win_test::writeFile(work + "\\FOO.P01",
+                            " go_7+. 001 of 001 FOO.BIN      0006000 (7PLUS v2.25)\r\ncode line\r\n");
     }
     win_test::EnvChanges env = noLanguage;
     env.insert(env.end(), c.env.begin(), c.env.end());
@@ -443,7 +580,8 @@ TEST_P(LanguageTest, ChosenAndSpoken) {
     const win_test::Captured result = win_test::runCaptured(zwirb, "zwirb " + c.args, c.input, env, work);
     ASSERT_FALSE(result.timedOut) << result.out;
     const std::string out = withoutCr(result.out);
-    EXPECT_NE(out.find(c.english ? "Zwirbelhut - version" : "Zwirbelhut - Version"), std::string::npos) << out;
+    EXPECT_NE(out.find(c.english ? "Zwirbelhut - version" : "Zwirbelhut - Version"), std::string::npos)
+        << out;
     EXPECT_NE(out.find(c.texts), std::string::npos) << out;
     EXPECT_EQ(result.code, 0);
 }
