@@ -85,6 +85,24 @@ void writeText(const char* text) {
     }
 }
 
+void writeShownName(const char* name) {
+    // Pieces end before a byte that starts a character, so a sequence is shown as a whole; a
+    // run of stray continuation bytes is no character and may be parted anywhere.
+    constexpr std::size_t piece = 200;
+    for (const char* p = name; *p != '\0';) {
+        std::size_t n = std::strlen(p);
+        if (n > piece) {
+            n = piece;
+            for (std::size_t back = 0; back < 3 && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80; back++)
+                n--;
+        }
+        Text part;
+        part.assign(p, n);
+        writeText(shownName(part.c_str()).c_str());
+        p += n;
+    }
+}
+
 void lineEnd() {
     checkBreak();
     check(platform::consoleLineEnd(), "lineEnd");

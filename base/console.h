@@ -9,6 +9,8 @@
 // no part of valid UTF-8 becomes "?", so no name can move the cursor or retitle a window. What
 // is handed to the coder stays the real name.
 Text shownName(const char* name);
+// Writes the name as shownName shows it, however long it is: in pieces, never cut.
+void writeShownName(const char* name);
 
 // Writes text at the cursor in the intensity in force; a CR LF pair in it is a line end.
 void writeText(const char* text);

@@ -7,12 +7,14 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: extract.sh OUTPUT.pot}
 cd "$top"
+# The template names the version that the build makes.
+version=$(sed -n -E 's/^project\(zwirbelhut VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 tmp=$(mktemp)
 trap 'rm -f "$tmp" "$tmp.log"' EXIT
 # The messages are German, so not ASCII: xgettext's warning about that says nothing here.
 git ls-files -co --exclude-standard -- 'base/*.cpp' 'select/*.cpp' 'decoder/*.cpp' 'phases/*.cpp' 'run/*.cpp' | sort |
     LC_ALL=C.UTF-8 xargs xgettext --language=C++ --from-code=UTF-8 --keyword= --keyword=tr \
-        --add-comments=TRANSLATORS: --package-name=zwirbelhut --package-version=1.0.0 \
+        --add-comments=TRANSLATORS: --package-name=zwirbelhut --package-version="$version" \
         --msgid-bugs-address=packagers@zwirbelhut.invalid \
         --copyright-holder="The Zwirbelhut developers" --sort-by-file -o "$tmp" 2>"$tmp.log" ||
     { cat "$tmp.log" >&2; exit 1; }

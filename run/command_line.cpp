@@ -36,16 +36,18 @@ void addDecoderOption(const Path& p) {
     options.append(p);
 }
 
-void judgeDashParameter(const Path& p) {
+// True for "--version": the parameters after it are not looked at.
+bool judgeDashParameter(const Path& p) {
     if (p.equals("--help")) helpAndEnd();
-    if (p.equals("--version")) endProgram(0);  // the banner above names the version
+    if (p.equals("--version")) return true;
     const int letter = upper(p.at(1));
     if (letter == 'H') helpAndEnd();
     if (letter == 'X') {
         showMessage(tr("Option -x wird ignoriert"));
-        return;
+        return false;
     }
     addDecoderOption(p);
+    return false;
 }
 
 void judgeSlashParameter(const Path& p) {
@@ -99,7 +101,7 @@ void takeSourceFile(const Path& p) {
 
 }  // namespace
 
-void parseCommandLine() {
+bool parseCommandLine() {
     runState.decoderOptions.clear();
     optionBytes = 0;
     runState.flags = RunFlags{};
@@ -114,7 +116,7 @@ void parseCommandLine() {
             if (arg[0] == '/' && std::strchr(arg + 1, '/') != nullptr) refuseLongName();
         }
         if (p.at(0) == '-') {
-            judgeDashParameter(p);
+            if (judgeDashParameter(p)) return true;
         } else if (p.at(0) == '/' && (separator != '/' || std::strchr(p.c_str() + 1, '/') == nullptr)) {
             judgeSlashParameter(p);
         } else {
@@ -122,6 +124,7 @@ void parseCommandLine() {
             takeSourceFile(p);
         }
     }
+    return false;
 }
 
 namespace {

@@ -2,8 +2,9 @@
 // decoder, and the help text.
 #pragma once
 
-// Reads every parameter into the run state. Ends the program after the help text (status 0),
-// after "--version" (status 0) and at an invalid option letter (status 6).
-void parseCommandLine();
+// Reads every parameter into the run state. Ends the program after the help text (status 0)
+// and at an invalid option letter (status 6). Answers true at "--version", looking at no
+// parameter after it: the driver then shows what the version says.
+bool parseCommandLine();
 // Writes the usage text as plain lines; the callers end the program.
 void showHelp();

@@ -91,6 +91,38 @@ void closingMessage() {
     }
 }
 
+// "--version" under the banner that names the version: the licence, and the decoder that a run
+// here would start, found as a run finds it (or that none is found); then status 0.
+[[noreturn]] void showVersion() {
+    writeLine(tr("Lizenz: MIT"));
+    const char* name = platform::decoderFileName();
+    if (locateDecoder(runState.workDir)) {
+        writeLine(
+            fill(tr("7PLUS-Decoder: keiner gefunden, %s liegt weder im aktuellen Verzeichnis noch auf PATH."),
+                 name)
+                .c_str());
+    } else {
+        // The path, however long, stands whole where the message has its "%s"; a decoder found
+        // under its bare name lies in the current directory and is named in full.
+        // TRANSLATORS: %s is the decoder's path; keep it as "%s", once.
+        const char* form = tr("7PLUS-Decoder: %s");
+        const char* at = std::strstr(form, "%s");
+        Text before;
+        before.assign(form, at != nullptr ? static_cast<std::size_t>(at - form) : std::strlen(form));
+        writeText(before.c_str());
+        if (at != nullptr) {
+            if (!platform::hasDirectoryPart(runState.decoderPath.c_str()))
+                writeShownName(runState.workDir.c_str());
+            writeShownName(runState.decoderPath.c_str());
+            writeText(at + 2);
+        }
+        lineEnd();
+    }
+    const int err = platform::consoleRestore();
+    if (err != 0) fatalError(err, "showVersion");
+    endProgram(0);
+}
+
 // Sets whose original stood before this run were not decoded, but their sources go as a
 // decode's would.
 bool decodedBeforeHere() {
@@ -107,8 +139,9 @@ void runMain() {
     if (err != 0) fatalError(err, "consoleInit");
     setIntensity(false);
     showBanner();
-    parseCommandLine();
+    const bool versionAsked = parseCommandLine();
     takeWorkDir();
+    if (versionAsked) showVersion();
     checkSourceKind();
     runState.lastResult = locateDecoder(runState.workDir) ? 1 : 0;
     runState.decodeCount = 0;

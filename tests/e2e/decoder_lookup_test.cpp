@@ -21,6 +21,7 @@ struct Lookup {
     std::string out;
     int status;
     std::vector<std::string> calls = {};
+    std::string version;  // the decoder that --version names ({work}, {aux}, {standin}), "" none
 };
 
 const std::string kMissing = "7Plus-Decoder 7plus nicht vorhanden !\a\n";
@@ -35,39 +36,45 @@ const Lookup kLookups[] = {
      .onPath = Odd::none,
      .standinNext = false,
      .out = kMissing,
-     .status = kNoDecoder},
+     .status = kNoDecoder,
+     .version = ""},
     {.name = "not_executable_on_path",
      .inWorkDir = Odd::none,
      .onPath = Odd::notExecutable,
      .standinNext = false,
      .out = kMissing,
-     .status = kNoDecoder},
+     .status = kNoDecoder,
+     .version = ""},
     {.name = "directory_named_7plus_in_work_dir",
      .inWorkDir = Odd::directory,
      .onPath = Odd::none,
      .standinNext = false,
      .out = kMissing,
-     .status = kNoDecoder},
+     .status = kNoDecoder,
+     .version = ""},
     {.name = "in_work_dir",
      .inWorkDir = Odd::standin,
      .onPath = Odd::none,
      .standinNext = false,
      .out = kDecoded,
      .status = 0,
-     .calls = {"logbook.p01"}},
+     .calls = {"logbook.p01"},
+     .version = "{work}/7plus"},
     {.name = "not_executable_ones_passed_over",
      .inWorkDir = Odd::notExecutable,
      .onPath = Odd::notExecutable,
      .standinNext = true,
      .out = kDecoded,
      .status = 0,
-     .calls = {"logbook.p01"}},
+     .calls = {"logbook.p01"},
+     .version = "{standin}/7plus"},
     {.name = "first_executable_on_path_cannot_start",
      .inWorkDir = Odd::none,
      .onPath = Odd::notAProgram,
      .standinNext = true,
      .out = "\nDecodieren von LOGBOOK.Pxx\n\nFehler beim Aufruf von 7PLUS\n",
-     .status = 1},
+     .status = 1,
+     .version = "{aux}/odd/7plus"},
 };
 
 void place(const Sandbox& box, const std::string& path, Odd odd) {
@@ -104,6 +111,19 @@ TEST_P(DecoderLookupTest, FoundWhereItMayRun) {
     place(box, box.aux + "/odd/7plus", c.onPath);
     RunSetup run;
     run.path = box.aux + "/odd" + (c.standinNext ? std::string(":") + ZWIRB_STANDIN_DIR : "");
+
+    // --version names the decoder that the run then starts, found the same way.
+    RunSetup asked = run;
+    asked.args = {"--version"};
+    const Result named = runPiped(box, asked);
+    std::string lines;
+    EXPECT_TRUE(splitBanner(named.out, &lines)) << named.out;
+    const std::string decoder =
+        c.version.empty()
+            ? "keiner gefunden, 7plus liegt weder im aktuellen Verzeichnis noch auf PATH."
+            : fill(c.version, {{"work", box.work}, {"aux", box.aux}, {"standin", ZWIRB_STANDIN_DIR}});
+    EXPECT_EQ(lines, "Lizenz: MIT\n7PLUS-Decoder: " + decoder + "\n");
+    EXPECT_EQ(named.status, 0);
 
     const Result result = runPiped(box, run);
     ASSERT_FALSE(result.timedOut) << result.out;

@@ -69,9 +69,10 @@ struct WholeRun {
     std::string name;
     std::vector<std::string> args = {};
     std::vector<FileSpec> files = {};
-    std::string script = {};  // stand-in script; {work} is filled in
-    std::string input = {};   // standard input
-    std::string out = {};     // expected output after the banner
+    std::string script = {};               // stand-in script; {work} is filled in
+    std::string input = {};                // standard input
+    std::string path = ZWIRB_STANDIN_DIR;  // PATH of the run, "" for none holding a decoder
+    std::string out = {};                  // expected output after the banner; {work} and {standin} filled in
     int status;
     std::vector<std::string> calls = {};  // "ARG|ARG" per decoder call
     std::vector<std::string> left = {};   // files in the directory afterwards
@@ -400,7 +401,21 @@ const WholeRun kRuns[] = {
      .status = 0},
     {.name = "help", .args = {"-h"}, .files = kIntact, .out = kHelp, .status = 0, .left = kIntactNames},
     {.name = "help_long", .args = {"--help"}, .out = kHelp, .status = 0},
-    {.name = "version", .args = {"--version"}, .files = kIntact, .status = 0, .left = kIntactNames},
+    // The licence and the decoder a run here would start, or that there is none; nothing else.
+    {.name = "version",
+     .args = {"--version"},
+     .files = kIntact,
+     .out = "Lizenz: MIT\n7PLUS-Decoder: {standin}/7plus\n",
+     .status = 0,
+     .left = kIntactNames},
+    {.name = "version_without_a_decoder",
+     .args = {"--version"},
+     .files = kIntact,
+     .path = "",
+     .out =
+         "Lizenz: MIT\n7PLUS-Decoder: keiner gefunden, 7plus liegt weder im aktuellen Verzeichnis noch auf PATH.\n",
+     .status = 0,
+     .left = kIntactNames},
     {.name = "invalid_option",
      .args = {"/az"},
      .files = kIntact,
@@ -432,10 +447,11 @@ TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
 void checkWholeRun(const WholeRun& c, bool english) {
     Sandbox box;
     for (const FileSpec& file : c.files) box.put(file);
-    const std::vector<std::pair<std::string, std::string>> keys = {{"work", box.work}};
+    const std::vector<std::pair<std::string, std::string>> keys = {{"work", box.work},
+                                                                   {"standin", ZWIRB_STANDIN_DIR}};
     RunSetup run;
     for (const std::string& arg : c.args) run.args.push_back(fill(arg, keys));
-    run.path = ZWIRB_STANDIN_DIR;
+    run.path = c.path;
     run.script = fill(c.script, keys);
     run.input = c.input;
     if (english) run.extraEnv = {"LANG=en_US.UTF-8", "LOCPATH=" + localeDir()};

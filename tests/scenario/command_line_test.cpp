@@ -208,7 +208,14 @@ const ParseCase parseCases[] = {
      .flags = "--------",
      .output = msg("Option -x wird ignoriert") + msg("Ungültige Option !\a"),
      .status = 6},
-    {.name = "VersionEndsAfterBanner", .args = {"--version", "/q"}, .flags = "--------", .status = 0},
+    // The licence and the decoder a run would start (none here); what follows is not looked at.
+    {.name = "VersionEndsAfterItsLines",
+     .args = {"--version", "/q"},
+     .flags = "--------",
+     .output =
+         "Lizenz: MIT\n7PLUS-Decoder: keiner gefunden, 7plus liegt weder im aktuellen Verzeichnis noch auf "
+         "PATH.\n{R}",
+     .status = 0},
 };
 
 class Parse : public ::testing::TestWithParam<ParseCase> {};

@@ -277,6 +277,21 @@ const WholeRun runs[] = {
      .status = 0,
      .left = {"notes.txt"}},
     {.name = "help", .args = {"-h"}, .out = expectedHelpFor("ZWIRB"), .status = 0},
+    // The licence and the 7PLUS.EXE a run would start, named in full where it lies in the current
+    // directory; nothing else is done.
+    {.name = "version_names_the_decoder_on_path",
+     .args = {"--version"},
+     .files = {part("foo.p01", "FOO.BIN")},
+     .out = "Lizenz: MIT\n7PLUS-Decoder: " + standinDir + "\\7PLUS.EXE\n",
+     .status = 0,
+     .left = {"foo.p01"}},
+    {.name = "version_names_the_decoder_here",
+     .args = {"--version"},
+     .files = {part("foo.p01", "FOO.BIN")},
+     .out = "Lizenz: MIT\n7PLUS-Decoder: {work}\\7PLUS.EXE\n",
+     .status = 0,
+     .left = {"7PLUS.EXE", "foo.p01"},
+     .decoderHere = true},
 
     // ---- how the decoder ended ----
     {.name = "exit_code_of_the_break_key_asks_to_stop_n",
