@@ -1,6 +1,7 @@
 # The Windows zip: `cpack -G ZIP` in a Windows build gives zwirbelhut-VERSION-win64.zip with
 # zwirb.exe, the manual as text, German (ZWIRB.TXT) and English (ZWIRB-EN.TXT), each made from
-# its page's common and Windows text by groff, UTF-8 with a byte-order mark and CR LF, and the
+# its page's common and Windows text by groff, UTF-8 with a byte-order mark and CR LF, the steps
+# that install it, German (INSTALL.TXT) and English (INSTALL-EN.TXT), in the same form, and the
 # licence (LICENSE.TXT, CR LF), in one folder. Included by the top CMakeLists for a Windows build.
 
 find_program(ZWIRB_GROFF groff REQUIRED)
@@ -21,6 +22,20 @@ foreach(pair "zwirb.1;ZWIRB.TXT" "zwirb.en.1;ZWIRB-EN.TXT")
 endforeach()
 add_custom_target(zwirb_manual_text ALL DEPENDS ${ZWIRB_MANUAL_TEXTS})
 install(FILES ${ZWIRB_MANUAL_TEXTS} DESTINATION .)
+
+# The install steps, naming the zip's folder of this version.
+string(ASCII 239 187 191 ZWIRB_BYTE_ORDER_MARK)
+set(ZWIRB_INSTALL_TEXTS "")
+foreach(text INSTALL.TXT INSTALL-EN.TXT)
+  set(source ${CMAKE_SOURCE_DIR}/packaging/${text}.in)
+  file(READ ${source} ZWIRB_STEPS)
+  string(CONFIGURE "${ZWIRB_STEPS}" ZWIRB_STEPS @ONLY)
+  string(REPLACE "\n" "\r\n" ZWIRB_STEPS "${ZWIRB_STEPS}")
+  file(WRITE ${CMAKE_BINARY_DIR}/${text} "${ZWIRB_BYTE_ORDER_MARK}${ZWIRB_STEPS}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  list(APPEND ZWIRB_INSTALL_TEXTS ${CMAKE_BINARY_DIR}/${text})
+endforeach()
+install(FILES ${ZWIRB_INSTALL_TEXTS} DESTINATION .)
 
 # The licence with the line ends of Windows, so Notepad of Windows 7 shows it whole.
 set(ZWIRB_LICENCE_TEXT ${CMAKE_BINARY_DIR}/LICENSE.TXT)
