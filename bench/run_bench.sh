@@ -182,6 +182,7 @@ heap_allocs() {  # heap_allocs DIR PROGRAM [ARG...]: the allocations valgrind co
     echo "$count"
 }
 
+load_before=$(cut -d ' ' -f 1-3 /proc/loadavg 2>/dev/null || echo unknown)
 echo "== 1. per-decode overhead: $((sets_per_dir * ${#set_dirs[@]})) sets, a decoder that exits at once ($big_runs runs)"
 expect "$work/sets/1" /d -- "Decodieren von" "$sets_per_dir"
 measure decode "$big_runs" "${set_args[@]}" -- "$zwirb" /d --vs "$helpers/spawn_loop" "$work/bin/7plus" "$sets_per_dir" \
@@ -253,7 +254,7 @@ measure start "$runs" --in "$work/small" --repeat "$starts" -- "$zwirb" -h --vs 
 
 # ---- the table --------------------------------------------------------------------------------
 missed=0
-line() { printf '%-44s %22s %22s %7s %6s %11s  %s\n' "$@"; }
+line() { printf '%-44s %22s %22s %7s %6s %17s %11s  %s\n' "$@"; }
 
 # column KEY COMMAND FIGURE: the column of a figure (wall, cpu, peak) of a command (0, 1, ...).
 column() {
@@ -270,6 +271,13 @@ spread() {
     column "$1" "$2" "$3" | awk -v k="$4" -v d="$5" '{ v[NR] = $1 * k }
         END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
               printf "%.*f/%.*f/%.*f", d, v[1], d, m, d, v[NR] }'
+}
+# pairs KEY B: min/median/max of the turn-by-turn ratios of wall time, zwirb to command B; a wide
+# spread says the machine was busy while the row was timed.
+pairs() {
+    awk -v b=$((3 * $2 + 1)) '{ print ($b > 0) ? $1 / $b : 0 }' "$work/res/$1" | sort -g |
+        awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                                  printf "%.2f/%.2f/%.2f", v[1], m, v[NR] }'
 }
 quotient() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
 
@@ -289,7 +297,7 @@ row() {
     [ "$v" != FAIL ] || missed=1
     [ "$target" = report ] || target="<= $target"
     line "$figure" "$(spread "$key" 0 wall "$((1000 / per))e0" $digits)" \
-        "$(spread "$key" "$b" wall "$((1000 / per))e0" $digits)" "$wall" "$cpu" "$target" "$v"
+        "$(spread "$key" "$b" wall "$((1000 / per))e0" $digits)" "$wall" "$cpu" "$(pairs "$key" "$b")" "$target" "$v"
 }
 
 # memory_row FIGURE KEY COMMAND LIMIT: the peak resident memory of a command, in KiB
@@ -299,18 +307,18 @@ memory_row() {
     v=$(verdict "$med" "$target")
     [ "$v" != FAIL ] || missed=1
     [ "$target" = report ] || target="<= $target"
-    line "$1" "$(spread "$2" "$3" peak 1 0) KiB" "-" "-" "-" "$target" "$v"
+    line "$1" "$(spread "$2" "$3" peak 1 0) KiB" "-" "-" "-" "-" "$target" "$v"
 }
 
 count_row() {  # count_row FIGURE A B: heap allocation counts, A equal to B
     local v=pass
     [ "$2" -eq "$3" ] || { v=FAIL; missed=1; }
-    line "$1" "$2" "$3" "$(quotient "$2" "$3")" "-" "equal" "$v"
+    line "$1" "$2" "$3" "$(quotient "$2" "$3")" "-" "-" "equal" "$v"
 }
 
 decodes=$((sets_per_dir * ${#set_dirs[@]}))
 echo
-line "figure" "zwirb ms min/med/max" "baseline ms" "wall" "cpu" "target" "result"
+line "figure" "zwirb ms min/med/max" "baseline ms" "wall" "cpu" "pairs" "target" "result"
 row "1. $decodes decodes /d : spawn loop" decode 1 1.05
 row "1. $decodes decodes /d : bash for-loop" decode 2 report
 for place in "${places[@]}"; do
@@ -341,7 +349,9 @@ echo
 echo "runs: $runs counted (figures 3 to 6 and the long names), $big_runs (the decodes and the $big files),"
 echo "$cor_runs (the /c run), each after $warmup warm-up runs; the commands of a row in turn, A B A B ..."
 echo "cells: wall ms min/median/max of whole processes (of 200 starts for figure 4, per start);"
-echo "wall, cpu: the ratio of the medians of wall time, and of user + system time"
+echo "wall, cpu: the ratio of the medians of wall time, and of user + system time (the target is"
+echo "judged on wall); pairs: min/median/max of the turn-by-turn ratios of wall time"
+echo "load average of the machine: $load_before at the start of the timing, $(cut -d ' ' -f 1-3 /proc/loadavg) at its end"
 echo "places: disk $work ($disk_type), tmpfs ${tmpfs_work:-none}; the decodes and figures 3 to 6 on disk"
 echo "find: find . -maxdepth 1 -type f; bare listing: readdir alone (bench/list_dir.cpp)"
 echo "peak RSS: min/median/max of the kernel's count; no figure reads below the harness's floor"
