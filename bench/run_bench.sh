@@ -1,40 +1,79 @@
 #!/usr/bin/env bash
-# Benchmark runner: builds zwirb in Release and the helpers of bench/, makes its own directories in
-# a temporary folder, and times what a run costs beyond the decoder's own work, each figure as a
-# ratio to a baseline timed in this same run. Not part of the tests. Prints a table; exits 1 when
-# a target is missed. BENCH_RUNS (default 11) and BENCH_BIG_RUNS (default 5) set the samples.
+# Benchmark runner: builds zwirb in Release and the helpers of bench/, makes its own directories,
+# on disk and on tmpfs, and times what a run costs beyond the decoder's own work against a
+# baseline timed in the same call. Not part of the tests. Prints a table; exits 1 when a target
+# is missed.
+#
+# How it times: every figure is whole processes, started by bench/time_runs without a shell,
+# zwirb and its baseline in turn (A B A B ...) after warm-up runs of each, in the same directory,
+# with the same output target for both (/dev/null: a pipe would charge find for the 20,000 lines
+# it prints and zwirb for almost nothing). Each cell is min/median/max in ms over the counted
+# runs; the ratio is the ratio of the medians of wall time (the cpu column: the same of user +
+# system time, which waiting for a processor on a busy machine does not move). Every timed
+# directory is made once and left alone for a few seconds first, as a mailbox usually is.
+#
+# BENCH_RUNS (default 21) counts the runs of the small figures, BENCH_BIG_RUNS (default 11)
+# those over 100,000 files and of the 1,000 decodes. BENCH_DISK (default the build folder) and
+# BENCH_TMPFS (default /dev/shm) say where the directories go; rows whose place is not of its
+# kind are left out, with a note.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build-bench
 helpers=$build/helpers
-runs=${BENCH_RUNS:-11}
-big_runs=${BENCH_BIG_RUNS:-5}
+runs=${BENCH_RUNS:-21}
+big_runs=${BENCH_BIG_RUNS:-11}
+warmup=2
 jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -le 8 ] || jobs=8
 unset BASH_ENV ENV
 
 "$top/scripts/ensure_packages.sh" cmake g++ make gettext valgrind binutils findutils
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zwirb-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/res"
-# The memory of the mailboxes lies in the bench's own folder, never in the user's.
-export XDG_STATE_HOME=$work/state
-
 quietly() {  # runs a build step, showing its output only when it fails
-    "$@" >"$work/build.log" 2>&1 || { cat "$work/build.log"; echo "bench: build step failed: $*" >&2; exit 1; }
+    "$@" >"$build.log" 2>&1 || { cat "$build.log"; echo "bench: build step failed: $*" >&2; exit 1; }
 }
 echo "== building zwirb (Release) into $build, the helpers into $helpers"
+mkdir -p "$build"
 quietly cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZWIRB_TESTS=OFF
 quietly cmake --build "$build" --target zwirb -j "$jobs"
 quietly cmake -S "$top/bench" -B "$helpers" -DCMAKE_BUILD_TYPE=Release
 quietly cmake --build "$helpers" -j "$jobs"
+rm -f "$build.log"
 zwirb=$build/zwirb
+list=$helpers/list_dir
+
+fs_type() { stat -f -c %T "$1" 2>/dev/null || echo unknown; }
+disk_root=${BENCH_DISK:-$build}
+tmpfs_root=${BENCH_TMPFS:-/dev/shm}
+mkdir -p "$disk_root"
+work=$(mktemp -d "$disk_root/zwirb-bench.XXXXXX")
+places=(disk)
+disk_type=$(fs_type "$work")
+case $disk_type in tmpfs | ramfs) places=() ;; esac
+tmpfs_work=""
+if [ -d "$tmpfs_root" ] && [ "$(fs_type "$tmpfs_root")" = tmpfs ]; then
+    tmpfs_work=$(mktemp -d "$tmpfs_root/zwirb-bench.XXXXXX")
+    places+=(tmpfs)
+fi
+trap 'rm -rf "$work" ${tmpfs_work:+"$tmpfs_work"}' EXIT
+place_dir() { if [ "$1" = disk ]; then echo "$work"; else echo "$tmpfs_work"; fi; }
+mkdir "$work/res"
+# The memory of the mailboxes lies in the bench's own folder, never in the user's.
+export XDG_STATE_HOME=$work/state
 
 # ---- the directories ------------------------------------------------------------------------
-echo "== making the directories in $work"
+echo "== making the directories: disk $work ($disk_type), tmpfs ${tmpfs_work:-(none)}"
 mkdir "$work/bin"
 install -m 755 "$helpers/exit_at_once" "$work/bin/7plus"
 export PATH="$work/bin:$PATH"
+
+# empty_files DIR FORMAT COUNT [FILTER]: COUNT empty files named by FORMAT (a seq format) in DIR,
+# the names passed through FILTER first, dated long before the run so the scan's age test lets
+# each through.
+empty_files() {
+    mkdir -p "$1"
+    (cd "$1" && seq -f "$2" 1 "$3" | ${4:-cat} | xargs touch -d '2000-01-01 00:00:00')
+}
 
 # A run's decode log holds 255 entries and a run that would take on more ends there (status 8),
 # so the 1,000 sets lie in four directories of 250, and every command runs once in each.
@@ -50,29 +89,32 @@ for d in "${set_dirs[@]}"; do
     set_args+=(--in "$work/sets/$d")
 done
 
-# 100,000 (and 10) empty files that nothing qualifies: valid lower-case 8.3 names of an extension
-# the scan excludes, dated long before the run so the scan's age test lets each of them through.
+# In each place: 100,000 empty files that nothing qualifies (valid lower-case 8.3 names of an
+# extension the scan excludes); 20,000 long names whose first characters differ from name to
+# name, and 20,000 that share them as one station's mails do.
 big=100000
-mkdir "$work/walk" "$work/small"
-(cd "$work/walk" && seq -f 'f%06g.zip' 1 "$big" | xargs touch -d '2000-01-01 00:00:00')
-(cd "$work/small" && seq -f 'f%06g.zip' 1 10 | xargs touch -d '2000-01-01 00:00:00')
-# A mailbox of 200 sets of 5 parts; the same beside 20,000 other files, half of them with 8.3
-# names and half with long names; and 20,000 long-named files alone.
-mailbox_sets=200
 others=20000
-mkdir -p "$work/names/sets" "$work/names/crowd" "$work/names/long"
+varied() { rev | sed 's/$/-Mail-DL1ABC.txt/'; }  # 00001 to 10000-Mail-DL1ABC.txt, ...
+for root in "$work" ${tmpfs_work:+"$tmpfs_work"}; do
+    empty_files "$root/walk" 'f%06g.zip' "$big"
+    empty_files "$root/varied" '%05g' "$others" varied
+    empty_files "$root/long" 'DL1ABC-Nachricht-%05g.txt' "$others"
+done
+# 10 files; 100,000 long names, the memory a big directory costs.
+empty_files "$work/small" 'f%06g.zip' 10
+empty_files "$work/longbig" 'DL1ABC-Nachricht-%06g.txt' "$big"
+# A mailbox of 200 sets of 5 parts; the same beside 20,000 other files, half of them with 8.3
+# names and half with long names.
+mailbox_sets=200
+mkdir -p "$work/names/sets" "$work/names/crowd"
 for ((n = 1; n <= mailbox_sets; n++)); do
     for ((p = 1; p <= 5; p++)); do
         printf ' go_7+. %03d of 005 M%04d.BIN    0000500 0000001 (7PLUS v2.2)\n' "$p" "$n" >"$work/names/sets/m$(printf %04d "$n").p0$p"
     done
 done
 cp "$work/names/sets/"* "$work/names/crowd/"
-(cd "$work/names/crowd" && seq -f 'f%05g.txt' 1 $((others / 2)) | xargs touch -d '2000-01-01 00:00:00' &&
-    seq -f 'Langer-Name-%05g.txt' 1 $((others / 2)) | xargs touch -d '2000-01-01 00:00:00')
-(cd "$work/names/long" && seq -f 'DL1ABC-Nachricht-%05g.txt' 1 "$others" | xargs touch -d '2000-01-01 00:00:00')
-# 100,000 long names, more than the names have room for: the memory a big directory costs.
-mkdir "$work/longbig"
-(cd "$work/longbig" && seq -f 'DL1ABC-Nachricht-%06g.txt' 1 "$big" | xargs touch -d '2000-01-01 00:00:00')
+empty_files "$work/names/crowd" 'f%05g.txt' $((others / 2))
+empty_files "$work/names/crowd" 'Langer-Name-%05g.txt' $((others / 2))
 
 # A mailbox worked every day: 300 mails, 100 of them holding a single-part file, and a decoder
 # that extracts and decodes them. The first run works it; the second finds nothing new.
@@ -96,8 +138,7 @@ first_calls=$(wc -l <"$coder_log")
 [ "$first_calls" -eq $((mails + mails / 3)) ] ||
     { tail -20 "$work/first.out" >&2; echo "bench: the first run started the decoder $first_calls times" >&2; exit 1; }
 
-# A mailbox directory has usually been left alone for a while when zwirb runs over it, and zwirb
-# may trust what it saw of a directory only then; so every timed directory is left alone first.
+# zwirb trusts what it saw of a directory only once it has been left alone for a while.
 sleep 3
 
 # ---- running and timing -----------------------------------------------------------------------
@@ -122,17 +163,13 @@ expect() {
     done
 }
 
-sample=0  # the sample's number; sample 0 warms up and is not kept
-take() {  # take KEY TIME_RUNS-ARGS...: one sample of a command, kept under KEY
-    local key=$1 line
-    shift
-    line=$("$helpers/time_runs" "$@") || { echo "bench: timing failed: $key" >&2; exit 1; }
-    [ "$sample" -eq 0 ] || echo "$line" >>"$work/res/$key"
-}
-
-median() {  # median KEY [COLUMN]: the median of a column of the samples kept under KEY
-    sort -g -k "${2:-1},${2:-1}" "$work/res/$1" |
-        awk -v c="${2:-1}" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+# measure KEY RUNS TIME_RUNS-ARGS...: the commands in turn, RUNS counted runs after the warm-up;
+# one line per turn under KEY: wall, cpu and peak KiB of each command.
+measure() {
+    local key=$1 count=$2
+    shift 2
+    "$helpers/time_runs" --runs "$count" --warmup "$warmup" "$@" >"$work/res/$key" ||
+        { echo "bench: timing failed: $key" >&2; exit 1; }
 }
 
 heap_allocs() {  # heap_allocs DIR PROGRAM [ARG...]: the allocations valgrind counts in one run
@@ -145,50 +182,28 @@ heap_allocs() {  # heap_allocs DIR PROGRAM [ARG...]: the allocations valgrind co
     echo "$count"
 }
 
-echo "== 1. per-decode overhead: $((sets_per_dir * ${#set_dirs[@]})) sets, a decoder that exits at once ($runs samples)"
+load_before=$(cut -d ' ' -f 1-3 /proc/loadavg 2>/dev/null || echo unknown)
+echo "== 1. per-decode overhead: $((sets_per_dir * ${#set_dirs[@]})) sets, a decoder that exits at once ($big_runs runs)"
 expect "$work/sets/1" /d -- "Decodieren von" "$sets_per_dir"
-for ((sample = 0; sample <= runs; sample++)); do
-    take decode_zwirb "${set_args[@]}" -- "$zwirb" /d
-    take decode_limit "${set_args[@]}" -- "$helpers/spawn_loop" "$work/bin/7plus" "$sets_per_dir"
-    take decode_bash "${set_args[@]}" -- bash -c 'for f in *.p01; do 7plus "$f"; done'
-done
+measure decode "$big_runs" "${set_args[@]}" -- "$zwirb" /d --vs "$helpers/spawn_loop" "$work/bin/7plus" "$sets_per_dir" \
+    --vs bash -c 'for f in *.p01; do 7plus "$f"; done'
 
-echo "== 5. names: $mailbox_sets sets of 5 parts, alone and beside $others other files; $others long names ($runs samples)"
-expect "$work/names/sets" /d -- "Decodieren von" "$mailbox_sets"
-expect "$work/names/crowd" /d -- "Decodieren von" "$mailbox_sets"
-expect "$work/names/long" /d -- "Decodieren von" 0 "Keine 7Plus-Files gefunden" 1
-for ((sample = 0; sample <= runs; sample++)); do
-    take sets_zwirb --in "$work/names/sets" -- "$zwirb" /d
-    take sets_bash --in "$work/names/sets" -- bash -c 'for f in *.p01; do 7plus "$f"; done'
-    take crowd_zwirb --in "$work/names/crowd" -- "$zwirb" /d
-    take crowd_bash --in "$work/names/crowd" -- bash -c 'for f in *.p01; do 7plus "$f"; done'
-    take long_find --in "$work/names/long" -- find . -maxdepth 1 -type f
-    take long_zwirb --in "$work/names/long" -- "$zwirb" /d
+echo "== 2. /d over $big 8.3 names and $others long names, on ${places[*]} ($big_runs and $runs runs)"
+for place in "${places[@]}"; do
+    root=$(place_dir "$place")
+    for d in walk varied long; do expect "$root/$d" /d -- "Decodieren von" 0 "Keine 7Plus-Files gefunden" 1; done
+    measure "walk_$place" "$big_runs" --in "$root/walk" -- "$zwirb" /d --vs find . -maxdepth 1 -type f --vs "$list"
+    measure "varied_$place" "$runs" --in "$root/varied" -- "$zwirb" /d --vs find . -maxdepth 1 -type f --vs "$list"
+    measure "long_$place" "$runs" --in "$root/long" -- "$zwirb" /d --vs find . -maxdepth 1 -type f --vs "$list"
 done
-
-echo "== 6. a second run over the worked mailbox of $mails mails ($runs samples)"
-(cd "$work/mailbox" && BENCH_CODER_LOG=$coder_log PATH="$work/mbin:$PATH" "$zwirb" /g /k </dev/null >"$work/check.out" 2>&1) ||
-    { cat "$work/check.out" >&2; echo "bench: the second run over the mailbox failed" >&2; exit 1; }
-grep -q "Unveränderte Mails übergangen: $mails" "$work/check.out" ||
-    { cat "$work/check.out" >&2; echo "bench: the second run did not pass over the $mails mails" >&2; exit 1; }
-for ((sample = 0; sample <= runs; sample++)); do
-    take daily_zwirb --in "$work/mailbox" -- env BENCH_CODER_LOG="$coder_log" PATH="$work/mbin:$PATH" "$zwirb" /g /k
-    take daily_find --in "$work/mailbox" -- env find . -maxdepth 1 -type f -printf '%s %T@\n'
-done
-[ "$(wc -l <"$coder_log")" -eq "$first_calls" ] || { echo "bench: a second run started the decoder" >&2; exit 1; }
-
-echo "== 2. walk over $big files, and 3. memory ($big_runs samples)"
-expect "$work/walk" /d -- "Decodieren von" 0 "Keine 7Plus-Files gefunden" 1
 expect "$work/walk" /g /d -- "Extrahieren von" 0 "Keine Files zum Decodieren extrahiert" 1
+measure scan "$big_runs" --in "$work/walk" -- "$zwirb" /g /d --vs find . -maxdepth 1 -type f
+
+echo "== 3. memory: 10 files, $big long names ($runs and $big_runs runs)"
 expect "$work/small" /d -- "Decodieren von" 0 "Keine 7Plus-Files gefunden" 1
 expect "$work/longbig" /d -- "Decodieren von" 0 "Keine 7Plus-Files gefunden" 1
-for ((sample = 0; sample <= big_runs; sample++)); do
-    take walk_find --in "$work/walk" -- find . -maxdepth 1 -type f
-    take walk_decode --in "$work/walk" -- "$zwirb" /d
-    take walk_scan --in "$work/walk" -- "$zwirb" /g /d
-    take small_decode --in "$work/small" -- "$zwirb" /d
-    take longbig_decode --in "$work/longbig" -- "$zwirb" /d
-done
+measure small "$runs" --in "$work/small" -- "$zwirb" /d --vs "$work/bin/7plus"
+measure longbig "$big_runs" --in "$work/longbig" -- "$zwirb" /d --vs find . -maxdepth 1 -type f
 
 echo "== 3. heap allocations (valgrind)"
 if readelf -d "$zwirb" | grep -q 'NEEDED.*libstdc++'; then
@@ -201,6 +216,21 @@ allocs_small=$(heap_allocs "$work/small" "$zwirb" /d)
 allocs_big=$(heap_allocs "$work/walk" "$zwirb" /d)
 cp "$work/xtree.kcg" "$work/xtree_big.kcg"
 
+echo "== 5. names: $mailbox_sets sets of 5 parts, alone and beside $others other files ($runs runs)"
+expect "$work/names/sets" /d -- "Decodieren von" "$mailbox_sets"
+expect "$work/names/crowd" /d -- "Decodieren von" "$mailbox_sets"
+measure sets "$runs" --in "$work/names/sets" -- "$zwirb" /d --vs bash -c 'for f in *.p01; do 7plus "$f"; done'
+measure crowd "$runs" --in "$work/names/crowd" -- "$zwirb" /d --vs bash -c 'for f in *.p01; do 7plus "$f"; done'
+
+echo "== 6. a second run over the worked mailbox of $mails mails ($runs runs)"
+(cd "$work/mailbox" && BENCH_CODER_LOG=$coder_log PATH="$work/mbin:$PATH" "$zwirb" /g /k </dev/null >"$work/check.out" 2>&1) ||
+    { cat "$work/check.out" >&2; echo "bench: the second run over the mailbox failed" >&2; exit 1; }
+grep -q "Unveränderte Mails übergangen: $mails" "$work/check.out" ||
+    { cat "$work/check.out" >&2; echo "bench: the second run did not pass over the $mails mails" >&2; exit 1; }
+measure daily "$runs" --in "$work/mailbox" -- env BENCH_CODER_LOG="$coder_log" PATH="$work/mbin:$PATH" "$zwirb" /g /k \
+    --vs find . -maxdepth 1 -type f -printf '%s %T@\n'
+[ "$(wc -l <"$coder_log")" -eq "$first_calls" ] || { echo "bench: a second run started the decoder" >&2; exit 1; }
+
 # The correction run: 1,000 correction files beside the 100,000, each naming a missing part.
 cors=1000
 for ((n = 1; n <= cors; n++)); do
@@ -209,93 +239,123 @@ for ((n = 1; n <= cors; n++)); do
 done
 sleep 3
 echo "== 2. correction run over $((big + cors)) files, $cors of them .cor"
-# The check run warms the caches. A run that takes longer than 10 s is timed once only.
+# A run that takes longer than 10 s is timed once only.
 checked_at=$(date +%s)
 expect "$work/walk" /c -- "Korrektur von" 0 "Keine 7Plus-Files gefunden" 1
 cor_seconds=$(($(date +%s) - checked_at))
 cor_runs=$big_runs
 [ "$cor_seconds" -le 10 ] || cor_runs=1
-echo "   one run took about $cor_seconds s: $cor_runs sample(s)"
-for ((sample = 1; sample <= cor_runs; sample++)); do
-    take cor_find --in "$work/walk" -- find . -maxdepth 1 -type f
-    take cor_zwirb --in "$work/walk" -- "$zwirb" /c
-done
+echo "   one run took about $cor_seconds s: $cor_runs run(s)"
+measure cor "$cor_runs" --in "$work/walk" -- "$zwirb" /c --vs find . -maxdepth 1 -type f
 
-echo "== 4. start-up ($runs samples of 200 runs)"
+echo "== 4. start-up ($runs runs of 200 starts)"
 starts=200
-for ((sample = 0; sample <= runs; sample++)); do
-    take start_zwirb --in "$work/small" --repeat "$starts" -- "$zwirb" -h
-    take start_true --in "$work/small" --repeat "$starts" -- /bin/true
-done
+measure start "$runs" --in "$work/small" --repeat "$starts" -- "$zwirb" -h --vs /bin/true
 
 # ---- the table --------------------------------------------------------------------------------
 missed=0
-line() { printf '%-46s %13s %13s %8s %9s  %s\n' "$@"; }
+line() { printf '%-44s %22s %22s %7s %6s %17s %11s  %s\n' "$@"; }
 
-# The median of the sample-by-sample ratios A/B: pairs taken side by side share the machine's
-# drift, so this is steadier than a ratio of two medians.
-pair_ratio() {
-    paste -d ' ' "$work/res/$1" "$work/res/$2" |
-        awk '{ print ($3 > 0) ? $1 / $3 : 0 }' | sort -g |
-        awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+# column KEY COMMAND FIGURE: the column of a figure (wall, cpu, peak) of a command (0, 1, ...).
+column() {
+    local at
+    case $3 in wall) at=1 ;; cpu) at=2 ;; *) at=3 ;; esac
+    awk -v c=$((3 * $2 + at)) '{ print $c }' "$work/res/$1" | sort -g
+}
+# median KEY COMMAND FIGURE
+median() {
+    column "$@" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# spread KEY COMMAND FIGURE SCALE DIGITS: min/median/max, each times SCALE
+spread() {
+    column "$1" "$2" "$3" | awk -v k="$4" -v d="$5" '{ v[NR] = $1 * k }
+        END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+              printf "%.*f/%.*f/%.*f", d, v[1], d, m, d, v[NR] }'
+}
+# pairs KEY B: min/median/max of the turn-by-turn ratios of wall time, zwirb to command B; a wide
+# spread says the machine was busy while the row was timed.
+pairs() {
+    awk -v b=$((3 * $2 + 1)) '{ print ($b > 0) ? $1 / $b : 0 }' "$work/res/$1" | sort -g |
+        awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                                  printf "%.2f/%.2f/%.2f", v[1], m, v[NR] }'
+}
+quotient() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
+
+verdict() {  # verdict VALUE TARGET: pass, FAIL, or - for a figure only reported
+    [ "$2" != report ] || { echo "-"; return; }
+    awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t) ? "pass" : "FAIL" }'
 }
 
-row() {  # row FIGURE KEY_A KEY_B UNIT TARGET [RUNS-PER-SAMPLE]: A against B, timed
-    local figure=$1 a b ratio verdict target=$5 per=${6:-1} scale=1 digits=3
-    [ "$4" = ms ] && scale=1000
-    a=$(awk -v v="$(median "$2")" -v n="$per" -v k=$scale 'BEGIN { printf "%.3f", v / n * k }')
-    b=$(awk -v v="$(median "$3")" -v n="$per" -v k=$scale 'BEGIN { printf "%.3f", v / n * k }')
-    ratio=$(pair_ratio "$2" "$3")
-    if [ "$target" = report ]; then
-        verdict="-"
-    else
-        verdict=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "pass" : "FAIL" }')
-        target="<= $target"
-    fi
-    [ "$verdict" != FAIL ] || missed=1
-    line "$figure" "$a $4" "$b $4" "$ratio" "$target" "$verdict"
+# row FIGURE KEY B TARGET [STARTS]: zwirb (command 0) against command B of the same measurement;
+# times in ms (per start where a run is STARTS starts), the ratios of the medians.
+row() {
+    local figure=$1 key=$2 b=$3 target=$4 per=${5:-1} wall cpu digits=1 v
+    [ "$per" -eq 1 ] || digits=3
+    wall=$(quotient "$(median "$key" 0 wall)" "$(median "$key" "$b" wall)")
+    cpu=$(quotient "$(median "$key" 0 cpu)" "$(median "$key" "$b" cpu)")
+    v=$(verdict "$wall" "$target")
+    [ "$v" != FAIL ] || missed=1
+    [ "$target" = report ] || target="<= $target"
+    line "$figure" "$(spread "$key" 0 wall "$((1000 / per))e0" $digits)" \
+        "$(spread "$key" "$b" wall "$((1000 / per))e0" $digits)" "$wall" "$cpu" "$(pairs "$key" "$b")" "$target" "$v"
 }
 
-count_row() {  # count_row FIGURE A B UNIT SLACK: A and B equal, or within SLACK or 5% of B
-    local figure=$1 a=$2 b=$3 unit=$4 slack=$5 ratio verdict target=equal
-    ratio=$(awk -v a="$a" -v b="$b" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }')
-    verdict=$(awk -v a="$a" -v b="$b" -v s="$slack" \
-        'BEGIN { d = a - b; if (d < 0) d = -d; print (d <= s || (s > 0 && d <= 0.05 * b)) ? "pass" : "FAIL" }')
-    [ "$verdict" != FAIL ] || missed=1
-    [ "$slack" -eq 0 ] || target="5%|${slack}K"
-    line "$figure" "$a${unit:+ $unit}" "$b${unit:+ $unit}" "$ratio" "$target" "$verdict"
+# memory_row FIGURE KEY COMMAND LIMIT: the peak resident memory of a command, in KiB
+memory_row() {
+    local v med target=$4
+    med=$(median "$2" "$3" peak)
+    v=$(verdict "$med" "$target")
+    [ "$v" != FAIL ] || missed=1
+    [ "$target" = report ] || target="<= $target"
+    line "$1" "$(spread "$2" "$3" peak 1 0) KiB" "-" "-" "-" "-" "$target" "$v"
 }
 
-limit_row() {  # limit_row FIGURE VALUE UNIT LIMIT: VALUE at most LIMIT
-    local verdict
-    verdict=$(awk -v v="$2" -v l="$4" 'BEGIN { print (v <= l) ? "pass" : "FAIL" }')
-    [ "$verdict" != FAIL ] || missed=1
-    line "$1" "$2 $3" "-" "-" "<= $4 $3" "$verdict"
+count_row() {  # count_row FIGURE A B: heap allocation counts, A equal to B
+    local v=pass
+    [ "$2" -eq "$3" ] || { v=FAIL; missed=1; }
+    line "$1" "$2" "$3" "$(quotient "$2" "$3")" "-" "-" "equal" "$v"
 }
 
 decodes=$((sets_per_dir * ${#set_dirs[@]}))
 echo
-line "figure" "zwirb" "baseline" "ratio" "target" "result"
-row "1. $decodes decodes /d : spawn loop" decode_zwirb decode_limit s 1.05
-row "1. $decodes decodes /d : bash for-loop" decode_zwirb decode_bash s report
-row "2. walk $big files /d : find" walk_decode walk_find s 1.20
-row "2. walk $big files /g /d (scan) : find" walk_scan walk_find s report
-row "2. walk $((big + cors)) files /c, $cors .cor : find" cor_zwirb cor_find s report
-limit_row "3. peak RSS /d, 10 files" "$(median small_decode 2)" KiB 2560
-line "3. peak RSS /d, $big files" "$(median walk_decode 2) KiB" "-" "-" "-" "-"
-limit_row "3. peak RSS /d, $big long names" "$(median longbig_decode 2)" KiB 12288
-count_row "3. heap allocs /d, $big : 10 files" "$allocs_big" "$allocs_small" "" 0
-count_row "3. heap allocs /d : $runtime_note alone" "$allocs_big" "$allocs_runtime" "" 0
-row "4. start-up -h : /bin/true, per run" start_zwirb start_true ms 2.0 "$starts"
-row "5. $mailbox_sets sets of 5 /d : bash for-loop" sets_zwirb sets_bash s 1.10
-row "5. the same beside $others others : bash for-loop" crowd_zwirb crowd_bash s 1.20
-row "5. $others long names /d : find" long_zwirb long_find s 1.30
-limit_row "5. peak RSS /d, $others long names" "$(median long_zwirb 2)" KiB 12288
-row "6. second /g /k over $mails mails : find" daily_zwirb daily_find s 2.0
+line "figure" "zwirb ms min/med/max" "baseline ms" "wall" "cpu" "pairs" "target" "result"
+row "1. $decodes decodes /d : spawn loop" decode 1 1.05
+row "1. $decodes decodes /d : bash for-loop" decode 2 report
+for place in "${places[@]}"; do
+    row "2. /d $big 8.3 names, $place : find" "walk_$place" 1 1.20
+    row "   the same : bare listing" "walk_$place" 2 report
+done
+for place in "${places[@]}"; do
+    row "2. /d $others long names, $place : find" "varied_$place" 1 1.30
+    row "   the same : bare listing" "varied_$place" 2 report
+    row "2. /d $others long, one prefix, $place : find" "long_$place" 1 1.30
+    row "   the same : bare listing" "long_$place" 2 report
+done
+row "2. /d $big long names, disk : find" longbig 1 report
+row "2. /g /d (scan) $big 8.3 names : find" scan 1 report
+row "2. /c $((big + cors)) files, $cors .cor : find" cor 1 report
+memory_row "3. peak RSS, the harness's floor" small 1 report
+memory_row "3. peak RSS /d, 10 files" small 0 2560
+for place in "${places[@]}"; do memory_row "3. peak RSS /d, $big 8.3 names, $place" "walk_$place" 0 report; done
+memory_row "3. peak RSS /d, $others long, one prefix" "long_${places[0]}" 0 12288
+memory_row "3. peak RSS /d, $big long names" longbig 0 12288
+count_row "3. heap allocs /d, $big : 10 files" "$allocs_big" "$allocs_small"
+count_row "3. heap allocs /d : $runtime_note alone" "$allocs_big" "$allocs_runtime"
+row "4. start-up -h : /bin/true, per start" start 1 2.0 "$starts"
+row "5. $mailbox_sets sets of 5 /d : bash for-loop" sets 1 1.10
+row "5. the same beside $others others : bash loop" crowd 1 1.20
+row "6. second /g /k over $mails mails : find" daily 1 2.0
 echo
-echo "times: medians of $runs samples (figures 1, 4 and 5), $big_runs samples (figure 2), $cor_runs (the /c run)"
-echo "ratio: the median of the sample-by-sample ratios; each sample of 4 is $starts runs"
-awk -v z="$(median decode_zwirb)" -v l="$(median decode_limit)" -v n="$decodes" \
+echo "runs: $runs counted (figures 3 to 6 and the long names), $big_runs (the decodes and the $big files),"
+echo "$cor_runs (the /c run), each after $warmup warm-up runs; the commands of a row in turn, A B A B ..."
+echo "cells: wall ms min/median/max of whole processes (of 200 starts for figure 4, per start);"
+echo "wall, cpu: the ratio of the medians of wall time, and of user + system time (the target is"
+echo "judged on wall); pairs: min/median/max of the turn-by-turn ratios of wall time"
+echo "load average of the machine: $load_before at the start of the timing, $(cut -d ' ' -f 1-3 /proc/loadavg) at its end"
+echo "places: disk $work ($disk_type), tmpfs ${tmpfs_work:-none}; the decodes and figures 3 to 6 on disk"
+echo "find: find . -maxdepth 1 -type f; bare listing: readdir alone (bench/list_dir.cpp)"
+echo "peak RSS: min/median/max of the kernel's count; no figure reads below the harness's floor"
+awk -v z="$(median decode 0 wall)" -v l="$(median decode 1 wall)" -v n="$decodes" \
     'BEGIN { printf "per decode: zwirb %.1f us, spawn loop %.1f us, the difference %.1f us\n", z / n * 1e6, l / n * 1e6, (z - l) / n * 1e6 }'
 echo "heap allocations: valgrind's count of one run; runtime alone: $runtime, linked as zwirb is"
 if [ "$allocs_big" -ne "$allocs_runtime" ]; then
@@ -303,6 +363,7 @@ if [ "$allocs_big" -ne "$allocs_runtime" ]; then
     callgrind_annotate --inclusive=yes "$work/xtree_big.kcg" 2>/dev/null |
         awk '/file:function/ { on = 1; getline; next } on && NF == 0 { exit } on' | sed 's/^/    /'
 fi
+[ "${#places[@]}" -eq 2 ] || echo "note: only ${places[*]:-no place} could be had here: the rows of the other are left out"
 if [ $missed -ne 0 ]; then
     echo "bench: a target was missed"
     exit 1
