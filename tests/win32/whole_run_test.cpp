@@ -244,6 +244,29 @@ const WholeRun runs[] = {
      .status = 0,
      .calls = {"ZWIRB$00.p01"},
      .left = {"OTCHET.BIN"}},
+    // A single-part file goes through a link, and its correction file beside it, which the coder
+    // here copies out to show that it reached it.
+    {.name = "a_single_part_file_beyond_the_code_page_goes_through_links_with_its_correction",
+     .args = {"/k"},
+     .files = {part("Отчёт.7pl", "OTCHET.BIN"), correction("Отчёт.cor", "OTCHET.BIN")},
+     .script = "ZWIRB$00.7pl copy seen.txt ZWIRB$00.cor\nZWIRB$00.7pl write OTCHET.BIN " +
+               std::string(6000, '7') + "\n",
+     .out = decoding("_____~1") + coder("ZWIRB$00.7pl") + wrote("seen.txt") + wrote("OTCHET.BIN") + cleanUp +
+            report({"_____~1"}, {}) + filesWritten({"_____~1.7PL: OTCHET.BIN"}) + deleted(2),
+     .status = 0,
+     .calls = {"ZWIRB$00.7pl"},
+     .left = {"OTCHET.BIN", "seen.txt"}},
+    // A link shares the read-only attribute of its file; it goes all the same, the file keeps it.
+    {.name = "links_of_write_protected_parts_go_and_the_parts_stay_protected",
+     .args = {"/k"},
+     .files = {protectedFile(part("Отчёт.p01", "OTCHET.BIN", 1, 2)),
+               protectedFile(part("Отчёт.p02", "OTCHET.BIN", 2, 2))},
+     .out = decoding("_____~1") + coder("ZWIRB$00.p01") + cleanUp,
+     .status = 5,
+     .calls = {"ZWIRB$00.p01"},
+     .left = {"OTCHET.BIN", "Отчёт.p01", "Отчёт.p02"},
+     .decoderHere = false,
+     .err = "Runtime error 005 at cleanupPhase.\n"},
     // What the coder writes under the links' base goes to the set's own base.
     {.name = "a_failed_decode_beyond_the_code_page_leaves_its_error_report_under_the_real_base",
      .args = {"/k"},
