@@ -34,6 +34,8 @@ struct NotedLink {
 };
 NotedLink noted[maxLinks];
 std::size_t notedCount = 0;
+// Set at the end of the program: a link made after it would outlive the run, so none is.
+bool ending = false;
 SRWLOCK notedLock = SRWLOCK_INIT;
 
 wchar_t wideExisting[win32::wideCapacity];
@@ -117,8 +119,10 @@ DWORD removeNoted(const NotedLink& link) {
 }
 
 // Removes the noted links; the first that stays gives its name (when asked) and error code.
-DWORD removeAllNoted(char* stays, std::size_t capacity) {
+// Finally, no link is made after it.
+DWORD removeAllNoted(char* stays, std::size_t capacity, bool finally) {
     AcquireSRWLockExclusive(&notedLock);
+    ending = ending || finally;
     DWORD first = 0;
     for (std::size_t i = 0; i < notedCount; i++) {
         const DWORD err = removeNoted(noted[i]);
@@ -148,7 +152,7 @@ bool appendName(const wchar_t* name, char* list, std::size_t capacity, std::size
 
 namespace win32 {
 
-void dropLinks() { removeAllNoted(nullptr, 0); }
+void dropLinks() { removeAllNoted(nullptr, 0, true); }
 
 }  // namespace win32
 
@@ -193,6 +197,7 @@ int linkMake(const char* existing, const char* link) {
     if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) code = GetLastError();
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
     AcquireSRWLockExclusive(&notedLock);
+    if (code == 0 && ending) code = ERROR_OPERATION_ABORTED;
     if (code == 0 && notedCount >= maxLinks) code = ERROR_TOO_MANY_LINKS;
     if (code == 0) {
         NotedLink& noting = noted[notedCount++];
@@ -204,7 +209,12 @@ int linkMake(const char* existing, const char* link) {
     ReleaseSRWLockExclusive(&notedLock);
     if (code != 0) {
         // A link that cannot be noted would outlive the run: it goes at once.
-        DeleteFileW(wideLink);
+        NotedLink fresh{};
+        std::memcpy(fresh.name, wideLink, sizeof fresh.name);
+        fresh.volume = info.dwVolumeSerialNumber;
+        fresh.indexHigh = info.nFileIndexHigh;
+        fresh.indexLow = info.nFileIndexLow;
+        removeNoted(fresh);
         return static_cast<int>(code);
     }
     return 0;
@@ -212,7 +222,7 @@ int linkMake(const char* existing, const char* link) {
 
 int linksRemove(char* stays, std::size_t capacity) {
     if (capacity > 0) stays[0] = '\0';
-    return static_cast<int>(removeAllNoted(stays, capacity));
+    return static_cast<int>(removeAllNoted(stays, capacity, false));
 }
 
 int linksSweep(char* left, std::size_t capacity) {

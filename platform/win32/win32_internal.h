@@ -53,7 +53,8 @@ void endChildren();
 
 // ---- Links for the decoder (links.cpp) ----
 
-// Removes the links made for the decoder that are still noted. Safe from any thread.
+// Removes the links made for the decoder that are still noted, at an end of the program: no link
+// is made after it. Safe from any thread.
 void dropLinks();
 // Around a read of a redirected input, which the break key then cuts short.
 void byteWaitStarts();

@@ -4,12 +4,12 @@
 //
 // It meets names as 7PLUS.EXE does: its arguments come from the command line in the ANSI code
 // page (GetCommandLineA, split by CommandLineToArgvW), so a character that code page cannot carry
-// reaches it as "?"; the file it is given it spells anew from a directory search in that code
-// page, as the coder's findfirst does, and opens it and the later parts of its set (STEM.p02 ...)
-// under those spellings only. Every call appends one record to the file named by
-// ZWIRB_STANDIN_LOG (when set): one line in UTF-8, the working directory and then each argument
-// as it came, separated by a tab; a backslash, tab or line end inside a field is written as \\,
-// \t or \n.
+// reaches it replaced ("?", or a look-alike); the file it is given it spells anew from a
+// directory search in that code page, as the coder's findfirst does, and opens it and the later
+// parts of its set (STEM.p02 ...) under those spellings only; its output shows the arguments so.
+// Every call appends one record to the file named by ZWIRB_STANDIN_LOG (when set): one line in
+// UTF-8, the working directory and then each argument as the caller passed it, separated by a
+// tab; a backslash, tab or line end inside a field is written as \\, \t or \n.
 //
 // What a call does is read from the file named by ZWIRB_STANDIN_SCRIPT (when set). Each line is
 //     KEY ACTION [ARGS]
@@ -169,6 +169,12 @@ int partsOf(const std::string& path) {
 }  // namespace
 
 int main() {
+    // The record tells what the caller passed; the call itself sees what the coder sees.
+    int passedCount = 0;
+    wchar_t** passed = CommandLineToArgvW(GetCommandLineW(), &passedCount);
+    std::vector<std::string> passedArgs;
+    for (int i = 0; i < passedCount; ++i) passedArgs.push_back(utf8(passed[i]));
+    record(passedArgs);
     int argc = 0;
     const char* ansiLine = GetCommandLineA();
     std::wstring line(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, ansiLine, -1, nullptr, 0)),
@@ -177,7 +183,6 @@ int main() {
     wchar_t** argvW = CommandLineToArgvW(line.c_str(), &argc);
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.push_back(utf8(argvW[i]));
-    record(args);
     std::string joined;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (i > 1) joined += ' ';
