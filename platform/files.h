@@ -34,7 +34,7 @@ int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed,
 int fileArgument(const char* name, char* out, std::size_t capacity);
 
 // The word that names a file to the decoder: fileArgument's word, unless the decoder cannot read
-// that name (decoderSpelling in platform.h). 0, nameNotTaken when no word reaches the file, or
+// that name (decoderSpelling in platform.h; a link may reach the file then). 0, nameNotTaken, or
 // an error number as fileArgument.
 int decoderArgument(const char* name, char* out, std::size_t capacity);
 
