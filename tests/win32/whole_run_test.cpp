@@ -256,6 +256,22 @@ const WholeRun runs[] = {
      .status = 0,
      .calls = {"ZWIRB$00.7pl"},
      .left = {"OTCHET.BIN", "seen.txt"}},
+    // A correction file is never linked (the coder would take up the metafile of the link's
+    // base), nor a file named with a directory part: each is passed over, named as shown.
+    {.name = "a_correction_file_beyond_the_code_page_is_passed_over",
+     .files = {part("foo.p01", "FOO.BIN"), correction("Отчёт.cor", "FOO.BIN")},
+     .out = msg("Name für 7PLUS nicht lesbar, übergangen: _____~1.COR") + decoding("FOO") + coder("foo.p01") +
+            report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}),
+     .status = 0,
+     .calls = {"foo.p01"},
+     .left = {"FOO.BIN", "foo.p01", "Отчёт.cor"}},
+    {.name = "a_mail_beyond_the_code_page_named_by_its_path_is_passed_over",
+     .args = {"{work}\\Сообщение.txt"},
+     .files = {text("Сообщение.txt")},
+     .out = msg("Name für 7PLUS nicht lesbar, übergangen: {work}\\Сообщение.txt") +
+            msg("Keine Files zum Decodieren extrahiert !"),
+     .status = 0,
+     .left = {"Сообщение.txt"}},
     // A link shares the read-only attribute of its file; it goes all the same, the file keeps it.
     {.name = "links_of_write_protected_parts_go_and_the_parts_stay_protected",
      .args = {"/k"},
