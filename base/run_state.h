@@ -74,6 +74,22 @@ struct ListingName {
     BoundedString<4> extension;  // from the first "." on, dot included; empty without one
 };
 
+// The second names of the decoder's latest run (decoder/links.h): where it cannot read a file's
+// real name, the file and the files it opens beside it reach it through links of one base.
+constexpr std::uint16_t maxDecoderLinks = 256;  // a set's 255 parts and its correction file
+struct DecoderLinks {
+    bool standing;                                       // links of the run stand now
+    Path given;                                          // the real name of the file given
+    Path stem;                                           // ... without its extension
+    BoundedString<8> base;                               // the links' base
+    std::uint16_t count;                                 // links made; the first is the given file's
+    BoundedString<4> extensions[maxDecoderLinks];        // each link's extension, "" or ".p02"
+    platform::FileIdentity before[maxDecoderLinks];      // each file right before its link
+    platform::FileIdentity linked[maxDecoderLinks];      // ... right after it
+    platform::FileIdentity afterwards[maxDecoderLinks];  // ... once the links were removed, where
+                                                         // nothing else changed it (else kindNone)
+};
+
 struct RunState {
     RunFlags flags;                                      // the eleven run flags
     BoundedString<maxOptionsJoined> decoderOptions;      // pass-through options, blank-separated
@@ -100,6 +116,7 @@ struct RunState {
     std::uint32_t sourcesDeleted;              // files the clean-up deleted
     std::uint16_t orphanCount;                 // sets here without their first part
     BoundedString<12> orphans[maxLogEntries];  // ... a later part of each
+    DecoderLinks links;                        // the decoder's second names
 };
 
 extern RunState runState;

@@ -9,6 +9,7 @@
 #include "base/end.h"
 #include "base/run_state.h"
 #include "base/translate.h"
+#include "decoder/links.h"
 #include "platform/files.h"
 #include "select/stamp.h"
 
@@ -113,10 +114,8 @@ bool locateDecoder(const Path& list) {
     return false;
 }
 
-bool decoderTakes(const char* fileName, bool wholeSet, const char* shown) {
-    if (platform::decoderArgument(fileName, wholeSet, fileWord, sizeof fileWord) != platform::nameNotTaken) {
-        return true;
-    }
+bool decoderTakes(const char* fileName, const char* shown) {
+    if (decoderReaches(fileName)) return true;
     showMessage(fill(tr("Name für 7PLUS nicht lesbar, übergangen: %s"), shown));
     return false;
 }
@@ -127,7 +126,7 @@ OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
     const char* argv[3 + maxOptionWords + 1];
     int argc = 0;
     argv[argc++] = path.c_str();
-    if (platform::decoderArgument(fileName, wholeSet, fileWord, sizeof fileWord) != 0) {
+    if (decoderWord(fileName, extract, wholeSet, fileWord, sizeof fileWord) != 0) {
         showMessage(tr("Fehler beim Aufruf von 7PLUS"));
         endProgram(1);
     }
@@ -156,7 +155,9 @@ OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
     // What the decoder writes must never look older than the start of the run.
     awaitStampClock();
     platform::ProgramResult result{};
-    if (platform::runProgram(path.c_str(), argv, &result) != 0) {
+    const int started = platform::runProgram(path.c_str(), argv, &result);
+    takeLinksBack();
+    if (started != 0) {
         showMessage(tr("Fehler beim Aufruf von 7PLUS"));
         endProgram(1);
     }

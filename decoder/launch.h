@@ -19,11 +19,12 @@ Path searchDirList(const char* name, const char* list, bool programOnly,
 // counts only while it and the directory are owned by the user or root and writable by no one
 // else (a sticky directory may be); otherwise it is passed over with a message, once.
 bool locateDecoder(const Path& list);
-// Whether the decoder can be given the file (for the first part of a set, wholeSet, its later
-// parts too). When it cannot, the file is passed over with a message naming it as shown.
-bool decoderTakes(const char* fileName, bool wholeSet, const char* shown);
+// Whether the decoder can be given the file, under its name or through a link (decoder/links.h).
+// When it cannot, the file is passed over with a message naming it as shown.
+bool decoderTakes(const char* fileName, const char* shown);
 // Runs the decoder on one file (with "-x" for an extraction; wholeSet for the first part of a
-// set) and the pass-through options, each its own argument, and answers kind × 256 + exit code.
+// set, whose later parts go through links where the file does) and the pass-through options,
+// each its own argument, and answers kind × 256 + exit code.
 // A start that fails shows "Fehler beim Aufruf von 7PLUS" and ends the program with status 1.
 // Blocks while it runs.
 OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet = false);

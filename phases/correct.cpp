@@ -66,7 +66,7 @@ bool correctOne(const Path& dir) {
         taken = isFileNewer(part.c_str(), againstCutoff) || isFileNewer(n.name.c_str(), againstCutoff);
     }
     if (!taken) return true;
-    if (!decoderTakes(n.name.c_str(), false, n.name.c_str())) return true;
+    if (!decoderTakes(n.name.c_str(), n.name.c_str())) return true;
     // Where the set's original stands, the decoding phase judges the set; without it, the
     // correction is passed over with its reason.
     PartHeader first{};

@@ -130,7 +130,7 @@ void decodeOne() {
     const int read = readFirstPart(n.name, &first, &key);
     Text subject = compose(n.baseName, ".Pxx");
     const bool wholeSet = n.extension.equals(".P01");
-    if (!decoderTakes(n.name.c_str(), wholeSet, subject.c_str())) return;
+    if (!decoderTakes(n.name.c_str(), subject.c_str())) return;
     watchDecodedFile(first);
     if (passedOverAsStanding(n, singlePart, subject, first, key)) return;
     // The set's files as they stand before the question: what the decoder will read is noted from
@@ -158,6 +158,7 @@ void decodeOne() {
         opened.metaIdentity = metafileNow(opened);
     }
     runState.lastResult = runDecoder(n.name.c_str(), false, wholeSet);
+    retakeLinkedSources();
     dropMetafileOfAnEndedRun(opened, runState.lastResult);
     platform::FileIdentity written{};
     bool wasFree = false;

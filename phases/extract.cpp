@@ -48,7 +48,7 @@ bool isTheDecoder(const BoundedString<12>& name) {
 }  // namespace
 
 void extractFromSource(const Path& fileName) {
-    if (!decoderTakes(fileName.c_str(), false, shownName(fileName.c_str()).c_str())) return;
+    if (!decoderTakes(fileName.c_str(), shownName(fileName.c_str()).c_str())) return;
     showMessage(fill(tr("Extrahieren von 7Plus-Files aus %s"), shownName(fileName.c_str())));
     runState.lastResult = runDecoder(fileName.c_str(), true);
     if (runState.lastResult != outcomeDone)

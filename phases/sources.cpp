@@ -10,6 +10,7 @@
 #include "base/end.h"
 #include "base/translate.h"
 #include "base/run_state.h"
+#include "decoder/links.h"
 #include "phases/decode_log.h"
 #include "phases/memory.h"
 #include "platform/files.h"
@@ -387,6 +388,11 @@ void recordSetFiles(DecodeEntry* entry, const PartHeader& first, const SetFiles&
     entry->parts = files.parts;
     entry->present = files.present;
     std::memcpy(entry->presentBits, files.presentBits, sizeof entry->presentBits);
+}
+
+void retakeLinkedSources() {
+    for (std::uint32_t i = 0; i < runState.notedCount; i++)
+        noted[i].identity = identityAfterLinks(noted[i].identity);
 }
 
 std::uint32_t deleteNotedSources() {

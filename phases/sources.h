@@ -106,6 +106,9 @@ void recordSetFiles(DecodeEntry* entry, const PartHeader& first, const SetFiles&
 // "" when none did.
 Text originalInTheWay(platform::FileIdentity* identity);
 
+// Takes the identities of the noted files again that only the latest decoder run's links for it
+// changed (decoder/links.h), so that a link of the program's own never keeps a source.
+void retakeLinkedSources();
 // Deletes every noted file of a decoded entry (or one decoded before) that is still the file
 // noted; one that is gone is passed over. A deletion the system refuses is the fatal error
 // ending. Answers how many files it deleted.

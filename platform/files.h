@@ -34,9 +34,14 @@ int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed,
 int fileArgument(const char* name, char* out, std::size_t capacity);
 
 // The word that names a file to the decoder: fileArgument's word, unless the decoder cannot read
-// that name (decoderSpelling in platform.h). 0, nameNotTaken when no word reaches the file, or
+// that name (decoderSpelling in platform.h; a link may reach the file then). 0, nameNotTaken, or
 // an error number as fileArgument.
-int decoderArgument(const char* name, bool wholeSet, char* out, std::size_t capacity);
+int decoderArgument(const char* name, char* out, std::size_t capacity);
+
+// Counts a change this program made to the current directory by other means than the calls
+// here (a link for the decoder made or removed, a file renamed): what a walk read before is
+// looked at again.
+void noteOwnChange();
 
 // ---- Directory walk -------------------------------------------------------------------------
 // One walk at a time. The pattern is a directory followed by a DOS wildcard ("/x/*.*",

@@ -157,12 +157,12 @@ int errorBadHandle();
 // error of the device (POSIX EMFILE, ENFILE, ENOMEM, EIO and their Windows kin).
 bool errorOfTheMachine(int error);
 
-// The word under which the decoder reaches the file of exactly this name (real, as on a command
-// line): the name itself where the decoder reads every name (POSIX); on Windows, where the ANSI
-// code page cannot carry it, the volume's short name, where it has one the decoder can read,
-// and for the first part of a set (wholeSet) only when the later parts' short names share its
-// base. 0, nameNotTaken (below) when no word reaches the file, or an error number.
-int decoderSpelling(const char* real, bool wholeSet, char* out, std::size_t capacity);
+// The word under which the decoder reads the file of exactly this name (real, as on a command
+// line): the name itself where the decoder reads it, as it reads every name on POSIX. On
+// Windows 7PLUS.EXE reads only what the ANSI code page carries: any other name gives
+// nameNotTaken (below), and the file reaches it only through a link (Second names, below).
+// 0, nameNotTaken, or an error number.
+int decoderSpelling(const char* real, char* out, std::size_t capacity);
 
 // ---- Reports of changes ---------------------------------------------------------------------
 // A backend may say that nothing has been made or deleted in a directory since a moment: a
@@ -248,6 +248,37 @@ enum LockState : int {
 LockState directoryLock(const char* dir, int* error);
 
 constexpr int nameNotTaken = -1;
+
+// ---- Second names for the decoder -----------------------------------------------------------
+// 7PLUS.EXE takes its command line in the ANSI code page and spells the name it is given anew
+// from its own directory search, so a file whose name that code page cannot carry it opens under
+// no name at all, not even the volume's short name. Such a file of the current directory reaches
+// it through a hard link beside it, under a plain 8.3 name of the program's own form: "ZWIRB$",
+// two hexadecimal digits, any extension ("ZWIRB$00.p01"). The backend notes every link it makes,
+// and every end of the program removes the links noted (platformExit; on Windows also the
+// console's close, after ending the program started), so a link outlives only a killed run.
+// POSIX: the decoder reads every name, so nothing is ever linked: linkBaseFree and linkMake
+// refuse (ENOTSUP), and there is nothing to remove or sweep.
+
+// A base of the links' form that no entry of the current directory begins with ("ZWIRB$00"),
+// into base (capacity bytes, 9 at least). 0, errorNotFound() when every base is taken, or the
+// error number of the search.
+int linkBaseFree(char* base, std::size_t capacity);
+// Makes link, a bare name that nothing holds, a second name of the file of the bare name existing
+// (both in the current directory), and notes it. 0, or the error number: the file system keeps
+// no hard links (FAT), no permission, the name taken, no file under existing, the notes full.
+int linkMake(const char* existing, const char* link);
+// Removes every link noted, each through a handle and only while it names the file it was made
+// for and that file has another name (which keeps its read-only attribute too). The notes are
+// empty after. 0, or the error number of the first link that stays, its name into stays
+// (capacity bytes).
+int linksRemove(char* stays, std::size_t capacity);
+// The leftovers of a run that was killed: every entry of the current directory whose name has the
+// links' form and whose file has another name besides is removed; the names of the others (the
+// only name of their file: one the decoder made under a link's base, or a link whose other name
+// is gone) go into left, each ended by a zero, the list by an empty name (names that do not fit
+// are left out of it). 0, or the error number of the search.
+int linksSweep(char* left, std::size_t capacity);
 
 // ---- Text files -----------------------------------------------------------------------------
 

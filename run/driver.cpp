@@ -10,6 +10,7 @@
 #include "base/run_state.h"
 #include "base/translate.h"
 #include "decoder/launch.h"
+#include "decoder/links.h"
 #include "phases/memory.h"
 #include "phases/phases.h"
 #include "phases/report.h"
@@ -63,6 +64,8 @@ void lockWorkDir() {
     int err = 0;
     switch (platform::directoryLock(runState.workDir.c_str(), &err)) {
         case platform::lockTaken:
+            // No other run works here now: a link of the program's form is a killed run's.
+            sweepLeftoverLinks();
             return;
         case platform::lockBusy:
             showMessage(

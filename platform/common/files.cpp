@@ -391,15 +391,17 @@ int fileArgument(const char* name, char* out, std::size_t capacity) {
     return guarded(real != nullptr ? real : name, out, capacity);
 }
 
-int decoderArgument(const char* name, bool wholeSet, char* out, std::size_t capacity) {
+int decoderArgument(const char* name, char* out, std::size_t capacity) {
     char spelling[lookupCapacity];
     const char* real = resolveName(name, spelling);
     if (real == nullptr) return guarded(name, out, capacity);
     char word[pathCapacity];
-    int err = decoderSpelling(real, wholeSet, word, sizeof word);
+    int err = decoderSpelling(real, word, sizeof word);
     if (err != 0) return err;
     return guarded(word, out, capacity);
 }
+
+void noteOwnChange() { noteChange(); }
 
 int runProgram(const char* path, const char* const* argv, ProgramResult* result) {
     noteChange();

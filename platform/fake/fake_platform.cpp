@@ -508,10 +508,22 @@ int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed,
     return err;
 }
 
-int decoderSpelling(const char* real, bool, char* out, std::size_t capacity) {
+int decoderSpelling(const char* real, char* out, std::size_t capacity) {
     std::size_t length = std::strlen(real);
     if (length + 1 > capacity) return ENAMETOOLONG;
     std::memcpy(out, real, length + 1);
+    return 0;
+}
+
+// The fake's decoder reads every name, as the POSIX one: nothing is linked.
+int linkBaseFree(char*, std::size_t) { return ENOTSUP; }
+int linkMake(const char*, const char*) { return ENOTSUP; }
+int linksRemove(char* stays, std::size_t capacity) {
+    if (capacity > 0) stays[0] = '\0';
+    return 0;
+}
+int linksSweep(char* left, std::size_t capacity) {
+    if (capacity > 0) left[0] = '\0';
     return 0;
 }
 

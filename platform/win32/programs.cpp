@@ -58,6 +58,27 @@ HANDLE bindingJob() {
     return job;
 }
 
+}  // namespace
+
+namespace win32 {
+
+void endChildren() {
+    if (job == nullptr || !TerminateJobObject(job, 1)) return;
+    for (int waited = 0; waited < 40; waited++) {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+        if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
+                                       sizeof accounting, nullptr) ||
+            accounting.ActiveProcesses == 0) {
+            return;
+        }
+        Sleep(50);
+    }
+}
+
+}  // namespace win32
+
+namespace {
+
 // The standard handle for the child, made inheritable where it can be (a console handle of an
 // old system cannot, and needs not).
 HANDLE handed(DWORD which) {

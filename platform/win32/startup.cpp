@@ -9,8 +9,9 @@
 //                                    (the decoder, on the same console, gets it with its default
 //                                    handling)
 //   CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT
-//                                    the attribute found at start is given back, then the
-//                                    system's default handling ends the program
+//                                    the decoder is ended and its links removed, the attribute
+//                                    found at start is given back, then the system's default
+//                                    handling ends the program
 
 #include <windows.h>
 
@@ -66,6 +67,9 @@ BOOL WINAPI onControlEvent(DWORD event) {
             if (waitingForByte.load() && mainThread != nullptr) CancelSynchronousIo(mainThread);
             return TRUE;
         default:
+            // The decoder holds its files open until it is gone; then its links can go.
+            win32::endChildren();
+            win32::dropLinks();
             win32::consoleGiveBack();
             return FALSE;
     }
@@ -127,6 +131,7 @@ void platformInit(int, char**) {
 }
 
 void platformExit(int status) {
+    win32::dropLinks();
     win32::consoleGiveBack();
     ExitProcess(static_cast<UINT>(status));
 }

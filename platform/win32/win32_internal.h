@@ -47,6 +47,15 @@ void childEnded();
 void ownChangeMade();
 // True when the break key came while the latest child ran (or just after its end).
 bool childBreakSeen();
+// Ends the programs started (the job they run in) and waits a moment for them to be gone, so
+// the files they held open can be removed. Safe from the console's close handler.
+void endChildren();
+
+// ---- Links for the decoder (links.cpp) ----
+
+// Removes the links made for the decoder that are still noted, at an end of the program: no link
+// is made after it. Safe from any thread.
+void dropLinks();
 // Around a read of a redirected input, which the break key then cuts short.
 void byteWaitStarts();
 void byteWaitEnded();

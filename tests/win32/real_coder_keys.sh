@@ -60,8 +60,9 @@ fi
 for _ in $(seq 600); do [ -f "$root/status" ] && break; sleep 0.1; done
 [ "$(cat "$root/status" 2>/dev/null)" = "status=0" ] || fail "expected status=0, got $(cat "$root/status" 2>/dev/null || echo none)"
 text=$(screen | tr -d '\r')
-# The report without its rule line (which tmux shows as the terminal's locale can).
-report=$(sed -n '/^Zwirbelhut-Statistik:/,$p' <<<"$text" | grep -v '^$' | sed 2d)
+# The report's lists without its rule line (which tmux shows as the terminal's locale can); the
+# findings after them name the set's parts.
+report=$(sed -n '/^Zwirbelhut-Statistik:/,$p' <<<"$text" | grep -v '^$' | sed 2d | head -4)
 expected=$(printf 'Zwirbelhut-Statistik:\nErfolgreich decodiert:\nNicht decodierbare Files:\n  BIG.Pxx')
 [ "$report" = "$expected" ] || fail "the report is not the set as not decodable"
 # Every part stays (the coder may leave what it was writing: the file, its metafile).

@@ -71,9 +71,6 @@ void PrintTo(const RealRun& c, std::ostream* os) { *os << c.name; }
 const std::string kDeleting = "Erfolgreich decodierte Quellfiles werden gelöscht.";
 std::string decoding(const std::string& base) { return "Decodieren von " + base + ".Pxx"; }
 std::string extracting(const std::string& source) { return "Extrahieren von 7Plus-Files aus " + source; }
-std::string passedOver(const std::string& shown) {
-    return "Name für 7PLUS nicht lesbar, übergangen: " + shown;
-}
 
 const Original kRand = {"rand.bin", Kind::random, 30000, "-sp 3"};
 const Original kSmall = {"small.bin", Kind::random, 3000, ""};
@@ -211,41 +208,37 @@ const RealRun kRealRuns[] = {
        .left = {"-k.bin"},
        .same = {"-k.bin"}}}},
 
-    // Names the ANSI code page cannot carry. A mail goes to the coder under the volume's short
-    // name, named or offered by /g; this coder spells the name it is given anew, as the
-    // directory lists it in that code page, so it cannot open the mail all the same and says
-    // so: the run goes on, the mail stays. A set whose parts' short names have bases of their
-    // own (Wine makes each up by a hash of the whole name) is passed over, and /k deletes none
-    // of it.
+    // Names the ANSI code page cannot carry: the coder reads the file through links of the
+    // program's own form beside it, a set's later parts too, and leaves none behind; zwirb names
+    // the real files (the mail by its name, the set by its alias).
     {"a_mail_named_beyond_the_code_page",
      {kRand},
      {mail("Сообщение.txt", kRandParts),
       {.act = Act::zwirb,
        .args = {"Сообщение.txt", "/k"},
-       .said = {extracting("Сообщение.txt"), "Fehler beim Extrahieren von Сообщение.txt",
-                "Keine Files zum Decodieren extrahiert !"},
-       .left = {"Сообщение.txt"},
-       .reported = false}}},
+       .said = {extracting("Сообщение.txt"), decoding("RAND"), kDeleting},
+       .decoded = {"RAND"},
+       .left = {"Сообщение.txt", "rand.bin"},
+       .same = {"rand.bin"}}}},
     {"g_offers_a_mail_named_beyond_the_code_page",
      {kQso},
      {mail("Письмо от DL9XYZ.txt", {"qso.7pl"}),
-      deliver({"qso.7pl as other.7pl"}),
       {.act = Act::zwirb,
-       .args = {"/g", "/a"},
-       .said = {extracting("______~1.TXT"), "Fehler beim Extrahieren von ______~1.TXT", decoding("OTHER")},
-       .decoded = {"OTHER"},
-       .left = {"other.7pl", "Письмо от DL9XYZ.txt", "qso.txt"},
+       .args = {"/g"},
+       .said = {extracting("______~1.TXT"), decoding("QSO")},
+       .decoded = {"QSO"},
+       .left = {"qso.7pl", "Письмо от DL9XYZ.txt", "qso.txt"},
        .same = {"qso.txt"}}}},
-    {"k_passes_over_a_set_named_beyond_the_code_page",
-     {kRand, {"b/rand.bin", Kind::text, 9000, "-sp 2"}},
-     {deliver(kRandParts + Names{"b/rand.p01 as Отчёт.p01", "b/rand.p02 as Отчёт.p02"}),
+    {"k_decodes_a_set_named_beyond_the_code_page",
+     {kRand, {"b/otchet.bin", Kind::text, 9000, "-sp 2"}},
+     {deliver(kRandParts + Names{"b/otchet.p01 as Отчёт.p01", "b/otchet.p02 as Отчёт.p02"}),
       {.act = Act::zwirb,
        .args = {"/k"},
-       .said = {decoding("RAND"), kDeleting},
-       .saidAlso = {passedOver("_____~1.Pxx")},
-       .decoded = {"RAND"},
-       .left = {"Отчёт.p01", "Отчёт.p02", "rand.bin"},
-       .same = {"rand.bin"}}}},
+       .said = {kDeleting},
+       .saidAlso = {decoding("RAND"), decoding("_____~1")},
+       .decoded = {"RAND", "_____~1"},
+       .left = {"otchet.bin", "rand.bin"},
+       .same = {"rand.bin", "b/otchet.bin"}}}},
 
     // The damaged transfer: a garbled line and a lost part. The coder decodes nothing while a
     // part is missing; with it, it leaves its error report, from which the sender's coder makes

@@ -2,10 +2,14 @@
 // the same calling contract as the POSIX stand-in (tests/e2e/standin.cpp) and codes nothing.
 // Test code: it may use the standard library and the Windows API freely, and is never installed.
 //
-// Its arguments come from GetCommandLineW, split by CommandLineToArgvW, so a name reaches it
-// exactly as the caller quoted it. Every call appends one record to the file named by
-// ZWIRB_STANDIN_LOG (when set): one line in UTF-8, the working directory and then each argument,
-// separated by a tab; a backslash, tab or line end inside a field is written as \\, \t or \n.
+// It meets names as 7PLUS.EXE does: its arguments come from the command line in the ANSI code
+// page (GetCommandLineA, split by CommandLineToArgvW), so a character that code page cannot carry
+// reaches it replaced ("?", or a look-alike); the file it is given it spells anew from a
+// directory search in that code page, as the coder's findfirst does, and opens it and the later
+// parts of its set (STEM.p02 ...) under those spellings only; its output shows the arguments so.
+// Every call appends one record to the file named by ZWIRB_STANDIN_LOG (when set): one line in
+// UTF-8, the working directory and then each argument as the caller passed it, separated by a
+// tab; a backslash, tab or line end inside a field is written as \\, \t or \n.
 //
 // What a call does is read from the file named by ZWIRB_STANDIN_SCRIPT (when set). Each line is
 //     KEY ACTION [ARGS]
@@ -21,9 +25,11 @@
 //                           handling would not)
 //     KEY break0            sends the break key to every program of its console, passes over it
 //                           itself and ends with 0, as a coder stopped that way may
+//     KEY sleep MS          waits MS milliseconds
 // Without an exit line the call ends with 0. When no line has the key, the call ends with 0
-// if a file of exactly that name exists, and otherwise with 2 after "file not found"; and when
-// that file holds a part header line (and the call is no extraction, "-x"), it first writes the
+// if the file it names can be opened, and otherwise with 2 after "file not found"; and when
+// that file holds a part header line (and the call is no extraction, "-x"), it opens the later
+// parts its header counts (2 after "file not found: NAME" for one it cannot) and then writes the
 // original as 7PLUS.EXE names it (the long name of the line after the header, else the header's
 // name), without a line of output: a call that no line names decodes.
 // Output (UTF-8, CR LF): one line "7plus stand-in: ARGS", a line "  written: DEST" per file
@@ -116,14 +122,67 @@ std::string originalOf(const std::string& path, long* length) {
     return partOriginal(in, false, length);
 }
 
+// The text as it comes back from the ANSI code page: what it cannot carry becomes "?".
+std::wstring throughAnsi(const std::wstring& text) {
+    if (text.empty()) return text;
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi.data(), bytes, nullptr, nullptr);
+    const int units = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+    std::wstring back(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, back.data(), units);
+    back.resize(back.size() - 1);
+    return back;
+}
+
+// The name as the coder's findfirst spells it: the directory part as given, the name as the
+// directory lists it, through the ANSI code page; the name as given where the search finds none.
+std::string spelledAnew(const std::string& name) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(wide(name).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return name;
+    FindClose(search);
+    const std::size_t cut = name.find_last_of("\\/:");
+    return (cut == std::string::npos ? "" : name.substr(0, cut + 1)) + utf8(throughAnsi(found.cFileName));
+}
+
+// A file the coder can open: its name holds no character the system refuses ("?" among them).
+bool opens(const std::string& name) {
+    HANDLE handle = CreateFileW(wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(handle);
+    return true;
+}
+
+// The count of parts in the file's header line; 1 without one.
+int partsOf(const std::string& path) {
+    std::ifstream in(wide(path).c_str(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > 18 && line.compare(1, 5, "go_7+") == 0)
+            return std::atoi(line.substr(15, 3).c_str());
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main() {
+    // The record tells what the caller passed; the call itself sees what the coder sees.
+    int passedCount = 0;
+    wchar_t** passed = CommandLineToArgvW(GetCommandLineW(), &passedCount);
+    std::vector<std::string> passedArgs;
+    for (int i = 0; i < passedCount; ++i) passedArgs.push_back(utf8(passed[i]));
+    record(passedArgs);
     int argc = 0;
-    wchar_t** argvW = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const char* ansiLine = GetCommandLineA();
+    std::wstring line(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, ansiLine, -1, nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansiLine, -1, line.data(), static_cast<int>(line.size()));
+    wchar_t** argvW = CommandLineToArgvW(line.c_str(), &argc);
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) args.push_back(utf8(argvW[i]));
-    record(args);
     std::string joined;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (i > 1) joined += ' ';
@@ -154,6 +213,9 @@ int main() {
                 GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
                 Sleep(300);  // the other programs' handlers run on threads of their own
                 finish(0);
+            } else if (action == "sleep") {
+                fields >> arg;
+                Sleep(static_cast<DWORD>(std::strtoul(arg.c_str(), nullptr, 10)));
             } else if (action == "sigint" || action == "break") {
                 endByBreakKey(action == "break");
             } else if (action == "write" || action == "copy") {
@@ -186,16 +248,28 @@ int main() {
             }
         }
     }
-    if (!keyed && GetFileAttributesW(wide(key).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const std::string file = spelledAnew(key);
+    if (!keyed && !opens(file)) {
         say("  file not found");
         finish(2);
     }
     bool extracting = false;
     for (std::size_t i = 2; i < args.size(); ++i) extracting = extracting || args[i] == "-x";
     if (!keyed && !extracting) {
+        // The later parts, as the coder names them: the stem of the file with ".pNN".
+        const std::size_t dot = file.find_last_of('.');
+        const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
+        for (int part = 2; part <= partsOf(file) && part <= 255; part++) {
+            char ext[8];
+            std::snprintf(ext, sizeof ext, ".p%02x", part);
+            if (!opens(stem + ext)) {
+                say("  file not found: " + stem + ext);
+                finish(2);
+            }
+        }
         // As the coder does: written under a name of its own, then moved onto the original.
         long length = 0;
-        const std::string original = originalOf(key, &length);
+        const std::string original = originalOf(file, &length);
         const std::string temporary = original + ".7MF";
         if (!original.empty() &&
             (!writeFile(temporary, decodedContent("decoded by the stand-in\r\n", length)) ||

@@ -105,7 +105,6 @@ struct WholeRun {
     bool decoderHere = false;             // 7PLUS.EXE in the current directory, PATH empty
     std::string err = "";                 // expected standard error
     bool smallRoom = false;               // the program with room for two aliased files only
-    std::string shortOf = "";             // the file whose short name on the volume is {short}
 };
 
 const std::string mail = "From DL1XYZ\r\nSubject: Logbuch\r\n\r\n";
@@ -222,26 +221,81 @@ const WholeRun runs[] = {
      .left = {"LOG.BIN", "Langer-Name-1.txt", "Langer-Name-2.txt", "Langer-Name-3.txt"},
      .decoderHere = false,
      .smallRoom = true},
-    // A name the ANSI code page cannot carry goes to 7PLUS.EXE as the volume's short name; a set
-    // whose parts' short names differ in their bases (Wine makes each up by a hash of the whole
-    // name) is passed over, said with the name as shown, and never deleted.
-    {.name = "a_name_beyond_the_code_page_goes_by_its_short_name",
+    // A file whose name the ANSI code page cannot carry reaches 7PLUS.EXE through hard links of
+    // the program's own form beside it, spelled as the coder spells them; the messages name the
+    // real files, and no link stays. The mail here holds a part, which its extraction copies out
+    // through the link.
+    {.name = "a_mail_beyond_the_code_page_goes_through_a_link",
      .args = {"Сообщение.txt"},
-     .files = {text("Сообщение.txt")},
-     .out = msg("Extrahieren von 7Plus-Files aus Сообщение.txt") + coder("{short} -x") +
-            msg("Keine Files zum Decodieren extrahiert !"),
+     .files = {{"Сообщение.txt", partText("QSO.TXT")}},
+     .script = "ZWIRB$00.txt copy qso.7pl ZWIRB$00.txt\n",
+     .out = msg("Extrahieren von 7Plus-Files aus Сообщение.txt") + coder("ZWIRB$00.txt -x") +
+            wrote("qso.7pl") + decoding("QSO") + coder("qso.7pl") + report({"QSO"}, {}) +
+            filesWritten({"QSO.7PL: QSO.TXT"}),
      .status = 0,
-     .calls = {"{short}|-x"},
-     .left = {"Сообщение.txt"},
-     .decoderHere = false,
-     .smallRoom = false,
-     .shortOf = "Сообщение.txt"},
-    {.name = "a_set_beyond_the_code_page_without_one_short_base",
+     .calls = {"ZWIRB$00.txt|-x", "qso.7pl"},
+     .left = {"QSO.TXT", "qso.7pl", "Сообщение.txt"}},
+    // The coder opens the second part under the link's base; /k deletes the real parts.
+    {.name = "a_set_beyond_the_code_page_goes_through_links",
      .args = {"/k"},
      .files = {part("Отчёт.p01", "OTCHET.BIN", 1, 2), part("Отчёт.p02", "OTCHET.BIN", 2, 2)},
-     .out = msg("Name für 7PLUS nicht lesbar, übergangen: _____~1.Pxx") + nothingFound,
+     .out = decoding("_____~1") + coder("ZWIRB$00.p01") + cleanUp + report({"_____~1"}, {}) +
+            filesWritten({"_____~1.Pxx: OTCHET.BIN"}) + deleted(2),
      .status = 0,
-     .left = {"Отчёт.p01", "Отчёт.p02"}},
+     .calls = {"ZWIRB$00.p01"},
+     .left = {"OTCHET.BIN"}},
+    // A single-part file goes through a link, and its correction file beside it, which the coder
+    // here copies out to show that it reached it.
+    {.name = "a_single_part_file_beyond_the_code_page_goes_through_links_with_its_correction",
+     .args = {"/k"},
+     .files = {part("Отчёт.7pl", "OTCHET.BIN"), correction("Отчёт.cor", "OTCHET.BIN")},
+     .script = "ZWIRB$00.7pl copy seen.txt ZWIRB$00.cor\nZWIRB$00.7pl write OTCHET.BIN " +
+               std::string(6000, '7') + "\n",
+     .out = decoding("_____~1") + coder("ZWIRB$00.7pl") + wrote("seen.txt") + wrote("OTCHET.BIN") + cleanUp +
+            report({"_____~1"}, {}) + filesWritten({"_____~1.7PL: OTCHET.BIN"}) + deleted(2),
+     .status = 0,
+     .calls = {"ZWIRB$00.7pl"},
+     .left = {"OTCHET.BIN", "seen.txt"}},
+    // A correction file is never linked (the coder would take up the metafile of the link's
+    // base), nor a file named with a directory part: each is passed over, named as shown.
+    {.name = "a_correction_file_beyond_the_code_page_is_passed_over",
+     .files = {part("foo.p01", "FOO.BIN"), correction("Отчёт.cor", "FOO.BIN")},
+     .out = msg("Name für 7PLUS nicht lesbar, übergangen: _____~1.COR") + decoding("FOO") + coder("foo.p01") +
+            report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}),
+     .status = 0,
+     .calls = {"foo.p01"},
+     .left = {"FOO.BIN", "foo.p01", "Отчёт.cor"}},
+    {.name = "a_mail_beyond_the_code_page_named_by_its_path_is_passed_over",
+     .args = {"{work}\\Сообщение.txt"},
+     .files = {text("Сообщение.txt")},
+     .out = msg("Name für 7PLUS nicht lesbar, übergangen: {work}\\Сообщение.txt") +
+            msg("Keine Files zum Decodieren extrahiert !"),
+     .status = 0,
+     .left = {"Сообщение.txt"}},
+    // A link shares the read-only attribute of its file; it goes all the same, the file keeps it.
+    {.name = "links_of_write_protected_parts_go_and_the_parts_stay_protected",
+     .args = {"/k"},
+     .files = {protectedFile(part("Отчёт.p01", "OTCHET.BIN", 1, 2)),
+               protectedFile(part("Отчёт.p02", "OTCHET.BIN", 2, 2))},
+     .out = decoding("_____~1") + coder("ZWIRB$00.p01") + cleanUp,
+     .status = 5,
+     .calls = {"ZWIRB$00.p01"},
+     .left = {"OTCHET.BIN", "Отчёт.p01", "Отчёт.p02"},
+     .decoderHere = false,
+     .err = "Runtime error 005 at cleanupPhase.\n"},
+    // What the coder writes under the links' base goes to the set's own base.
+    {.name = "a_failed_decode_beyond_the_code_page_leaves_its_error_report_under_the_real_base",
+     .args = {"/k"},
+     .files = {part("Отчёт.p01", "OTCHET.BIN", 1, 2), part("Отчёт.p02", "OTCHET.BIN", 2, 2)},
+     .script =
+         "ZWIRB$00.p01 write ZWIRB$00.err  go_text. OTCHET.ERR\\n7PLUS error report: OTCHET.BIN 0006000\n"
+         "ZWIRB$00.p01 write ZWIRB$00.7mf metafile\nZWIRB$00.p01 exit 11\n",
+     .out = decoding("_____~1") + coder("ZWIRB$00.p01") + wrote("ZWIRB$00.err") + wrote("ZWIRB$00.7mf") +
+            ended("11") + msg("Decodierung von _____~1.Pxx nicht erfolgreich.") + cleanUp +
+            report({}, {"_____~1"}) + incomplete({"OTCHET.BIN: 2 von 2 Teilen"}),
+     .status = 0,
+     .calls = {"ZWIRB$00.p01"},
+     .left = {"Отчёт.7mf", "Отчёт.err", "Отчёт.p01", "Отчёт.p02"}},
     {.name = "no_correction_through_a_short_name",
      .files = {correction("x.corrupt", "FOO.BIN"), part("foo.p01", "FOO.BIN")},
      .out = decoding("FOO") + coder("foo.p01") + report({"FOO"}, {}) + filesWritten({"FOO.Pxx: FOO.BIN"}),
@@ -377,20 +431,8 @@ const WholeRun runs[] = {
      .left = {"foo.p01"}},
 };
 
-// The volume's short name of the file, or "" when it has none.
-std::string shortName(const std::string& path) {
-    wchar_t out[MAX_PATH];
-    const DWORD n = GetShortPathNameW(win_test::wide(path).c_str(), out, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return "";
-    const std::string name = win_test::utf8(out);
-    return name.substr(name.find_last_of('\\') + 1);
-}
-
-std::string shortText = "";  // what {short} stands for in the current case
-
 std::string fill(std::string text, const std::string& work) {
     for (std::size_t at; (at = text.find("{work}")) != std::string::npos;) text.replace(at, 6, work);
-    for (std::size_t at; (at = text.find("{short}")) != std::string::npos;) text.replace(at, 7, shortText);
     return text;
 }
 
@@ -456,10 +498,6 @@ TEST_P(WholeRunTest, OutputStatusCallsAndFilesLeft) {
         if (f.readOnly)
             SetFileAttributesW(win_test::wide(work + "\\" + f.name).c_str(), FILE_ATTRIBUTE_READONLY);
     }
-    shortText = c.shortOf.empty() ? "" : shortName(work + "\\" + c.shortOf);
-    if (!c.shortOf.empty()) {
-        ASSERT_FALSE(shortText.empty() || shortText == c.shortOf) << c.shortOf << " has no short name here";
-    }
     if (c.decoderHere) {
         CopyFileW(win_test::wide(standinDir + "\\7PLUS.EXE").c_str(),
                   win_test::wide(work + "\\7PLUS.EXE").c_str(), TRUE);
@@ -522,6 +560,48 @@ TEST(AnotherRun, HoldsTheDirectory) {
     ASSERT_FALSE(free.timedOut) << free.out;
     EXPECT_EQ(free.code, 0) << free.out;
     EXPECT_EQ(win_test::namesIn(work), std::vector<std::string>{"FOO.BIN"});
+}
+
+// A run killed while the coder reads through the links leaves them; the next run removes each
+// link whose file has another name, names a file of the links' form that has none (here the
+// error report a coder made under the links' base) and leaves it, and links under a base of its
+// own.
+TEST(KilledRun, LeavesLinksThatTheNextRunSweeps) {
+    TempDir root;
+    const std::string work = root.at("work");
+    CreateDirectoryW(win_test::wide(work).c_str(), nullptr);
+    win_test::writeFile(work + "\\Отчёт.p01", partText("OTCHET.BIN", 1, 2));
+    win_test::writeFile(work + "\\Отчёт.p02", partText("OTCHET.BIN", 2, 2));
+    win_test::writeFile(root.at("script.txt"), "ZWIRB$00.p01 sleep 30000\n");
+    const win_test::EnvChanges env = {{"PATH", standinDir},
+                                      {"ZWIRB_STANDIN_LOG", root.at("calls.log")},
+                                      {"ZWIRB_STANDIN_SCRIPT", root.at("script.txt")},
+                                      {"LC_ALL", std::nullopt},
+                                      {"LC_MESSAGES", std::nullopt},
+                                      {"LANG", std::string("de_DE.UTF-8")}};
+    {
+        win_test::Started killed(zwirb, "zwirb /k", env, "", work);
+        ASSERT_TRUE(killed.waitForOutput("7plus stand-in: ZWIRB$00.p01"));
+    }
+    const std::vector<std::string> leftByTheKill = {"ZWIRB$00.p01", "ZWIRB$00.p02", "Отчёт.p01", "Отчёт.p02"};
+    ASSERT_EQ(win_test::namesIn(work), leftByTheKill);
+    win_test::writeFile(work + "\\ZWIRB$00.err", " go_text. OTCHET.ERR\r\n");
+
+    const win_test::Captured next = win_test::runCaptured(zwirb, "zwirb /k", "", env, work);
+    ASSERT_FALSE(next.timedOut) << next.out;
+    const std::string out = withoutCr(next.out);
+    std::size_t rest = 0;
+    for (int i = 0; i < 3 && rest != std::string::npos; i++) rest = out.find('\n', rest) + 1;
+    EXPECT_EQ(
+        out.substr(rest),
+        msg("ZWIRB$00.err ist von einem abgebrochenen Lauf übrig und bleibt stehen: es ist der einzige Name "
+            "seines Files.") +
+            decoding("_____~1") + coder("ZWIRB$01.p01") + cleanUp + report({"_____~1"}, {}) +
+            filesWritten({"_____~1.Pxx: OTCHET.BIN"}) + deleted(2));
+    EXPECT_EQ(next.code, 0u);
+    EXPECT_EQ(decoderCalls(root.at("calls.log"), work),
+              (std::vector<std::string>{"ZWIRB$00.p01", "ZWIRB$01.p01"}));
+    EXPECT_EQ(win_test::namesIn(work), (std::vector<std::string>{"OTCHET.BIN", "ZWIRB$00.err"}));
 }
 
 // The language of zwirb.exe: LC_ALL, LC_MESSAGES or LANG where one is set, else the user's UI
