@@ -79,7 +79,7 @@ Outcome runWith(const std::string& fault) {
     // "/a" as well, so that the sets which lay there before the run are decoded too and "/k"
     // deletes parts, a correction and a single-part file.
     run.args = {"/g", "/a", "/k"};
-    run.path = ZWIRB_STANDIN_DIR;
+    run.path = ZWIRB_FAULT_STANDIN_DIR;
     run.script = standinWrites("mail.txt", "beacon.p01", kBeacon[0].text) +
                  standinWrites("mail.txt", "beacon.p02", kBeacon[1].text);
     run.program = ZWIRB_FAULTY_EXE;
