@@ -1,7 +1,7 @@
 // The faulty build of zwirb: the real program and its real POSIX backend, linked so that every
 // system call below reaches the backend through a wrapper here (the linker's --wrap, one per
 // wrapper defined in this file: the build reads the list from it). A wrapper counts its call and
-// either makes it fail with the error chosen by ZWIRB_FAULT (see fault_report.h) or passes it on
+// either makes it fail with the error chosen by ZWIRB_FAULT (see fault_countdown.h) or passes it on
 // unchanged. The program's sources are not touched; a call the backend comes to make is added
 // here as one more wrapper, under the name a fault gives it.
 // Test code only, never installed. The wrappers run in the child between vfork and exec as
@@ -25,28 +25,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "tests/e2e/fault_report.h"
+#include "tests/fault_countdown.h"
 
 namespace {
 
-// A call that a fault can name, and its record in the report once it has been made.
-struct Call {
-    const char* name;
-    faults::CallRecord* record;
-    bool chosen;
-};
-
-// The fault asked for: the call, from which of its calls, with which error, once or from then on.
-struct Fault {
-    char call[24];
-    std::uint32_t from;
-    int error;
-    bool onwards;
-};
-
-faults::Report unreported;  // counts of a run that keeps no report
-faults::Report* report = &unreported;
-Fault fault{};
+using faults::Call;
 
 struct NamedError {
     const char* name;
@@ -66,61 +49,27 @@ int errorNumber(const char* text) {
     return std::atoi(text);
 }
 
-// "CALL:K:ERROR[:on]"; anything else asks for no fault.
-void readFault(const char* text) {
-    const char* colon = std::strchr(text, ':');
-    if (colon == nullptr || static_cast<std::size_t>(colon - text) >= sizeof fault.call) return;
-    char rest[64];
-    if (std::strlen(colon + 1) >= sizeof rest) return;
-    std::strcpy(rest, colon + 1);
-    char* error = std::strchr(rest, ':');
-    if (error == nullptr) return;
-    *error++ = '\0';
-    char* onwards = std::strchr(error, ':');
-    if (onwards != nullptr) *onwards++ = '\0';
-    fault.from = static_cast<std::uint32_t>(std::strtoul(rest, nullptr, 10));
-    fault.error = errorNumber(error);
-    fault.onwards = onwards != nullptr && std::strcmp(onwards, "on") == 0;
-    std::memcpy(fault.call, text, static_cast<std::size_t>(colon - text));
-    fault.call[colon - text] = '\0';
-}
-
 extern "C" int __real_open(const char* path, int flags, ...);
 extern "C" int __real_close(int fd);
 
 // Before main: the fault asked for, and the report mapped from its file (made afresh).
 [[gnu::constructor]] void startFaults() {
-    if (const char* chosen = std::getenv(faults::kSelectVariable)) readFault(chosen);
+    if (const char* chosen = std::getenv(faults::kSelectVariable)) faults::choose(chosen, errorNumber);
     const char* path = std::getenv(faults::kReportVariable);
     if (path == nullptr) return;
     const int fd = __real_open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
     if (ftruncate(fd, sizeof(faults::Report)) == 0) {
         void* mapped = mmap(nullptr, sizeof(faults::Report), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (mapped != MAP_FAILED) report = static_cast<faults::Report*>(mapped);
+        if (mapped != MAP_FAILED) faults::report = static_cast<faults::Report*>(mapped);
     }
     __real_close(fd);
 }
 
-faults::CallRecord* enrol(Call& call) {
-    call.chosen = std::strcmp(call.name, fault.call) == 0;
-    if (report->records >= sizeof report->record / sizeof report->record[0]) {
-        static faults::CallRecord overflow;
-        return &overflow;
-    }
-    faults::CallRecord* r = &report->record[report->records++];
-    std::strncpy(r->name, call.name, sizeof r->name - 1);
-    return r;
-}
-
 // Counts a call; true (errno set) when it is to fail.
 bool fails(Call& call) {
-    if (call.record == nullptr) call.record = enrol(call);
-    faults::CallRecord* r = call.record;
-    const std::uint32_t number = ++r->calls;
-    if (!call.chosen || number < fault.from || (number > fault.from && !fault.onwards)) return false;
-    if (r->failed++ == 0) r->firstFailed = number;
-    errno = fault.error;
+    if (!faults::failing(call)) return false;
+    errno = faults::countdown.error;
     return true;
 }
 

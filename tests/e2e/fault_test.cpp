@@ -19,7 +19,7 @@
 #include <set>
 
 #include "e2e_support.h"
-#include "tests/e2e/fault_report.h"
+#include "tests/fault_countdown.h"
 
 namespace e2e {
 namespace {
