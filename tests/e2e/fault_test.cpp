@@ -1,12 +1,13 @@
 // Failing system calls under the real POSIX backend. The faulty build of zwirb (fault_calls.cpp)
 // runs with "/g /a /k" on a terminal over one small directory: a set of three parts with its
-// correction, a single-part file, and a mail from which the stand-in extracts a set of two. For
-// each row of the table (a call and an error), the run is made again for every call of that kind
-// the run makes, that call failing, until the run makes no such call any more. Every run must end
-// as the program ends (its report or closing message, the fatal error ending with the error's
-// number, or the end for a coder that cannot be started or found), with no sanitizer report and
-// the terminal as it was found; it must never delete a file whose set was not decoded, nor leave
-// a file under another name without saying so, nor leave a set undecoded without naming it.
+// correction, two single-part files (the coder fails on one), and a mail from which the stand-in
+// extracts a set of two. For each row of the table (a call and an error), the run is made again
+// for every call of that kind the run makes, that call failing, until the run makes no such call
+// any more. Every run must end as the program ends (its report, the fatal error ending with the
+// error's number, or the end for a coder that cannot be started or found), with no sanitizer
+// report and the terminal as it was found; it must never delete a file whose set was not
+// decoded, nor leave a file under another name without saying so, nor leave a set undecoded
+// without naming it.
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,9 @@ const std::vector<SetOfFiles> kSets = {
     {"LOGBOOK", "logbook.dat", {"logbook.p01", "logbook.p02", "logbook.p03", "logbook.cor"}},
     {"QSL", "qsl.txt", {"qsl.7pl"}},
     {"BEACON", "beacon.txt", {"beacon.p01", "beacon.p02"}},  // extracted from the mail
+    {"BAD", "bad.txt", {"bad.7pl"}},                         // its decode always fails
 };
-const std::vector<std::string> kCleanLeft = {"beacon.txt", "logbook.dat", "mail.txt", "qsl.txt"};
+const std::vector<std::string> kCleanLeft = {"bad.7pl", "beacon.txt", "logbook.dat", "mail.txt", "qsl.txt"};
 
 const std::vector<FileSpec> kBeacon = partSet("beacon", "BEACON.TXT", 2, 3000);
 
@@ -44,6 +46,7 @@ std::vector<FileSpec> fixture() {
     std::vector<FileSpec> files = partSet("logbook", "LOGBOOK.DAT", 3);
     files.push_back(text("logbook.cor", correctionText("LOGBOOK.DAT")));
     files.push_back(partSet("qsl", "QSL.TXT", 1, 560)[0]);
+    files.push_back(partSet("bad", "BAD.TXT", 1, 560)[0]);
     files.push_back(text("mail.txt", "From DL1XYZ\nSubject: Bake\n\n" + kBeacon[0].text + kBeacon[1].text));
     return files;
 }
@@ -81,7 +84,7 @@ Outcome runWith(const std::string& fault) {
     run.args = {"/g", "/a", "/k"};
     run.path = ZWIRB_FAULT_STANDIN_DIR;
     run.script = standinWrites("mail.txt", "beacon.p01", kBeacon[0].text) +
-                 standinWrites("mail.txt", "beacon.p02", kBeacon[1].text);
+                 standinWrites("mail.txt", "beacon.p02", kBeacon[1].text) + "bad.7pl exit 11\n";
     run.program = ZWIRB_FAULTY_EXE;
     const std::string reportFile = box.aux + "/faults";
     run.extraEnv = {std::string(faults::kReportVariable) + "=" + reportFile};

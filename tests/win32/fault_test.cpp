@@ -1,13 +1,14 @@
 // Failing calls of the Windows API under the real Win32 backend, under Wine. The faulty build of
 // zwirb.exe (fault_calls.cpp) runs with "/g /a /k" over one small directory: a set of three
-// parts with its correction, a single-part file, and a mail from which the stand-in extracts a
-// set of two. For each row of the table (a call and an error), the run is made again for every
-// call of that kind the run makes, that call failing, until the run makes no such call any more.
-// Every run must end as the program ends (its report, the fatal error ending with the error's
-// number, or the end for a coder that cannot be started or found); it must never delete a file
-// whose set was not decoded, nor leave a file under another name without saying so, nor leave a
-// set undecoded without naming it. The runs take their output through files, as all whole runs
-// here do, so no console of theirs is changed and none is checked.
+// parts with its correction, two single-part files (the coder fails on one), and a mail from
+// which the stand-in extracts a set of two. For each row of the table (a call and an error), the
+// run is made again for every call of that kind the run makes, that call failing, until the run
+// makes no such call any more. Every run must end as the program ends (its report, the fatal
+// error ending with the error's number, or the end for a coder that cannot be started or found);
+// it must never delete a file whose set was not decoded, nor leave a file under another name
+// without saying so, nor leave a set undecoded without naming it. The runs take their output
+// through files, as all whole runs here do, so no console of theirs is changed and none is
+// checked.
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,9 @@ const std::vector<SetOfFiles> kSets = {
     {"LOGBOOK", "LOGBOOK.DAT", {"logbook.p01", "logbook.p02", "logbook.p03", "logbook.cor"}},
     {"QSL", "QSL.TXT", {"qsl.7pl"}},
     {"BEACON", "BEACON.TXT", {"beacon.p01", "beacon.p02"}},  // extracted from the mail
+    {"BAD", "BAD.TXT", {"bad.7pl"}},                         // its decode always fails
 };
-const std::vector<std::string> kCleanLeft = {"BEACON.TXT", "LOGBOOK.DAT", "QSL.TXT", "mail.txt"};
+const std::vector<std::string> kCleanLeft = {"BEACON.TXT", "LOGBOOK.DAT", "QSL.TXT", "bad.7pl", "mail.txt"};
 
 void putFixture(const std::string& work) {
     for (int k = 1; k <= 3; k++) {
@@ -64,6 +66,7 @@ void putFixture(const std::string& work) {
     win_test::writeFile(work + "\\logbook.cor",
                         " go_text. logbook.cor\r\n7PLUS correction: LOGBOOK.DAT 6000 021 [x]\r\n");
     win_test::writeFile(work + "\\qsl.7pl", partText("QSL.TXT", 1, 1));
+    win_test::writeFile(work + "\\bad.7pl", partText("BAD.TXT", 1, 1));
     win_test::writeFile(work + "\\mail.txt", "From DL1XYZ\r\nSubject: Bake\r\n\r\n" +
                                                  partText("BEACON.TXT", 1, 2) + partText("BEACON.TXT", 2, 2));
 }
@@ -90,8 +93,8 @@ Outcome runWith(const std::string& fault) {
     const std::string work = root.at("work");
     CreateDirectoryW(win_test::wide(work).c_str(), nullptr);
     putFixture(work);
-    // The coder is given the mail under its real or its DOS name; the stand-in's keys tell case.
-    std::string script;
+    // The coder is given a file under its real or its DOS name; the stand-in's keys tell case.
+    std::string script = "bad.7pl exit 11\nBAD.7PL exit 11\n";
     for (const char* mail : {"mail.txt", "MAIL.TXT"}) {
         for (int k = 1; k <= 2; k++) {
             script += std::string(mail) + " write beacon.p0" + std::to_string(k) + " " +
