@@ -42,10 +42,14 @@ bool realName(const char* listed, Path* real) {
     return real->length() == std::strlen(word);
 }
 
-// The identity of the file under the name; a look that fails finds nothing.
+// The identity of the file under the name; a look that fails finds nothing. A look the machine
+// fails (an I/O error, no descriptor or memory left) ends the run: what the directory holds, and
+// so what a decode wrote or which parts a set has, can no longer be told.
 platform::FileIdentity identityOf(const char* name) {
     platform::FileIdentity identity{};
-    if (platform::fileIdentity(name, &identity) != 0) identity = platform::FileIdentity{};
+    const int err = platform::fileIdentity(name, &identity);
+    if (err != 0 && platform::errorOfTheMachine(err)) fatalError(err, "fileIdentity");
+    if (err != 0) identity = platform::FileIdentity{};
     return identity;
 }
 

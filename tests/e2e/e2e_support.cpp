@@ -102,10 +102,11 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 // A run as another user starts a copy of zwirb in a folder of the sandbox opened to everyone:
 // the build folder may lie where that user cannot enter (a checkout in a 0700 home).
 std::string programFor(const Sandbox& box, const RunSetup& run) {
-    if (run.asUser < 0) return ZWIRB_EXE;
+    const std::string built = run.program.empty() ? ZWIRB_EXE : run.program;
+    if (run.asUser < 0) return built;
     const std::string dir = box.aux + "/as-user";
     fs::create_directories(dir);
-    fs::copy_file(ZWIRB_EXE, dir + "/zwirb", fs::copy_options::overwrite_existing);
+    fs::copy_file(built, dir + "/zwirb", fs::copy_options::overwrite_existing);
     chmod(dir.c_str(), 0755);
     chmod((dir + "/zwirb").c_str(), 0755);
     return dir + "/zwirb";
@@ -600,7 +601,7 @@ std::vector<std::string> shellWords(const Sandbox& box, const RunSetup& run,
     std::vector<std::string> words = {ZWIRB_JOB_SHELL, "-pidfile", box.aux + "/zwirb.pid"};
     words.insert(words.end(), options.begin(), options.end());
     words.push_back("--");
-    words.push_back(ZWIRB_EXE);
+    words.push_back(run.program.empty() ? ZWIRB_EXE : run.program);
     words.insert(words.end(), run.args.begin(), run.args.end());
     return words;
 }
