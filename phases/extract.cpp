@@ -9,6 +9,7 @@
 #include "phases/phases.h"
 #include "phases/questions.h"
 #include "phases/walk.h"
+#include "platform/text.h"
 #include "select/names.h"
 #include "select/stamp.h"
 
@@ -37,12 +38,7 @@ bool looksLikePart(const BoundedString<4>& ext) { return hasPartDigits(ext, 'P')
 // The decoder itself, when it lies in this directory: where programs carry no extension that
 // the exclusion list could know, it would otherwise be offered as a text to extract from.
 bool isTheDecoder(const BoundedString<12>& name) {
-    const Path& path = runState.decoderPath;
-    if (path.length() != name.length()) return false;
-    for (std::size_t i = 0; i < path.length(); i++) {
-        if (upper(path.at(i)) != name.at(i)) return false;
-    }
-    return true;
+    return platform::sameIgnoringCase(runState.decoderPath.c_str(), name.c_str());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "phases/decode_log.h"
 #include "phases/memory.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "phases/walk.h"
 #include "select/names.h"
 #include "select/stamp.h"
@@ -30,8 +31,6 @@ struct NotedSource {
 
 constexpr std::uint32_t maxNoted = maxLogEntries * (maxSetParts + 2) + maxLogEntries;
 NotedSource noted[maxNoted]{};
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The real name of a listed file, as the coder is given it.
 bool realName(const char* listed, Path* real) {
@@ -61,7 +60,7 @@ bool isDecodedName(const char* listed, const Path& real, const PartHeader& first
     const char* names[2] = {first.original.c_str(), first.longName.c_str()};
     for (const char* name : names) {
         if (name[0] == '\0') continue;
-        if (sameIgnoringCase(listed, name) || sameIgnoringCase(bare, name)) return true;
+        if (platform::sameIgnoringCase(listed, name) || platform::sameIgnoringCase(bare, name)) return true;
     }
     return false;
 }
@@ -165,7 +164,7 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
     if (!listedIdentity(cor, &real, &identity)) return set;
     if (isDecodedName(cor.c_str(), real, first)) return set;
     Text target = correctionTargetOf(cor);
-    if (!sameIgnoringCase(target.c_str(), first.original.c_str())) return set;
+    if (!platform::sameIgnoringCase(target.c_str(), first.original.c_str())) return set;
     set.corrected = true;
     take(cor, identity, 0);
     return set;
@@ -290,7 +289,7 @@ void watchDecodedFile(const PartHeader& first) {
     };
     Text shortName(first.original);
     Text lowerName;
-    for (std::size_t i = 0; i < shortName.length(); i++) lowerName.append(lower(shortName.at(i)));
+    for (std::size_t i = 0; i < shortName.length(); i++) lowerName.append(platform::lower(shortName.at(i)));
     add(first.longName);
     add(shortName);
     add(lowerName);

@@ -1,5 +1,4 @@
-// Name rules of the file selection: the form of the coder's numbered extensions, and names that
-// are the same but for case, as the systems the coder comes from compare them.
+// Name rules of the file selection: the form of the coder's numbered extensions.
 #pragma once
 
 #include "base/bounded_string.h"
@@ -8,12 +7,4 @@
 inline bool hasPartDigits(const BoundedString<4>& ext, char letter) {
     auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
     return ext.length() == 4 && ext.at(1) == letter && hex(ext.at(2)) && hex(ext.at(3));
-}
-
-// The names are the same but for the case of their ASCII letters.
-inline bool sameIgnoringCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; a++, b++) {
-        if (upper(*a) != upper(*b)) return false;
-    }
-    return *a == *b;
 }

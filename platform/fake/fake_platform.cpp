@@ -11,6 +11,7 @@
 #include "platform/common/catalog.h"
 #include "platform/common/name_view.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ struct FakeState {
 
 FakeState st;
 
-std::string lower(std::string s) {
-    for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = platform::lower(c);
     return s;
 }
 
@@ -79,7 +80,8 @@ long findFile(const char* path) {
     long exact = exactFile(name);
     if (exact >= 0 || !windowsRules()) return exact;
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
-        if (!st.deleted[i] && lower(st.world.files[i].name) == lower(name)) return static_cast<long>(i);
+        if (!st.deleted[i] && lowerCase(st.world.files[i].name) == lowerCase(name))
+            return static_cast<long>(i);
     }
     return -1;
 }
@@ -210,7 +212,7 @@ bool inStateFolder(const fake::World& world, const std::string& path) {
     const std::string prefix = folder + (world.rules == fake::Rules::windows ? '\\' : '/');
     if (path.size() <= prefix.size()) return false;
     const std::string head = path.substr(0, prefix.size());
-    return world.rules == fake::Rules::windows ? lower(head) == lower(prefix) : head == prefix;
+    return world.rules == fake::Rules::windows ? lowerCase(head) == lowerCase(prefix) : head == prefix;
 }
 
 // The moment, taken as UTC, as a table writes it.
@@ -423,7 +425,7 @@ FileInfo programInfo(const char* path) {
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
         const fake::File& f = st.world.files[i];
         if (st.deleted[i]) continue;
-        if (windowsRules() ? lower(f.name) != lower(path) : f.name != path) continue;
+        if (windowsRules() ? lowerCase(f.name) != lowerCase(path) : f.name != path) continue;
         if (f.directory) return FileInfo{kindDirectory, false};
         return FileInfo{kindFile, windowsRules() || f.executable};
     }

@@ -29,6 +29,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -240,34 +241,22 @@ Decoded readSs3() {
 
 // The rest of a UTF-8 character whose first byte is lead.
 Decoded readUtf8(unsigned char lead) {
-    int more = 0;
-    int value = 0;
-    int least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        more = 1, value = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        more = 2, value = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        more = 3, value = lead & 0x07, least = 0x10000;
-    } else {
-        return plain(lead);
-    }
-    for (int i = 0; i < more; i++) {
-        unsigned char byte = 0;
+    unsigned char bytes[4] = {lead, 0, 0, 0};
+    const std::size_t length = utf8Length(lead);
+    if (length < 2) return plain(lead);
+    for (std::size_t i = 1; i < length; i++) {
         int err = 0;
-        Wait wait = nextByte(escWaitMs, &byte, &err);
+        Wait wait = nextByte(escWaitMs, &bytes[i], &err);
         if (wait == gotBreak) return Decoded{keyBreak, 0, false};
         if (wait == gotError) return Decoded{keyError, err, false};
         if (wait != gotByte) return plain(lead);
-        if ((byte & 0xC0) != 0x80) {
-            pushedByte = byte;
+        if (!continuesUtf8(bytes[i])) {
+            pushedByte = bytes[i];
             return plain(lead);
         }
-        value = (value << 6) | (byte & 0x3F);
     }
-    bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    if (value < least || value > 0x10FFFF || surrogate) return plain(0xFFFD);
-    return plain(value);
+    const long code = utf8Code(bytes);
+    return plain(code < 0 ? 0xFFFD : static_cast<int>(code));
 }
 
 // After ESC: a lone Esc, a sequence, or Alt and a key.
