@@ -69,6 +69,15 @@ int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* 
 int textClose(TextFile* file);                     // 0 or error number
 int textStamp(TextFile* file, Moment* lastWrite);  // last-write time at the opening; 0 or error
 
+// ---- Language -------------------------------------------------------------------------------
+// The program speaks German, its source language, or English where the user's language is
+// English, chosen once at the start by the rule of platform/common/language.cpp over the
+// environment and the system's facts (platform.h).
+
+// The text of a message in the user's language, looked up by its German text (never empty); the
+// German text itself where there is no entry for it. Never null; lives for the whole run.
+const char* translate(const char* message);
+
 // ---- Program start --------------------------------------------------------------------------
 
 // programRunWait (platform.h), noted as a change of the directories: the program may have made

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/common/catalog.h"
+#include "platform/common/language.h"
 #include "platform/common/name_view.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -312,6 +313,7 @@ void install(const World& world) {
     st.breakNoted = false;
     platform::namesSetRoom(world.aliasRoom);
     for (Open& o : st.opens) o = Open{};
+    platform::chooseLanguage();
 }
 
 void writeFile(File file) {
@@ -749,17 +751,18 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     return 0;
 }
 
-// As on Windows: the first of LC_ALL, LC_MESSAGES and LANG that is set decides; none: German.
-const char* translate(const char* message) {
-    bool english = false;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = envValue(name);
-        if (value == nullptr || value[0] == '\0') continue;
-        english = localeIsEnglish(value);
-        break;
-    }
-    const char* text = english ? catalogLookup(englishCatalog, englishCatalogSize, message) : nullptr;
-    return text != nullptr ? text : message;
+// The language's facts as the world gives them: Windows keeps a display language apart from the
+// environment, POSIX has locales that are not generated.
+bool displayLanguageEnglish() { return windowsRules() && st.world.displayEnglish; }
+
+bool localeAvailable(const char* name) {
+    const std::vector<std::string>& missing = st.world.localesMissing;
+    return windowsRules() || std::find(missing.begin(), missing.end(), name) == missing.end();
+}
+
+const unsigned char* findEnglishCatalog(std::size_t* size) {
+    *size = englishCatalogSize;
+    return englishCatalog;
 }
 
 }  // namespace platform
