@@ -55,8 +55,7 @@ bool identityOf(const Path& real, platform::FileIdentity* identity) {
 
 // The file under the name is the decoded file (by its real or its listed name).
 bool isDecodedName(const char* listed, const Path& real, const PartHeader& first) {
-    const char* bare = std::strrchr(real.c_str(), platform::dirSeparator());
-    bare = bare != nullptr ? bare + 1 : real.c_str();
+    const char* bare = platform::lastPart(real.c_str());
     const char* names[2] = {first.original.c_str(), first.longName.c_str()};
     for (const char* name : names) {
         if (name[0] == '\0') continue;
@@ -190,10 +189,8 @@ namespace {
 // extension.
 bool decoderStem(const char* listed, Path* stem) {
     if (!realName(listed, stem)) return false;
-    const char* dot = std::strrchr(stem->c_str(), '.');
-    const char* sep = std::strrchr(stem->c_str(), platform::dirSeparator());
-    if (dot != nullptr && (sep == nullptr || dot > sep))
-        stem->truncate(static_cast<std::size_t>(dot - stem->c_str()));
+    const char* dot = std::strrchr(platform::lastPart(stem->c_str()), '.');
+    if (dot != nullptr) stem->truncate(static_cast<std::size_t>(dot - stem->c_str()));
     return true;
 }
 

@@ -28,15 +28,14 @@ constexpr std::size_t longestWildcard = 5;
 // another one.
 void takeWorkDir() {
     static char cwd[platform::pathCapacity];
-    const char sep = platform::dirSeparator();
     Path dir;
     int err = platform::currentDirectory(cwd, sizeof cwd);
     if (err != 0) fatalError(err, "currentDirectory");
     const std::size_t length = std::strlen(cwd);
-    const bool endsInSep = length > 0 && cwd[length - 1] == sep;
+    const bool endsInSep = length > 0 && platform::isDirSeparator(cwd[length - 1]);
     if (length > 0 && length + (endsInSep ? 0 : 1) + longestWildcard <= Path::capacity) dir.assign(cwd);
     if (dir.empty()) dir.assign(".");
-    if (dir.at(dir.length() - 1) != sep) dir.append(sep);
+    if (!platform::isDirSeparator(dir.at(dir.length() - 1))) dir.append(platform::dirSeparator());
     runState.workDir = dir;
 }
 

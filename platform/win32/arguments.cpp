@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 
@@ -31,14 +32,7 @@ bool ansiCarries(const wchar_t* text) {
     return n > 0 && !replaced;
 }
 
-// Where the name's last part starts, and where its extension's dot is (or its end).
-const wchar_t* lastPart(const wchar_t* path) {
-    const wchar_t* start = path;
-    for (const wchar_t* p = path; *p != L'\0'; p++) {
-        if (*p == L'\\' || *p == L'/' || *p == L':') start = p + 1;
-    }
-    return start;
-}
+// Where the extension's dot of the name's last part is (or its end).
 std::size_t stemLength(const wchar_t* path) {
     const wchar_t* dot = std::wcsrchr(lastPart(path), L'.');
     return dot != nullptr ? static_cast<std::size_t>(dot - path) : std::wcslen(path);
