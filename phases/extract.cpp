@@ -10,17 +10,16 @@
 #include "phases/questions.h"
 #include "phases/walk.h"
 #include "platform/text.h"
-#include "select/names.h"
 #include "select/stamp.h"
 
 namespace {
 
 // Programs, archives, pictures, error reports, corrections and single-part files.
-const char* const excludedExtensions[] = {".COM", ".EXE", ".BAT", ".SYS", ".LZH", ".ARC",
-                                          ".ZIP", ".GIF", ".ERR", ".COR", ".7PL"};
+const char* const excludedExtensions[] = {".COM", ".EXE", ".BAT",         ".SYS",        ".LZH",       ".ARC",
+                                          ".ZIP", ".GIF", extErrorReport, extCorrection, extSinglePart};
 
 // The coder's own working files of a failed decode: its index and its metafile, binary both.
-const char* const coderWorkFiles[] = {".7IX", ".7MF"};
+const char* const coderWorkFiles[] = {extIndex, extMetafile};
 
 bool isExcluded(const BoundedString<4>& ext) {
     for (const char* e : excludedExtensions) {

@@ -10,12 +10,12 @@
 #include "base/end.h"
 #include "base/translate.h"
 #include "base/run_state.h"
+#include "decoder/contract.h"
 #include "phases/decode_log.h"
 #include "phases/memory.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "phases/walk.h"
-#include "select/names.h"
 #include "select/stamp.h"
 
 namespace {
@@ -77,8 +77,6 @@ void note(const BoundedString<12>& listed, const platform::FileIdentity& identit
     n.identity = identity;
 }
 
-const char hexDigits[] = "0123456789ABCDEF";
-
 // The names the original of the decoder run under way may be written under, and what each
 // named before the run.
 struct DecodedWatch {
@@ -95,9 +93,9 @@ SetFiles scanned{};
 
 // The listed name of the set's part k: BASE.Pkk in hexadecimal digits, or BASE.7PL.
 BoundedString<12> partListed(const BoundedString<8>& base, bool singlePart, std::uint16_t k) {
-    const char ext[5] = {'.', singlePart ? '7' : 'P', singlePart ? 'P' : hexDigits[k >> 4],
-                         singlePart ? 'L' : hexDigits[k & 15], '\0'};
-    return compose(base, ext);
+    char ext[platform::partExtensionCapacity];
+    platform::partExtension(k, false, ext);
+    return compose(base, singlePart ? extSinglePart : ext);
 }
 
 // The identity under a listed name as it is really spelt here; false when nothing stands there.
@@ -157,7 +155,7 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
         take(listed, identity, k);
     }
     // The coder takes up the correction file of the set's own name by itself.
-    BoundedString<12> cor = compose(base, ".COR");
+    BoundedString<12> cor = compose(base, extCorrection);
     Path real;
     platform::FileIdentity identity{};
     if (!listedIdentity(cor, &real, &identity)) return set;
@@ -176,7 +174,7 @@ bool setFileNewer(const BoundedString<8>& base, bool singlePart, const PartHeade
         Path real;
         platform::FileIdentity identity{};
         const BoundedString<12> listed =
-            k == 0 ? BoundedString<12>(compose(base, ".COR")) : partListed(base, singlePart, k);
+            k == 0 ? BoundedString<12>(compose(base, extCorrection)) : partListed(base, singlePart, k);
         if (listedIdentity(listed, &real, &identity) && isStampNew(identity.lastWrite, againstCutoff))
             return true;
     }
@@ -201,18 +199,20 @@ CoderFiles coderFilesOf(const char* listed, bool singlePart, const PartHeader& f
     Path stem;
     if (!decoderStem(listed, &stem)) return c;
     const std::uint16_t parts = singlePart || !first.found ? 1 : first.parts;
-    const char lowerHex[] = "0123456789abcdef";
-    const char* const others[4] = {".cor", ".err", ".7ix", ".7mf"};
+    const char* const others[4] = {extCorrection, extErrorReport, extIndex, extMetafile};
     for (std::uint16_t k = 2; k <= parts + 4 && k <= maxSetParts + 4; k++) {
-        const char ext[5] = {'.', 'p', lowerHex[(k >> 4) & 15], lowerHex[k & 15], '\0'};
+        // The coder writes its extensions in lower case.
+        char ext[platform::partExtensionCapacity];
         const char* const other = k > parts ? others[k - parts - 1] : nullptr;
+        if (other != nullptr) platform::lowerCopy(other, ext);
+        else platform::partExtension(k, true, ext);
         Path name;
-        if (!composePath(&name, stem, other != nullptr ? other : ext)) continue;
+        if (!composePath(&name, stem, ext)) continue;
         const platform::FileIdentity identity = identityOf(name.c_str());
         const bool odd = identity.kind != platform::kindNone && identity.kind != platform::kindFile;
         if (odd && c.notAFile.empty()) c.notAFile = Text(name);
-        if (other == others[2]) c.indexed = identity.kind != platform::kindNone;
-        if (other == others[3]) {
+        if (other == extIndex) c.indexed = identity.kind != platform::kindNone;
+        if (other == extMetafile) {
             c.metafile = Text(name);
             c.metaIdentity = identity;
         }

@@ -25,6 +25,12 @@ inline bool sameIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
+// Copies text with its ASCII letters in lower case into out (as long as text, its zero included).
+inline void lowerCopy(const char* text, char* out) {
+    do *out++ = lower(*text);
+    while (*text++ != '\0');
+}
+
 // A byte that continues a UTF-8 sequence (10xxxxxx): never the start of a character.
 constexpr bool continuesUtf8(unsigned char c) { return (c & 0xC0) == 0x80; }
 

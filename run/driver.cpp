@@ -19,8 +19,8 @@
 
 namespace {
 
-// The longest wildcard a phase appends to the working directory ("*.COR").
-constexpr std::size_t longestWildcard = 5;
+// The longest wildcard a phase appends to the working directory.
+constexpr std::size_t longestWildcard = sizeof correctionWildcard - 1;
 
 // The current directory with a separator at its end, so a name or a pattern can follow whole.
 // A directory too deep for the program's paths (or for the system's own buffer) is named as

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/coder_names.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
@@ -41,14 +42,9 @@ std::size_t stemLength(const wchar_t* path) {
 // path with its extension made ".pNN" (NN the part number in hexadecimal) into out.
 bool partPath(const wchar_t* path, int number, wchar_t* out) {
     const std::size_t stem = stemLength(path);
-    if (stem + 5 > win32::wideCapacity) return false;
+    if (stem + partExtensionCapacity > win32::wideCapacity) return false;
     std::wmemcpy(out, path, stem);
-    static const wchar_t digits[] = L"0123456789abcdef";
-    out[stem] = L'.';
-    out[stem + 1] = L'p';
-    out[stem + 2] = digits[number / 16];
-    out[stem + 3] = digits[number % 16];
-    out[stem + 4] = L'\0';
+    partExtension(static_cast<unsigned>(number), true, out + stem);
     return true;
 }
 
