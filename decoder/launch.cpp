@@ -24,9 +24,6 @@ bool counts(const Path& path, bool programOnly) {
 
 constexpr int maxOptionWords = static_cast<int>(maxOptionBytes);  // one byte an option at least
 
-// The file's word on the decoder's command line: its real spelling, never read as an option.
-char fileWord[platform::pathCapacity + 2];
-
 }  // namespace
 
 Path searchDirList(const char* name, const char* list, bool programOnly, bool (*accept)(const Path&)) {
@@ -114,6 +111,7 @@ bool locateDecoder(const Path& list) {
 }
 
 bool decoderTakes(const char* fileName, bool wholeSet, const char* shown) {
+    char fileWord[platform::pathCapacity + 2];
     if (platform::decoderArgument(fileName, wholeSet, fileWord, sizeof fileWord) != platform::nameNotTaken) {
         return true;
     }
@@ -125,6 +123,8 @@ OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
     const Path& path = runState.decoderPath;
     BoundedString<maxOptionsJoined> options(runState.decoderOptions);
     const char* argv[3 + maxOptionWords + 1];
+    // The file's word on the decoder's command line: its real spelling, never read as an option.
+    char fileWord[platform::pathCapacity + 2];
     int argc = 0;
     argv[argc++] = path.c_str();
     if (platform::decoderArgument(fileName, wholeSet, fileWord, sizeof fileWord) != 0) {

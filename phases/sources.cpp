@@ -1,6 +1,4 @@
-// Noted sources and the watch on the decoded file. The notes live in one fixed table for the
-// run: room for a full log of sets of 255 parts with their single-part file and correction
-// file each, and a correction file for every correction run besides.
+// Noted sources and the watch on the decoded file, over their tables in the run state.
 
 #include "phases/sources.h"
 
@@ -20,21 +18,9 @@
 
 namespace {
 
-struct NotedSource {
-    std::uint16_t owner;  // log entry; 0 while it waits for its set's entry
-    bool singlePart;      // the set it waits for: its base and kind
-    bool correction;      // a correction file, kept for its set when a run did not count
-    BoundedString<8> setBase;
-    BoundedString<12> listed;  // the listed name it was noted under
-    platform::FileIdentity identity;
-};
-
-constexpr std::uint32_t maxNoted = maxLogEntries * (maxSetParts + 2) + maxLogEntries;
-NotedSource noted[maxNoted]{};
-
 // The real name of a listed file, as the coder is given it.
 bool realName(const char* listed, Path* real) {
-    static char word[platform::pathCapacity + 2];
+    char word[platform::pathCapacity + 2];
     if (platform::fileArgument(listed, word, sizeof word) != 0) return false;
     real->assign(word);
     return real->length() == std::strlen(word);
@@ -68,28 +54,9 @@ void note(const BoundedString<12>& listed, const platform::FileIdentity& identit
           const BoundedString<8>& base, bool singlePart, bool correction, std::uint16_t owner) {
     // A note that finds no room leaves its file alone: only a noted file is ever deleted.
     if (runState.notedCount >= maxNoted) return;
-    NotedSource& n = noted[runState.notedCount++];
-    n.owner = owner;
-    n.singlePart = singlePart;
-    n.correction = correction;
-    n.setBase = base;
-    n.listed = listed;
-    n.identity = identity;
+    runState.noted[runState.notedCount++] =
+        NotedSource{owner, singlePart, correction, base, listed, identity};
 }
-
-// The names the original of the decoder run under way may be written under, and what each
-// named before the run.
-struct DecodedWatch {
-    static constexpr int capacity = 48;
-    int count;
-    int plain;  // the first names: the long name, the short name and the short name in lower case
-    Text names[capacity];
-    platform::FileIdentity before[capacity];
-};
-DecodedWatch watch{};
-
-// The files of the set looked up last.
-SetFiles scanned{};
 
 // The listed name of the set's part k: BASE.Pkk in hexadecimal digits, or BASE.7PL.
 BoundedString<12> partListed(const BoundedString<8>& base, bool singlePart, std::uint16_t k) {
@@ -107,7 +74,7 @@ bool listedIdentity(const BoundedString<12>& listed, Path* real, platform::FileI
 
 const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first,
                         const SetKey& key) {
-    SetFiles& set = scanned;
+    SetFiles& set = runState.scannedSet;
     set.otherVersion = false;
     set.parts = 0;
     set.present = 0;
@@ -250,7 +217,7 @@ void noteCorrection(const BoundedString<12>& listed, const BoundedString<8>& bas
 
 void adoptSources(const BoundedString<8>& base, bool singlePart, std::uint16_t owner) {
     for (std::uint32_t i = 0; i < runState.notedCount; i++) {
-        NotedSource& n = noted[i];
+        NotedSource& n = runState.noted[i];
         if (n.owner == 0 && n.singlePart == singlePart && n.setBase.equals(base)) n.owner = owner;
     }
 }
@@ -260,20 +227,20 @@ std::uint32_t notedSources() { return runState.notedCount; }
 void dropSourcesFrom(std::uint32_t mark) {
     std::uint32_t kept = mark;
     for (std::uint32_t i = mark; i < runState.notedCount; i++) {
-        if (!noted[i].correction) continue;
-        noted[kept] = noted[i];
-        noted[kept].owner = 0;
+        if (!runState.noted[i].correction) continue;
+        runState.noted[kept] = runState.noted[i];
+        runState.noted[kept].owner = 0;
         kept++;
     }
     runState.notedCount = kept;
 }
 
 void giveSourcesFrom(std::uint32_t mark, std::uint16_t owner) {
-    for (std::uint32_t i = mark; i < runState.notedCount; i++) noted[i].owner = owner;
+    for (std::uint32_t i = mark; i < runState.notedCount; i++) runState.noted[i].owner = owner;
 }
 
 void watchDecodedFile(const PartHeader& first) {
-    DecodedWatch* const w = &watch;
+    DecodedWatch* const w = &runState.watch;
     w->count = 0;
     w->plain = 0;
     if (!first.found) return;
@@ -322,6 +289,7 @@ void watchDecodedFile(const PartHeader& first) {
 }
 
 bool decodedFileWritten(Text* name, platform::FileIdentity* identity, bool* wasFree) {
+    const DecodedWatch& watch = runState.watch;
     for (int i = 0; i < watch.count; i++) {
         const platform::FileIdentity now = identityOf(watch.names[i].c_str());
         if (now.kind != platform::kindFile) continue;
@@ -350,6 +318,7 @@ bool decodedWhole(const Text& subject, const PartHeader& first, const Text& name
 }
 
 Text originalInTheWay(platform::FileIdentity* identity) {
+    const DecodedWatch& watch = runState.watch;
     for (int i = 0; i < watch.plain; i++) {
         if (watch.before[i].kind == platform::kindNone) continue;
         *identity = watch.before[i];
@@ -387,9 +356,9 @@ void recordSetFiles(DecodeEntry* entry, const PartHeader& first, const SetFiles&
 
 std::uint32_t deleteNotedSources() {
     std::uint32_t deleted = 0;
-    static char kept[platform::pathCapacity];
+    char kept[platform::pathCapacity];
     for (std::uint32_t i = 0; i < runState.notedCount; i++) {
-        const NotedSource& n = noted[i];
+        const NotedSource& n = runState.noted[i];
         if (n.owner == 0 || n.owner > runState.decodeCount) continue;
         const DecodeStatus status = runState.decodeLog[n.owner].status;
         if (status != Decoded && status != DecodedBefore) continue;

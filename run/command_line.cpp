@@ -18,19 +18,16 @@ namespace {
     endProgram(0);
 }
 
-// Bytes of the decoder options taken so far (blanks not counted); past the bound once an
-// option did not fit, so that no later one is taken either.
-std::size_t optionBytes = 0;
-
 // A decoder option: the decoder reads each option as an argument of its own, so they are
 // joined with one blank. Options are taken whole while their own bytes fit in ten; the first
 // that does not fit and every one after it are left out, so no option is ever passed cut.
 void addDecoderOption(const Path& p) {
-    if (optionBytes + p.length() > maxOptionBytes) {
-        optionBytes = maxOptionBytes + 1;
+    std::uint8_t& taken = runState.decoderOptionBytes;
+    if (taken + p.length() > maxOptionBytes) {
+        taken = maxOptionBytes + 1;
         return;
     }
-    optionBytes += p.length();
+    taken = static_cast<std::uint8_t>(taken + p.length());
     BoundedString<maxOptionsJoined>& options = runState.decoderOptions;
     if (!options.empty()) options.append(' ');
     options.append(p);
@@ -100,9 +97,6 @@ void takeSourceFile(const Path& p) {
 }  // namespace
 
 void parseCommandLine() {
-    runState.decoderOptions.clear();
-    optionBytes = 0;
-    runState.flags = RunFlags{};
     const char separator = platform::dirSeparator();
     for (int i = 1; i <= platform::argCount(); i++) {
         const char* arg = platform::argAt(i);

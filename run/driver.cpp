@@ -27,7 +27,7 @@ constexpr std::size_t longestWildcard = sizeof correctionWildcard - 1;
 // "." instead: the phases always work in the current directory, and a cut path would name
 // another one.
 void takeWorkDir() {
-    static char cwd[platform::pathCapacity];
+    char cwd[platform::pathCapacity];
     Path dir;
     int err = platform::currentDirectory(cwd, sizeof cwd);
     if (err != 0) fatalError(err, "currentDirectory");
@@ -44,7 +44,7 @@ void takeWorkDir() {
 void checkSourceKind() {
     if (!runState.flags.sourceGiven) return;
     // The file the coder would be given: the real spelling of the name.
-    static char word[platform::pathCapacity + 2];
+    char word[platform::pathCapacity + 2];
     if (platform::fileArgument(runState.sourceFile.c_str(), word, sizeof word) != 0) return;
     platform::FileIdentity identity{};
     if (platform::fileIdentity(word, &identity) != 0) return;
@@ -110,7 +110,6 @@ void runMain() {
     takeWorkDir();
     checkSourceKind();
     runState.lastResult = locateDecoder(runState.workDir) ? 1 : 0;
-    runState.decodeCount = 0;
     RunFlags& f = runState.flags;
     if (f.sourceGiven || f.recentOnly) takeStartStamp();
     int status = 0;
