@@ -25,13 +25,12 @@ inline bool hasPartDigits(const BoundedString<4>& ext, char letter) {
     return ext.length() == 4 && ext.at(1) == letter && hex(ext.at(2)) && hex(ext.at(3));
 }
 
-constexpr OutcomeCode outcomeDone = 0;            // done
-constexpr OutcomeCode outcomeError = 2;           // error (file not found and the like)
-constexpr OutcomeCode outcomeBit8Missing = 9;     // eighth bit missing
-constexpr OutcomeCode outcomeAborted = 10;        // the decoder's own user break
-constexpr OutcomeCode outcomeDecodeFailed = 11;   // decoding failed, error report written
-constexpr OutcomeCode outcomeEndRun = 12;         // the decoder asks to end the whole run
-constexpr OutcomeCode outcomeCorrectFailed = 16;  // correction failed
-constexpr OutcomeCode outcomeStampsDiffer = 18;   // correction refused: its stamp is not the set's
-constexpr OutcomeCode outcomeFileLimit = 100;     // raised here: a log of the run is full
-constexpr OutcomeCode outcomeUserStop = 256;      // the break key ended it with exit code 0
+constexpr OutcomeCode outcomeDone = 0;           // done
+constexpr OutcomeCode outcomeError = 2;          // error (file not found and the like)
+constexpr OutcomeCode outcomeBit8Missing = 9;    // eighth bit missing
+constexpr OutcomeCode outcomeAborted = 10;       // the decoder's own user break
+constexpr OutcomeCode outcomeDecodeFailed = 11;  // decoding failed, error report written
+constexpr OutcomeCode outcomeEndRun = 12;        // the decoder asks to end the whole run
+constexpr OutcomeCode outcomeStampsDiffer = 18;  // correction refused: its stamp is not the set's
+constexpr OutcomeCode outcomeFileLimit = 100;    // raised here: a log of the run is full
+constexpr OutcomeCode outcomeUserStop = 256;     // the break key ended it with exit code 0

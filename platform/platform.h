@@ -320,9 +320,15 @@ const unsigned char* findEnglishCatalog(std::size_t* size);
 
 // ---- Program start --------------------------------------------------------------------------
 
+// How a started program ended.
+enum ProgramEnd : int {
+    endedNormally = 0,   // by itself, with an exit code
+    endedByBreak = 1,    // by the break key
+    endedOtherwise = 2,  // by another signal (Windows: any other end, a crash say)
+};
 struct ProgramResult {
-    int kind;      // 0 normal end, 1 ended by the break key, 2 ended by another signal
-    int exitCode;  // exit code (kind 0), or 0
+    ProgramEnd kind;
+    int exitCode;  // exit code (endedNormally), or 0
     bool unbound;  // the child could not be bound to end with this program and would outlive
                    // an early end of it (Windows 7, where this program itself runs in a job)
 };

@@ -124,7 +124,7 @@ void runMain() {
         if (f.sourceGiven) extractFromSource(runState.sourceFile);
         if (!f.decodeOnly) correctionPhase(runState.workDir);
         if (!f.correctOnly) decodePhase(runState.workDir);
-        if ((f.workDone || decodedBeforeHere()) && f.deleteSources) cleanupPhase(runState.workDir);
+        if ((f.workDone || decodedBeforeHere()) && f.deleteSources) cleanupPhase();
         saveMemory();
         if (!f.workDone) closingMessage();
         if (f.workDone && !f.correctOnly) showStatistics();

@@ -746,7 +746,7 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
             addFile(decoded);
         }
     }
-    result->kind = code / 256;
+    result->kind = static_cast<ProgramEnd>(code / 256);
     result->exitCode = code % 256;
     return 0;
 }
