@@ -12,17 +12,17 @@
 // The decoder's termination kind × 256 plus its exit code, or a code raised by the program
 // (the codes are in decoder/contract.h).
 using OutcomeCode = std::uint16_t;
-// Stamps are the platform's moments (nanoseconds, UTC), on the clock that the file system
-// stamps files with.
+// A stamp, for all its name a plain moment (nanoseconds since 1970, UTC) on the clock that the
+// file system stamps files with; the packed DOS form is dosStampOf's.
 using PackedStamp = platform::Moment;
 
 constexpr int maxLogEntries = 255;  // the decode log and the correction log hold at most this many
 
 enum DecodeStatus : std::uint8_t {
     statusPending = 0,  // entry made, its decoder run not reported yet
-    Decoded = 1,
-    Undecodable = 2,
-    Aborted = 3,
+    Decoded = 1,        // its decoder run wrote the original whole
+    Undecodable = 2,    // its decoder run failed, or the set was refused
+    Aborted = 3,        // its decoder run was broken off (the coder's own break, the abort question)
     DecodedBefore = 4,  // its original stands as an earlier run decoded it: no decoder run
     OriginalTaken = 5,  // another file stands under its original's name: not handed over
 };

@@ -205,6 +205,7 @@ void noteOrphan(const ListingName& n) {
 }  // namespace
 
 void decodePhase(const Path& dir) {
+    runState.orphanCount = 0;
     if (!walkBegin(dir, "*.*")) return;
     while (walkNextEntry()) {
         const BoundedString<4>& ext = runState.listing.extension;

@@ -347,6 +347,13 @@ bool consulted() { return memory.usable && !runState.flags.decodeAll; }
 }  // namespace
 
 void loadMemory() {
+    memory.indexed = false;
+    memory.usable = false;
+    memory.said = false;
+    memory.changed = false;
+    memory.scanned = false;
+    memory.mailCount = 0;
+    memory.setCount = 0;
     char folder[platform::pathCapacity];
     if (platform::stateFolder(folder, sizeof folder) != 0) {
         sayOnce(tr("Kein Ordner für das Gedächtnis von Zwirbelhut, es arbeitet diesmal ohne Gedächtnis."));

@@ -97,6 +97,9 @@ void takeSourceFile(const Path& p) {
 }  // namespace
 
 void parseCommandLine() {
+    runState.decoderOptions.clear();
+    runState.decoderOptionBytes = 0;
+    runState.flags = RunFlags{};
     const char separator = platform::dirSeparator();
     for (int i = 1; i <= platform::argCount(); i++) {
         const char* arg = platform::argAt(i);

@@ -110,6 +110,7 @@ void runMain() {
     takeWorkDir();
     checkSourceKind();
     runState.lastResult = locateDecoder(runState.workDir) ? 1 : 0;
+    runState.decodeCount = 0;
     RunFlags& f = runState.flags;
     if (f.sourceGiven || f.recentOnly) takeStartStamp();
     int status = 0;
