@@ -45,40 +45,29 @@ void judgeDashParameter(const Path& p) {
     addDecoderOption(p);
 }
 
+// The "/" letters and the run flag each sets.
+struct FlagLetter {
+    char letter;
+    bool RunFlags::*flag;
+};
+constexpr FlagLetter flagLetters[] = {{'A', &RunFlags::decodeAll},     {'C', &RunFlags::correctOnly},
+                                      {'D', &RunFlags::decodeOnly},    {'G', &RunFlags::autoExtract},
+                                      {'K', &RunFlags::deleteSources}, {'M', &RunFlags::confirmEach},
+                                      {'S', &RunFlags::scanExtract},   {'T', &RunFlags::recentOnly}};
+
 void judgeSlashParameter(const Path& p) {
-    RunFlags& f = runState.flags;
     for (std::size_t i = 1; i < p.length(); i++) {
-        switch (upper(p.at(i))) {
-            case 'A':
-                f.decodeAll = true;
-                break;
-            case 'C':
-                f.correctOnly = true;
-                break;
-            case 'D':
-                f.decodeOnly = true;
-                break;
-            case 'G':
-                f.autoExtract = true;
-                break;
-            case 'K':
-                f.deleteSources = true;
-                break;
-            case 'M':
-                f.confirmEach = true;
-                break;
-            case 'S':
-                f.scanExtract = true;
-                break;
-            case 'T':
-                f.recentOnly = true;
-                break;
-            case 'H':
-                helpAndEnd();
-            default:
-                showMessage(compose(tr("Ungültige Option !"), bell));
-                endProgram(6);
+        const char letter = upper(p.at(i));
+        if (letter == 'H') helpAndEnd();
+        const FlagLetter* known = nullptr;
+        for (const FlagLetter& f : flagLetters) {
+            if (f.letter == letter) known = &f;
         }
+        if (known == nullptr) {
+            showMessage(compose(tr("Ungültige Option !"), bell));
+            endProgram(6);
+        }
+        runState.flags.*known->flag = true;
     }
 }
 

@@ -7,7 +7,6 @@
 // Nothing else: the colours the user's terminal shows are left as they are, and every end,
 // by a signal too, gives back normal intensity only.
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -37,21 +36,8 @@ bool onTerminal = false;
 // High intensity is on, so an ending signal gives back normal intensity.
 volatile std::sig_atomic_t attributeChanged = 0;
 
-// Writes all bytes: a signal or a partial write only makes it go on. 0 or the error number.
-int writeAll(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t done = write(fd, bytes, length);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes += done;
-        length -= static_cast<std::size_t>(done);
-    }
-    return 0;
-}
-
-int writeOut(const char* bytes, std::size_t length) { return writeAll(consoleFd, bytes, length); }
+// All bytes, as the program writes its own files: a signal or a partial write only makes it go on.
+int writeOut(const char* bytes, std::size_t length) { return fileWrite(consoleFd, bytes, length); }
 
 // Output not written yet.
 ConsoleBuffer pending{writeOut, false, {}, 0};
@@ -114,7 +100,7 @@ int consoleRestore() {
 int consoleFlush() { return bufferFlush(&pending); }
 
 void errorLine(const char* text) {
-    if (writeAll(errorFd, text, std::strlen(text)) == 0) writeAll(errorFd, "\n", 1);
+    if (fileWrite(errorFd, text, std::strlen(text)) == 0) fileWrite(errorFd, "\n", 1);
 }
 
 }  // namespace platform

@@ -30,16 +30,9 @@ std::atomic<HANDLE> attributeHandle{nullptr};
 constexpr std::size_t pieceBytes = 8192;
 wchar_t wide[pieceBytes + 1];
 
-// Writes all bytes to a file or pipe. 0 or the error code.
+// Writes all bytes to a file or pipe, as the program writes its own files. 0 or the error code.
 int writeBytes(HANDLE handle, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        DWORD chunk = length > 65536 ? 65536 : static_cast<DWORD>(length);
-        DWORD done = 0;
-        if (!WriteFile(handle, bytes, chunk, &done, nullptr)) return static_cast<int>(GetLastError());
-        bytes += done;
-        length -= done;
-    }
-    return 0;
+    return fileWrite(reinterpret_cast<std::intptr_t>(handle), bytes, length);
 }
 
 // Writes UTF-8 text (complete characters) to a console as UTF-16. 0 or the error code.
