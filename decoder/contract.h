@@ -6,6 +6,7 @@
 #include "base/bounded_string.h"
 #include "base/run_state.h"
 #include "platform/coder_names.h"
+#include "platform/text.h"
 
 // The coder's extensions as a listing names them (upper case); the coder itself writes them in
 // lower case. A set's parts are ".P01" to ".PFF" (platform::partExtension).
@@ -21,8 +22,8 @@ constexpr char correctionWildcard[] = "*.COR";
 // Two hexadecimal digits after the letter (".P00", ".E1F"): the form of the coder's numbered
 // files, parts (P) and error parts (E).
 inline bool hasPartDigits(const BoundedString<4>& ext, char letter) {
-    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-    return ext.length() == 4 && ext.at(1) == letter && hex(ext.at(2)) && hex(ext.at(3));
+    return ext.length() == 4 && ext.at(1) == letter && platform::hexValue(ext.at(2)) >= 0 &&
+           platform::hexValue(ext.at(3)) >= 0;
 }
 
 constexpr OutcomeCode outcomeDone = 0;           // done

@@ -17,6 +17,7 @@
 #include "base/run_state.h"
 #include "base/translate.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ bool hexField(const char** at, std::uint64_t* value) {
     std::uint64_t v = 0;
     int digits = 0;
     for (; *p != '\0' && *p != ' '; p++, digits++) {
-        const char c = *p;
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        const int d = platform::hexValue(*p);
         if (d < 0 || digits == 16) return false;
         v = (v << 4) | static_cast<std::uint64_t>(d);
     }

@@ -25,6 +25,11 @@ inline bool sameIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), or -1 for any other character.
+constexpr int hexValue(int c) {
+    return c >= '0' && c <= '9' ? c - '0' : lower(c) >= 'a' && lower(c) <= 'f' ? lower(c) - 'a' + 10 : -1;
+}
+
 // Copies text with its ASCII letters in lower case into out (as long as text, its zero included).
 inline void lowerCopy(const char* text, char* out) {
     do *out++ = lower(*text);
