@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/text.h"
+
 template <std::size_t N>
 struct BoundedString {
     static_assert(N >= 1 && N <= 4095, "bounds are 1 to 4095 bytes");
@@ -57,7 +59,7 @@ struct BoundedString {
         std::size_t room = N - size;
         std::size_t take = length < room ? length : room;
         if (take < length) {
-            while (take > 0 && (static_cast<unsigned char>(text[take]) & 0xC0) == 0x80) take--;
+            while (take > 0 && platform::continuesUtf8(static_cast<unsigned char>(text[take]))) take--;
         }
         std::memcpy(data + size, text, take);
         size = static_cast<std::uint16_t>(size + take);
@@ -68,7 +70,7 @@ struct BoundedString {
     // Keeps the first n bytes (fewer when a UTF-8 sequence would be cut).
     void truncate(std::size_t n) {
         if (n >= size) return;
-        while (n > 0 && (static_cast<unsigned char>(data[n]) & 0xC0) == 0x80) n--;
+        while (n > 0 && platform::continuesUtf8(static_cast<unsigned char>(data[n]))) n--;
         size = static_cast<std::uint16_t>(n);
         data[size] = '\0';
     }
@@ -97,14 +99,15 @@ std::size_t pieceLength(const BoundedString<M>& text) {
     return text.length();
 }
 
-// A to Z for a to z; every other byte or key code stays as it is.
-constexpr int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+// A to Z for a to z, as everywhere in the program (platform/text.h).
+using platform::upper;
 
 // The columns a UTF-8 text takes on a console: one a character (the program's texts hold no
 // wide or combining characters).
 inline std::size_t textColumns(const char* text) {
     std::size_t columns = 0;
-    for (const char* p = text; *p != '\0'; p++) columns += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    for (const char* p = text; *p != '\0'; p++)
+        columns += !platform::continuesUtf8(static_cast<unsigned char>(*p));
     return columns;
 }
 

@@ -8,6 +8,7 @@
 #include "base/end.h"
 #include "base/translate.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -31,42 +32,12 @@ void check(int err, const char* place) {
 
 Text shownName(const char* name) {
     Text shown;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
-    while (*p != '\0') {
-        const unsigned char c = *p;
-        std::size_t length = 0;
-        unsigned long code = 0;
-        if (c < 0x80) {
-            length = 1;
-            code = c;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            code = c & 0x07;
-        }
-        bool valid = length > 0;
-        for (std::size_t i = 1; valid && i < length; i++) {
-            if ((p[i] & 0xC0) != 0x80) valid = false;
-            else code = (code << 6) | (p[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past Unicode are no valid UTF-8.
-        if (valid && length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) valid = false;
-        if (valid && length == 4 && (code < 0x10000 || code > 0x10FFFF)) valid = false;
-        if (!valid) {
-            shown.append('?');
-            p++;
-            continue;
-        }
-        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F)) {
-            shown.append('?');
-        } else {
-            shown.append(reinterpret_cast<const char*>(p), length);
-        }
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != '\0';) {
+        const long code = platform::utf8Code(p);
+        const std::size_t length = code < 0 ? 1 : platform::utf8Length(*p);
+        const bool control = code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F);
+        if (control) shown.append('?');
+        else shown.append(reinterpret_cast<const char*>(p), length);
         p += length;
     }
     return shown;

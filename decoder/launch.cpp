@@ -25,9 +25,6 @@ bool counts(const Path& path, bool programOnly) {
 
 constexpr int maxOptionWords = static_cast<int>(maxOptionBytes);  // one byte an option at least
 
-// The file's word on the decoder's command line: its real spelling, never read as an option.
-char fileWord[platform::pathCapacity + 2];
-
 }  // namespace
 
 Path searchDirList(const char* name, const char* list, bool programOnly, bool (*accept)(const Path&)) {
@@ -46,9 +43,9 @@ Path searchDirList(const char* name, const char* list, bool programOnly, bool (*
             end != nullptr ? static_cast<std::size_t>(end - start) : std::strlen(start);
         Path entry;
         if (length > 0 && length <= Path::capacity) entry.assign(start, length);
-        // A drive alone ("A:") names that drive's current directory: no separator after it.
-        const char last = entry.at(entry.length() - 1);
-        const bool needsSep = length > 0 && last != sepText[0] && last != ':';
+        // An entry that ends in a separator, or a drive alone ("A:", that drive's current
+        // directory), takes the name as it is.
+        const bool needsSep = length > 0 && !platform::isDirSeparator(entry.at(entry.length() - 1));
         Path candidate;
         if (entry.length() == length && composePath(&candidate, entry, needsSep ? sepText : "", name) &&
             counts(candidate, programOnly) && (accept == nullptr || accept(candidate))) {
@@ -64,10 +61,10 @@ namespace {
 
 // The candidate lies in the current directory (by the directory's identity, however named).
 bool inCurrentDirectory(const Path& candidate) {
-    const char* last = std::strrchr(candidate.c_str(), platform::dirSeparator());
-    if (last == nullptr) return true;
+    const char* name = platform::lastPart(candidate.c_str());
+    if (name == candidate.c_str()) return true;
     Path dir;
-    dir.assign(candidate.c_str(), static_cast<std::size_t>(last - candidate.c_str()) + 1);
+    dir.assign(candidate.c_str(), static_cast<std::size_t>(name - candidate.c_str()));
     platform::FileIdentity here{};
     platform::FileIdentity there{};
     if (platform::fileIdentity(".", &here) != 0 || platform::fileIdentity(dir.c_str(), &there) != 0)
@@ -124,6 +121,8 @@ OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
     const Path& path = runState.decoderPath;
     BoundedString<maxOptionsJoined> options(runState.decoderOptions);
     const char* argv[3 + maxOptionWords + 1];
+    // The file's word on the decoder's command line: its real spelling, never read as an option.
+    char fileWord[platform::pathCapacity + 2];
     int argc = 0;
     argv[argc++] = path.c_str();
     if (decoderWord(fileName, extract, wholeSet, fileWord, sizeof fileWord) != 0) {

@@ -82,7 +82,7 @@ Path linkedReal(std::uint16_t i) {
     const DecoderLinks& l = runState.links;
     if (i == 0) return l.given;
     Path real;
-    if (!composePath(&real, l.stem, l.extensions[i])) real.clear();
+    if (!composePath(&real, l.stem, runState.linkTable.extensions[i])) real.clear();
     return real;
 }
 
@@ -97,10 +97,10 @@ int addLink(const char* existing, const BoundedString<4>& ext) {
     if (before.kind != platform::kindFile) return platform::errorNotFound();
     const int err = platform::linkMake(existing, linkName(l.base, ext).c_str());
     if (err != 0) return err;
-    l.extensions[l.count] = ext;
-    l.before[l.count] = before;
-    l.linked[l.count] = identityOf(existing);
-    l.afterwards[l.count] = platform::FileIdentity{};
+    runState.linkTable.extensions[l.count] = ext;
+    runState.linkTable.before[l.count] = before;
+    runState.linkTable.linked[l.count] = identityOf(existing);
+    runState.linkTable.afterwards[l.count] = platform::FileIdentity{};
     l.count++;
     return 0;
 }
@@ -110,14 +110,17 @@ void removeLinks() {
     DecoderLinks& l = runState.links;
     // What stands now, before the links go; then, where nothing but the links changed a file,
     // what it is after.
-    for (std::uint16_t i = 0; i < l.count; i++) l.afterwards[i] = identityOf(linkedReal(i).c_str());
+    for (std::uint16_t i = 0; i < l.count; i++)
+        runState.linkTable.afterwards[i] = identityOf(linkedReal(i).c_str());
     static char stays[platform::pathCapacity];
     const int err = platform::linksRemove(stays, sizeof stays);
     platform::noteOwnChange();
     l.standing = false;
     for (std::uint16_t i = 0; i < l.count; i++) {
-        l.afterwards[i] = untouched(l.afterwards[i], l.linked[i]) ? identityOf(linkedReal(i).c_str())
-                                                                  : platform::FileIdentity{};
+        runState.linkTable.afterwards[i] =
+            untouched(runState.linkTable.afterwards[i], runState.linkTable.linked[i])
+                ? identityOf(linkedReal(i).c_str())
+                : platform::FileIdentity{};
     }
     if (err != 0) {
         showMessage(fill(tr("%s, ein zweiter Name für 7PLUS, ließ sich nicht löschen und bleibt stehen."),
@@ -214,8 +217,9 @@ void takeLinksBack() {
 platform::FileIdentity identityAfterLinks(const platform::FileIdentity& noted) {
     const DecoderLinks& l = runState.links;
     for (std::uint16_t i = 0; i < l.count; i++) {
-        if (l.afterwards[i].kind != platform::kindNone && untouched(noted, l.before[i]))
-            return l.afterwards[i];
+        if (runState.linkTable.afterwards[i].kind != platform::kindNone &&
+            untouched(noted, runState.linkTable.before[i]))
+            return runState.linkTable.afterwards[i];
     }
     return noted;
 }

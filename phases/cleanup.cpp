@@ -9,7 +9,7 @@
 #include "phases/phases.h"
 #include "phases/sources.h"
 
-void cleanupPhase(const Path&) {
+void cleanupPhase() {
     showMessage(tr("Erfolgreich decodierte Quellfiles werden gelöscht."));
     runState.sourcesDeleted += deleteNotedSources();
 }

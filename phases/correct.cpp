@@ -57,7 +57,7 @@ bool correctOne(const Path& dir) {
     splitName(part.c_str(), &split);
     const BoundedString<8> partBase = split.baseName;
     const Text shownBase = shownName(partBase.c_str());
-    const bool singlePart = split.extension.equals(".7PL");
+    const bool singlePart = split.extension.equals(extSinglePart);
     const BoundedString<12> partName = split.name;
 
     // A correction that arrives after its parts is as new as its correction file.
@@ -78,12 +78,13 @@ bool correctOne(const Path& dir) {
     const OriginalState state =
         first.found ? originalState(first, key, &standing, &standingIdentity) : originalFree;
     if (state != originalFree) {
-        if (state == originalTaken && f.correctOnly) tellOriginalTaken(compose(shownBase, ".Pxx"), standing);
+        if (state == originalTaken && f.correctOnly)
+            tellOriginalTaken(compose(shownBase, extSetShown), standing);
         return true;
     }
     f.workDone = true;
     if (f.confirmEach) {
-        const Text subject = compose(shownBase, ".Pxx");
+        const Text subject = compose(shownBase, extSetShown);
         taken = confirmAction(subject, fill(tr("%s mit %s korrigieren [J/N/Esc] ?"), subject, n.name));
     }
     if (f.leavePhase) {
@@ -109,9 +110,9 @@ bool correctOne(const Path& dir) {
     runState.lastResult = runDecoder(n.name.c_str(), false);
     platform::FileIdentity written{};
     bool wasFree = false;
-    const bool decodedNow = runState.lastResult == outcomeDone &&
-                            decodedFileWritten(&found.written, &written, &wasFree) &&
-                            decodedWhole(compose(shownBase, ".Pxx"), first, found.written, written, wasFree);
+    const bool decodedNow =
+        runState.lastResult == outcomeDone && decodedFileWritten(&found.written, &written, &wasFree) &&
+        decodedWhole(compose(shownBase, extSetShown), first, found.written, written, wasFree);
     if (decodedNow && first.found) rememberDecoded(key, written);
     if (decodedNow && !f.correctOnly) {
         // Under "/c" nothing enters the decode log, so nothing is deleted either.
@@ -145,14 +146,14 @@ bool correctOne(const Path& dir) {
 }  // namespace
 
 Path findPart(const BoundedString<8>& base, const Path& dir) {
-    Path found = searchDirList(compose(base, ".P01").c_str(), dir.c_str(), false);
-    if (found.empty()) found = searchDirList(compose(base, ".7PL").c_str(), dir.c_str(), false);
+    Path found = searchDirList(compose(base, extFirstPart).c_str(), dir.c_str(), false);
+    if (found.empty()) found = searchDirList(compose(base, extSinglePart).c_str(), dir.c_str(), false);
     return found;
 }
 
 void correctionPhase(const Path& dir) {
     runState.correctionSlot = 1;
-    if (!walkBegin(dir, "*.COR")) return;
+    if (!walkBegin(dir, correctionWildcard)) return;
     while (walkNextEntry()) {
         if (!correctOne(dir)) break;
     }

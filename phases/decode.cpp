@@ -16,7 +16,6 @@
 #include "phases/walk.h"
 #include "platform/files.h"
 #include "select/header.h"
-#include "select/names.h"
 #include "select/stamp.h"
 
 namespace {
@@ -117,7 +116,7 @@ void dropMetafileOfAnEndedRun(const CoderFiles& before, OutcomeCode outcome) {
 void decodeOne() {
     RunFlags& f = runState.flags;
     const ListingName& n = runState.listing;
-    const bool singlePart = n.extension.equals(".7PL");
+    const bool singlePart = n.extension.equals(extSinglePart);
     // A set that its correction has decoded already is not decoded a second time.
     const DecodeEntry* done = findDecodeEntry(n.baseName, singlePart);
     if (done != nullptr && done->byCorrection) return;
@@ -128,8 +127,8 @@ void decodeOne() {
     PartHeader first{};
     SetKey key{};
     const int read = readFirstPart(n.name, &first, &key);
-    Text subject = compose(n.baseName, ".Pxx");
-    const bool wholeSet = n.extension.equals(".P01");
+    Text subject = compose(n.baseName, extSetShown);
+    const bool wholeSet = n.extension.equals(extFirstPart);
     if (!decoderTakes(n.name.c_str(), subject.c_str())) return;
     watchDecodedFile(first);
     if (passedOverAsStanding(n, singlePart, subject, first, key)) return;
@@ -188,14 +187,15 @@ void decodeOne() {
 
 // A later part whose set has no first part here is kept for the report.
 void noteOrphan(const ListingName& n) {
-    if (!hasPartDigits(n.extension, 'P') || n.extension.equals(".P00") || n.extension.equals(".P01")) return;
+    if (!hasPartDigits(n.extension, 'P') || n.extension.equals(".P00") || n.extension.equals(extFirstPart))
+        return;
     for (std::uint16_t i = 0; i < runState.orphanCount; i++) {
         ListingName known;
         splitName(runState.orphans[i].c_str(), &known);
         if (known.baseName.equals(n.baseName)) return;
     }
     if (runState.orphanCount >= maxLogEntries) return;
-    if (platform::fileInfo(compose(n.baseName, ".P01").c_str()).kind != platform::kindNone) return;
+    if (platform::fileInfo(compose(n.baseName, extFirstPart).c_str()).kind != platform::kindNone) return;
     PartHeader header{};
     const int err = readPartHeader(Text(n.name), &header);
     if (err != 0 && err != headerNotOpened) fatalError(err, "readHeaderName");
@@ -210,7 +210,7 @@ void decodePhase(const Path& dir) {
     if (!walkBegin(dir, "*.*")) return;
     while (walkNextEntry()) {
         const BoundedString<4>& ext = runState.listing.extension;
-        if (ext.equals(".7PL") || ext.equals(".P01")) decodeOne();
+        if (ext.equals(extSinglePart) || ext.equals(extFirstPart)) decodeOne();
         else noteOrphan(runState.listing);
     }
     walkFinish();

@@ -7,10 +7,10 @@
 void appendDecodeEntry(const char* baseName, bool singlePart) {
     runState.decodeCount++;
     DecodeEntry& entry = runState.decodeLog[runState.decodeCount];
+    entry = DecodeEntry{};
     entry.baseName.assign(baseName);
     entry.status = statusPending;
     entry.singlePart = singlePart;
-    entry.byCorrection = false;
 }
 
 const DecodeEntry* findDecodeEntry(const BoundedString<8>& baseName, bool singlePart) {

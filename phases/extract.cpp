@@ -9,17 +9,17 @@
 #include "phases/phases.h"
 #include "phases/questions.h"
 #include "phases/walk.h"
-#include "select/names.h"
+#include "platform/text.h"
 #include "select/stamp.h"
 
 namespace {
 
 // Programs, archives, pictures, error reports, corrections and single-part files.
-const char* const excludedExtensions[] = {".COM", ".EXE", ".BAT", ".SYS", ".LZH", ".ARC",
-                                          ".ZIP", ".GIF", ".ERR", ".COR", ".7PL"};
+const char* const excludedExtensions[] = {".COM", ".EXE", ".BAT",         ".SYS",        ".LZH",       ".ARC",
+                                          ".ZIP", ".GIF", extErrorReport, extCorrection, extSinglePart};
 
 // The coder's own working files of a failed decode: its index and its metafile, binary both.
-const char* const coderWorkFiles[] = {".7IX", ".7MF"};
+const char* const coderWorkFiles[] = {extIndex, extMetafile};
 
 bool isExcluded(const BoundedString<4>& ext) {
     for (const char* e : excludedExtensions) {
@@ -37,12 +37,7 @@ bool looksLikePart(const BoundedString<4>& ext) { return hasPartDigits(ext, 'P')
 // The decoder itself, when it lies in this directory: where programs carry no extension that
 // the exclusion list could know, it would otherwise be offered as a text to extract from.
 bool isTheDecoder(const BoundedString<12>& name) {
-    const Path& path = runState.decoderPath;
-    if (path.length() != name.length()) return false;
-    for (std::size_t i = 0; i < path.length(); i++) {
-        if (upper(path.at(i)) != name.at(i)) return false;
-    }
-    return true;
+    return platform::sameIgnoringCase(runState.decoderPath.c_str(), name.c_str());
 }
 
 }  // namespace

@@ -14,55 +14,19 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/run_state.h"
 #include "base/translate.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
-struct MailMemory {
-    platform::FileIdentity identity;  // kind, volume, file, size and last write as scanned
-    bool seen;                        // this run met it unchanged
-};
-
-struct SetMemory {
-    SetKey key;
-    bool decoded;                    // decoded; else waiting
-    std::uint64_t fingerprint;       // a waiting set's files
-    platform::FileIdentity written;  // a decoded set's file
-};
-
 constexpr const char* memoryHeading = "zwirbelhut-memory 1";
-constexpr std::size_t writeChunk = 16384;
-// A run may learn more than the memory keeps: the file keeps the newest, and a mailbox of more
-// mails than that reads only the rest again, never all of them. Beyond this room a run learns
-// nothing more.
-constexpr std::uint32_t mailRoom = 2 * maxMemoryMails;
-constexpr std::uint32_t setRoom = maxMemorySets + maxLogEntries + 1;
-// The index of the identities a scan asks about: twice as many slots as entries can stand there.
-constexpr std::uint32_t indexSlots = 2 * (mailRoom + setRoom);
 constexpr std::uint16_t setSlot = 0x8000;  // a slot's mark for a set's written file
 
-struct MemoryState {
-    bool usable;                 // a place for the memory is known
-    bool said;                   // a trouble with the memory was told once
-    bool changed;                // this run changed what is remembered
-    bool scanned;                // a scan looked at every mail of the directory
-    platform::FileIdentity dir;  // the working directory's identity
-    Path file;                   // where the memory lies
-    Path fresh;                  // where it is written before it is renamed into place
-    std::uint32_t mailCount;
-    std::uint32_t setCount;
-    MailMemory mails[mailRoom];
-    SetMemory sets[setRoom];
-    unsigned char out[writeChunk];  // bytes waiting to be written
-    std::size_t outLength;
-    std::uint64_t outSum;  // checksum of the bytes written so far
-    std::intptr_t handle;
-    int writeError;
-    std::uint16_t slots[indexSlots];  // 0 free, 1 + i for mails[i], setSlot + 1 + i for sets[i]
-    bool indexed;                     // the slots speak for the tables as they are
-};
-MemoryState memory{};
+// The memory's parts of the run state.
+MemoryState& memory = runState.memory;
+MemoryTables& tables = runState.memoryTables;
 
 std::uint64_t fnv(std::uint64_t sum, const char* bytes, std::size_t length) {
     for (std::size_t i = 0; i < length; i++) {
@@ -96,8 +60,7 @@ bool hexField(const char** at, std::uint64_t* value) {
     std::uint64_t v = 0;
     int digits = 0;
     for (; *p != '\0' && *p != ' '; p++, digits++) {
-        const char c = *p;
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        const int d = platform::hexValue(*p);
         if (d < 0 || digits == 16) return false;
         v = (v << 4) | static_cast<std::uint64_t>(d);
     }
@@ -161,7 +124,7 @@ bool takeLine(const char* line, bool* dirMatches) {
         MailMemory m{};
         if (!identityFields(&p, &m.identity) || *p != '\0' || memory.mailCount >= maxMemoryMails)
             return false;
-        memory.mails[memory.mailCount++] = m;
+        tables.mails[memory.mailCount++] = m;
         return true;
     }
     const bool done = std::strncmp(line, "done ", 5) == 0;
@@ -172,7 +135,7 @@ bool takeLine(const char* line, bool* dirMatches) {
     if (!keyFields(&p, &s.key) || memory.setCount >= maxMemorySets) return false;
     if (done ? !identityFields(&p, &s.written) : !hexField(&p, &s.fingerprint)) return false;
     if (*p != '\0') return false;
-    memory.sets[memory.setCount++] = s;
+    tables.sets[memory.setCount++] = s;
     return true;
 }
 
@@ -218,13 +181,13 @@ void flushOut() {
         memory.outLength = 0;
         return;
     }
-    memory.writeError = platform::fileWrite(memory.handle, memory.out, memory.outLength);
+    memory.writeError = platform::fileWrite(memory.handle, tables.out, memory.outLength);
     memory.outLength = 0;
 }
 
 void put(const char* text, std::size_t length) {
-    if (memory.outLength + length > writeChunk) flushOut();
-    std::memcpy(memory.out + memory.outLength, text, length);
+    if (memory.outLength + length > memoryWriteChunk) flushOut();
+    std::memcpy(tables.out + memory.outLength, text, length);
     memory.outLength += length;
     memory.outSum = fnv(memory.outSum, text, length);
 }
@@ -276,17 +239,17 @@ void putAll() {
     // A mail that a whole scan did not meet unchanged is gone or has changed; of the others the
     // newest are kept.
     std::uint32_t mails = 0;
-    for (std::uint32_t i = 0; i < memory.mailCount; i++) mails += !memory.scanned || memory.mails[i].seen;
+    for (std::uint32_t i = 0; i < memory.mailCount; i++) mails += !memory.scanned || tables.mails[i].seen;
     for (std::uint32_t i = 0; i < memory.mailCount; i++) {
-        if (memory.scanned && !memory.mails[i].seen) continue;
+        if (memory.scanned && !tables.mails[i].seen) continue;
         if (mails-- > maxMemoryMails) continue;
         put("mail");
-        putIdentity(memory.mails[i].identity);
+        putIdentity(tables.mails[i].identity);
         put("\n");
     }
     const std::uint32_t firstSet = memory.setCount > maxMemorySets ? memory.setCount - maxMemorySets : 0;
     for (std::uint32_t i = firstSet; i < memory.setCount; i++) {
-        const SetMemory& s = memory.sets[i];
+        const SetMemory& s = tables.sets[i];
         put(s.decoded ? "done" : "wait");
         putKey(s.key);
         if (s.decoded) putIdentity(s.written);
@@ -317,22 +280,22 @@ void makeRoom(Entry* table, std::uint32_t* count, std::uint32_t capacity) {
 
 std::uint32_t firstSlot(const platform::FileIdentity& id) {
     const std::uint64_t h = id.volume * 0x9E3779B97F4A7C15ULL ^ id.file * 0xC2B2AE3D27D4EB4FULL;
-    return static_cast<std::uint32_t>((h >> 32) % indexSlots);
+    return static_cast<std::uint32_t>((h >> 32) % memoryIndexSlots);
 }
 
 void indexAdd(const platform::FileIdentity& id, std::uint16_t value) {
     std::uint32_t slot = firstSlot(id);
-    while (memory.slots[slot] != 0) slot = (slot + 1) % indexSlots;
-    memory.slots[slot] = value;
+    while (tables.slots[slot] != 0) slot = (slot + 1) % memoryIndexSlots;
+    tables.slots[slot] = value;
 }
 
 void reindex() {
-    std::memset(memory.slots, 0, sizeof memory.slots);
+    std::memset(tables.slots, 0, sizeof tables.slots);
     for (std::uint32_t i = 0; i < memory.mailCount; i++)
-        indexAdd(memory.mails[i].identity, static_cast<std::uint16_t>(1 + i));
+        indexAdd(tables.mails[i].identity, static_cast<std::uint16_t>(1 + i));
     for (std::uint32_t i = 0; i < memory.setCount; i++) {
-        if (memory.sets[i].decoded)
-            indexAdd(memory.sets[i].written, static_cast<std::uint16_t>(setSlot + 1 + i));
+        if (tables.sets[i].decoded)
+            indexAdd(tables.sets[i].written, static_cast<std::uint16_t>(setSlot + 1 + i));
     }
     memory.indexed = true;
 }
@@ -341,13 +304,13 @@ void reindex() {
 MailMemory* lookUp(const platform::FileIdentity& id, bool* written) {
     if (!memory.indexed) reindex();
     *written = false;
-    for (std::uint32_t slot = firstSlot(id); memory.slots[slot] != 0; slot = (slot + 1) % indexSlots) {
-        const std::uint16_t v = memory.slots[slot];
+    for (std::uint32_t slot = firstSlot(id); tables.slots[slot] != 0; slot = (slot + 1) % memoryIndexSlots) {
+        const std::uint16_t v = tables.slots[slot];
         if ((v & setSlot) != 0) {
-            const SetMemory& set = memory.sets[(v & ~setSlot) - 1];
+            const SetMemory& set = tables.sets[(v & ~setSlot) - 1];
             *written = *written || (set.decoded && sameMail(set.written, id));
-        } else if (sameMail(memory.mails[v - 1].identity, id)) {
-            return &memory.mails[v - 1];
+        } else if (sameMail(tables.mails[v - 1].identity, id)) {
+            return &tables.mails[v - 1];
         }
     }
     return nullptr;
@@ -355,7 +318,7 @@ MailMemory* lookUp(const platform::FileIdentity& id, bool* written) {
 
 SetMemory* findSet(const SetKey& key) {
     for (std::uint32_t i = memory.setCount; i > 0; i--) {
-        if (sameSet(memory.sets[i - 1].key, key)) return &memory.sets[i - 1];
+        if (sameSet(tables.sets[i - 1].key, key)) return &tables.sets[i - 1];
     }
     return nullptr;
 }
@@ -366,17 +329,17 @@ SetMemory* newestSet(const SetKey& key) {
     SetMemory entry{};
     if (old != nullptr) {
         entry = *old;
-        const std::uint32_t at = static_cast<std::uint32_t>(old - memory.sets);
+        const std::uint32_t at = static_cast<std::uint32_t>(old - tables.sets);
         std::memmove(static_cast<void*>(old), static_cast<const void*>(old + 1),
                      (memory.setCount - at - 1) * sizeof(SetMemory));
         memory.setCount--;
     }
-    makeRoom(memory.sets, &memory.setCount, setRoom);
+    makeRoom(tables.sets, &memory.setCount, memorySetRoom);
     entry.key = key;
-    memory.sets[memory.setCount] = entry;
+    tables.sets[memory.setCount] = entry;
     memory.changed = true;
     memory.indexed = false;
-    return &memory.sets[memory.setCount++];
+    return &tables.sets[memory.setCount++];
 }
 
 bool consulted() { return memory.usable && !runState.flags.decodeAll; }
@@ -470,8 +433,8 @@ void rememberMail(const platform::FileIdentity& mail) {
         known->seen = true;
         return;
     }
-    if (memory.mailCount >= mailRoom) return;
-    memory.mails[memory.mailCount] = MailMemory{mail, true};
+    if (memory.mailCount >= memoryMailRoom) return;
+    tables.mails[memory.mailCount] = MailMemory{mail, true};
     if (memory.indexed) indexAdd(mail, static_cast<std::uint16_t>(1 + memory.mailCount));
     memory.mailCount++;
     memory.changed = true;
@@ -508,7 +471,7 @@ bool waitingSetChanged(const SetKey& set, std::uint64_t fingerprint) {
 bool mayWaitFor(const BoundedString<12>& original) {
     if (!consulted()) return false;
     for (std::uint32_t i = 0; i < memory.setCount; i++) {
-        if (!memory.sets[i].decoded && memory.sets[i].key.original.equals(original)) return true;
+        if (!tables.sets[i].decoded && tables.sets[i].key.original.equals(original)) return true;
     }
     return false;
 }

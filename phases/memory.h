@@ -9,10 +9,8 @@
 #include "base/run_state.h"
 #include "platform/platform.h"
 
-// The most mails and the most sets the memory keeps from one run to the next; beyond them the
-// oldest are forgotten first.
-constexpr std::uint32_t maxMemoryMails = 4096;
-constexpr std::uint32_t maxMemorySets = 4096;
+// The memory keeps maxMemoryMails mails and maxMemorySets sets from one run to the next
+// (base/run_state.h); beyond them the oldest are forgotten first.
 
 // Reads the memory of the working directory (a missing file is an empty memory). Under "/a" it
 // is read too, so that nothing of it is lost, but never consulted.

@@ -26,30 +26,18 @@ namespace {
 
 // "Fehler beim <job> von <subject>", one whole message for each job.
 const char* errorForm(Job job) {
-    switch (job) {
-        case extracting:
-            return tr("Fehler beim Extrahieren von %s");
-        case correcting:
-            return tr("Fehler beim Korrigieren von %s");
-        case decoding:
-            return tr("Fehler beim Decodieren von %s");
-        default:
-            return "%s";
-    }
+    return job == extracting   ? tr("Fehler beim Extrahieren von %s")
+           : job == correcting ? tr("Fehler beim Korrigieren von %s")
+           : job == decoding   ? tr("Fehler beim Decodieren von %s")
+                               : "%s";
 }
 
 // "<job> von <subject> abgebrochen.", one whole message for each job.
 const char* abortedForm(Job job) {
-    switch (job) {
-        case extracting:
-            return tr("Extrahieren von %s abgebrochen.");
-        case correcting:
-            return tr("Korrigieren von %s abgebrochen.");
-        case decoding:
-            return tr("Decodieren von %s abgebrochen.");
-        default:
-            return "%s";
-    }
+    return job == extracting   ? tr("Extrahieren von %s abgebrochen.")
+           : job == correcting ? tr("Korrigieren von %s abgebrochen.")
+           : job == decoding   ? tr("Decodieren von %s abgebrochen.")
+                               : "%s";
 }
 
 }  // namespace

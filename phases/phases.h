@@ -15,4 +15,4 @@ void correctionPhase(const Path& dir);
 // Decodes every ".P01" and ".7PL" file and fills the decode log.
 void decodePhase(const Path& dir);
 // Deletes the part, single-part and correction files of every successful decode.
-void cleanupPhase(const Path& dir);
+void cleanupPhase();

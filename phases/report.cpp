@@ -5,6 +5,7 @@
 #include "base/console.h"
 #include "base/run_state.h"
 #include "base/translate.h"
+#include "decoder/contract.h"
 #include "phases/sources.h"
 #include "phases/walk.h"
 
@@ -14,7 +15,7 @@ void listEntries(DecodeStatus status) {
     const std::uint16_t count = runState.decodeCount;
     for (std::uint16_t i = 1; i <= count; i++) {
         const DecodeEntry& entry = runState.decodeLog[i];
-        if (entry.status == status) writeLine(compose("  ", entry.baseName, ".Pxx").c_str());
+        if (entry.status == status) writeLine(compose("  ", entry.baseName, extSetShown).c_str());
     }
 }
 
@@ -130,7 +131,7 @@ bool entryLine(std::uint16_t i, DecodeStatus status, Text* line) {
     if (e.status != status) return false;
     const char* file = !e.written.empty() ? e.written.c_str() : e.original.c_str();
     if (file[0] == '\0') return false;
-    *line = compose("  ", e.baseName, e.singlePart ? ".7PL" : ".Pxx", ": ", shownName(file));
+    *line = compose("  ", e.baseName, e.singlePart ? extSinglePart : extSetShown, ": ", shownName(file));
     return true;
 }
 

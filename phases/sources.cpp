@@ -1,6 +1,4 @@
-// Noted sources and the watch on the decoded file. The notes live in one fixed table for the
-// run: room for a full log of sets of 255 parts with their single-part file and correction
-// file each, and a correction file for every correction run besides.
+// Noted sources and the watch on the decoded file, over their tables in the run state.
 
 #include "phases/sources.h"
 
@@ -10,33 +8,20 @@
 #include "base/end.h"
 #include "base/translate.h"
 #include "base/run_state.h"
+#include "decoder/contract.h"
 #include "decoder/links.h"
 #include "phases/decode_log.h"
 #include "phases/memory.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "phases/walk.h"
-#include "select/names.h"
 #include "select/stamp.h"
 
 namespace {
 
-struct NotedSource {
-    std::uint16_t owner;  // log entry; 0 while it waits for its set's entry
-    bool singlePart;      // the set it waits for: its base and kind
-    bool correction;      // a correction file, kept for its set when a run did not count
-    BoundedString<8> setBase;
-    BoundedString<12> listed;  // the listed name it was noted under
-    platform::FileIdentity identity;
-};
-
-constexpr std::uint32_t maxNoted = maxLogEntries * (maxSetParts + 2) + maxLogEntries;
-NotedSource noted[maxNoted]{};
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The real name of a listed file, as the coder is given it.
 bool realName(const char* listed, Path* real) {
-    static char word[platform::pathCapacity + 2];
+    char word[platform::pathCapacity + 2];
     if (platform::fileArgument(listed, word, sizeof word) != 0) return false;
     real->assign(word);
     return real->length() == std::strlen(word);
@@ -61,12 +46,11 @@ bool identityOf(const Path& real, platform::FileIdentity* identity) {
 
 // The file under the name is the decoded file (by its real or its listed name).
 bool isDecodedName(const char* listed, const Path& real, const PartHeader& first) {
-    const char* bare = std::strrchr(real.c_str(), platform::dirSeparator());
-    bare = bare != nullptr ? bare + 1 : real.c_str();
+    const char* bare = platform::lastPart(real.c_str());
     const char* names[2] = {first.original.c_str(), first.longName.c_str()};
     for (const char* name : names) {
         if (name[0] == '\0') continue;
-        if (sameIgnoringCase(listed, name) || sameIgnoringCase(bare, name)) return true;
+        if (platform::sameIgnoringCase(listed, name) || platform::sameIgnoringCase(bare, name)) return true;
     }
     return false;
 }
@@ -75,36 +59,15 @@ void note(const BoundedString<12>& listed, const platform::FileIdentity& identit
           const BoundedString<8>& base, bool singlePart, bool correction, std::uint16_t owner) {
     // A note that finds no room leaves its file alone: only a noted file is ever deleted.
     if (runState.notedCount >= maxNoted) return;
-    NotedSource& n = noted[runState.notedCount++];
-    n.owner = owner;
-    n.singlePart = singlePart;
-    n.correction = correction;
-    n.setBase = base;
-    n.listed = listed;
-    n.identity = identity;
+    runState.noted[runState.notedCount++] =
+        NotedSource{owner, singlePart, correction, base, listed, identity};
 }
-
-const char hexDigits[] = "0123456789ABCDEF";
-
-// The names the original of the decoder run under way may be written under, and what each
-// named before the run.
-struct DecodedWatch {
-    static constexpr int capacity = 48;
-    int count;
-    int plain;  // the first names: the long name, the short name and the short name in lower case
-    Text names[capacity];
-    platform::FileIdentity before[capacity];
-};
-DecodedWatch watch{};
-
-// The files of the set looked up last.
-SetFiles scanned{};
 
 // The listed name of the set's part k: BASE.Pkk in hexadecimal digits, or BASE.7PL.
 BoundedString<12> partListed(const BoundedString<8>& base, bool singlePart, std::uint16_t k) {
-    const char ext[5] = {'.', singlePart ? '7' : 'P', singlePart ? 'P' : hexDigits[k >> 4],
-                         singlePart ? 'L' : hexDigits[k & 15], '\0'};
-    return compose(base, ext);
+    char ext[platform::partExtensionCapacity];
+    platform::partExtension(k, false, ext);
+    return compose(base, singlePart ? extSinglePart : ext);
 }
 
 // The identity under a listed name as it is really spelt here; false when nothing stands there.
@@ -116,7 +79,7 @@ bool listedIdentity(const BoundedString<12>& listed, Path* real, platform::FileI
 
 const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first,
                         const SetKey& key) {
-    SetFiles& set = scanned;
+    SetFiles& set = runState.scannedSet;
     set.otherVersion = false;
     set.parts = 0;
     set.present = 0;
@@ -164,13 +127,13 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
         take(listed, identity, k);
     }
     // The coder takes up the correction file of the set's own name by itself.
-    BoundedString<12> cor = compose(base, ".COR");
+    BoundedString<12> cor = compose(base, extCorrection);
     Path real;
     platform::FileIdentity identity{};
     if (!listedIdentity(cor, &real, &identity)) return set;
     if (isDecodedName(cor.c_str(), real, first)) return set;
     Text target = correctionTargetOf(cor);
-    if (!sameIgnoringCase(target.c_str(), first.original.c_str())) return set;
+    if (!platform::sameIgnoringCase(target.c_str(), first.original.c_str())) return set;
     set.corrected = true;
     take(cor, identity, 0);
     return set;
@@ -183,7 +146,7 @@ bool setFileNewer(const BoundedString<8>& base, bool singlePart, const PartHeade
         Path real;
         platform::FileIdentity identity{};
         const BoundedString<12> listed =
-            k == 0 ? BoundedString<12>(compose(base, ".COR")) : partListed(base, singlePart, k);
+            k == 0 ? BoundedString<12>(compose(base, extCorrection)) : partListed(base, singlePart, k);
         if (listedIdentity(listed, &real, &identity) && isStampNew(identity.lastWrite, againstCutoff))
             return true;
     }
@@ -196,10 +159,8 @@ namespace {
 // extension.
 bool decoderStem(const char* listed, Path* stem) {
     if (!realName(listed, stem)) return false;
-    const char* dot = std::strrchr(stem->c_str(), '.');
-    const char* sep = std::strrchr(stem->c_str(), platform::dirSeparator());
-    if (dot != nullptr && (sep == nullptr || dot > sep))
-        stem->truncate(static_cast<std::size_t>(dot - stem->c_str()));
+    const char* dot = std::strrchr(platform::lastPart(stem->c_str()), '.');
+    if (dot != nullptr) stem->truncate(static_cast<std::size_t>(dot - stem->c_str()));
     return true;
 }
 
@@ -210,18 +171,20 @@ CoderFiles coderFilesOf(const char* listed, bool singlePart, const PartHeader& f
     Path stem;
     if (!decoderStem(listed, &stem)) return c;
     const std::uint16_t parts = singlePart || !first.found ? 1 : first.parts;
-    const char lowerHex[] = "0123456789abcdef";
-    const char* const others[4] = {".cor", ".err", ".7ix", ".7mf"};
+    const char* const others[4] = {extCorrection, extErrorReport, extIndex, extMetafile};
     for (std::uint16_t k = 2; k <= parts + 4 && k <= maxSetParts + 4; k++) {
-        const char ext[5] = {'.', 'p', lowerHex[(k >> 4) & 15], lowerHex[k & 15], '\0'};
+        // The coder writes its extensions in lower case.
+        char ext[platform::partExtensionCapacity];
         const char* const other = k > parts ? others[k - parts - 1] : nullptr;
+        if (other != nullptr) platform::lowerCopy(other, ext);
+        else platform::partExtension(k, true, ext);
         Path name;
-        if (!composePath(&name, stem, other != nullptr ? other : ext)) continue;
+        if (!composePath(&name, stem, ext)) continue;
         const platform::FileIdentity identity = identityOf(name.c_str());
         const bool odd = identity.kind != platform::kindNone && identity.kind != platform::kindFile;
         if (odd && c.notAFile.empty()) c.notAFile = Text(name);
-        if (other == others[2]) c.indexed = identity.kind != platform::kindNone;
-        if (other == others[3]) {
+        if (other == extIndex) c.indexed = identity.kind != platform::kindNone;
+        if (other == extMetafile) {
             c.metafile = Text(name);
             c.metaIdentity = identity;
         }
@@ -259,7 +222,7 @@ void noteCorrection(const BoundedString<12>& listed, const BoundedString<8>& bas
 
 void adoptSources(const BoundedString<8>& base, bool singlePart, std::uint16_t owner) {
     for (std::uint32_t i = 0; i < runState.notedCount; i++) {
-        NotedSource& n = noted[i];
+        NotedSource& n = runState.noted[i];
         if (n.owner == 0 && n.singlePart == singlePart && n.setBase.equals(base)) n.owner = owner;
     }
 }
@@ -269,20 +232,20 @@ std::uint32_t notedSources() { return runState.notedCount; }
 void dropSourcesFrom(std::uint32_t mark) {
     std::uint32_t kept = mark;
     for (std::uint32_t i = mark; i < runState.notedCount; i++) {
-        if (!noted[i].correction) continue;
-        noted[kept] = noted[i];
-        noted[kept].owner = 0;
+        if (!runState.noted[i].correction) continue;
+        runState.noted[kept] = runState.noted[i];
+        runState.noted[kept].owner = 0;
         kept++;
     }
     runState.notedCount = kept;
 }
 
 void giveSourcesFrom(std::uint32_t mark, std::uint16_t owner) {
-    for (std::uint32_t i = mark; i < runState.notedCount; i++) noted[i].owner = owner;
+    for (std::uint32_t i = mark; i < runState.notedCount; i++) runState.noted[i].owner = owner;
 }
 
 void watchDecodedFile(const PartHeader& first) {
-    DecodedWatch* const w = &watch;
+    DecodedWatch* const w = &runState.watch;
     w->count = 0;
     w->plain = 0;
     if (!first.found) return;
@@ -295,7 +258,7 @@ void watchDecodedFile(const PartHeader& first) {
     };
     Text shortName(first.original);
     Text lowerName;
-    for (std::size_t i = 0; i < shortName.length(); i++) lowerName.append(lower(shortName.at(i)));
+    for (std::size_t i = 0; i < shortName.length(); i++) lowerName.append(platform::lower(shortName.at(i)));
     add(first.longName);
     add(shortName);
     add(lowerName);
@@ -331,6 +294,7 @@ void watchDecodedFile(const PartHeader& first) {
 }
 
 bool decodedFileWritten(Text* name, platform::FileIdentity* identity, bool* wasFree) {
+    const DecodedWatch& watch = runState.watch;
     for (int i = 0; i < watch.count; i++) {
         const platform::FileIdentity now = identityOf(watch.names[i].c_str());
         if (now.kind != platform::kindFile) continue;
@@ -359,6 +323,7 @@ bool decodedWhole(const Text& subject, const PartHeader& first, const Text& name
 }
 
 Text originalInTheWay(platform::FileIdentity* identity) {
+    const DecodedWatch& watch = runState.watch;
     for (int i = 0; i < watch.plain; i++) {
         if (watch.before[i].kind == platform::kindNone) continue;
         *identity = watch.before[i];
@@ -396,14 +361,14 @@ void recordSetFiles(DecodeEntry* entry, const PartHeader& first, const SetFiles&
 
 void retakeLinkedSources() {
     for (std::uint32_t i = 0; i < runState.notedCount; i++)
-        noted[i].identity = identityAfterLinks(noted[i].identity);
+        runState.noted[i].identity = identityAfterLinks(runState.noted[i].identity);
 }
 
 std::uint32_t deleteNotedSources() {
     std::uint32_t deleted = 0;
-    static char kept[platform::pathCapacity];
+    char kept[platform::pathCapacity];
     for (std::uint32_t i = 0; i < runState.notedCount; i++) {
-        const NotedSource& n = noted[i];
+        const NotedSource& n = runState.noted[i];
         if (n.owner == 0 || n.owner > runState.decodeCount) continue;
         const DecodeStatus status = runState.decodeLog[n.owner].status;
         if (status != Decoded && status != DecodedBefore) continue;

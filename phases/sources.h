@@ -10,26 +10,10 @@
 #include "platform/platform.h"
 #include "select/header.h"
 
-// A set has at most the parts ".P01" to ".PFF".
-constexpr std::uint16_t maxSetParts = 255;
-
-// The files of one set as they stand now: its parts BASE.P01 to BASE.Pnn (nn the count of its
-// first part's header line) that are here and belong to it (their header line names the same
-// original and count, and a number within it), or BASE.7PL, and BASE.COR when its target is the
-// set's original. The decoded file itself is never one of them.
-struct SetFiles {
-    std::uint16_t parts;           // the set's count of parts (1 for a single-part file)
-    std::uint16_t present;         // parts here
-    std::uint8_t presentBits[32];  // bit k: part k is here
-    bool corrected;                // its correction file is here
-    PackedStamp newest;            // the latest last-write stamp among them
-    std::uint64_t fingerprint;     // stands for their identities
-    bool otherVersion;             // a part of the set's name carries another stamp: the set
-                                   // mixes two sendings of the file
-    std::uint16_t memberCount;     // files found: parts, then the correction file
-    BoundedString<12> listed[maxSetParts + 1];
-    platform::FileIdentity identity[maxSetParts + 1];
-};
+// The files of one set as they stand now (SetFiles, base/run_state.h): its parts BASE.P01 to
+// BASE.Pnn (nn the count of its first part's header line) that are here and belong to it (their
+// header line names the same original and count, and a number within it), or BASE.7PL, and
+// BASE.COR when its target is the set's original. The decoded file itself is never one of them.
 // Looks the set's files up: a part belongs to the set only with the stamp of the key (where both
 // carry one). The answer lives until the next call.
 const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first,

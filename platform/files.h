@@ -13,6 +13,20 @@ namespace platform {
 
 // ---- Names ------------------------------------------------------------------------------------
 
+// True when the character alone gives a name a directory part: hasDirectoryPart's separators
+// ('/' on POSIX; '\\', '/' and ':' on Windows).
+bool isDirSeparator(int c);
+// Where the last part of a path begins: just after its last directory separator, or at its start
+// (a UTF-8 path, or on Windows a UTF-16 one).
+template <typename C>
+const C* lastPart(const C* path) {
+    const C* start = path;
+    for (const C* p = path; *p != 0; p++) {
+        if (isDirSeparator(*p)) start = p + 1;
+    }
+    return start;
+}
+
 // Looks at a path (a bare name is found regardless of case). Never fails: a missing or
 // unreadable path gives kindNone.
 FileInfo fileInfo(const char* path);
@@ -73,6 +87,15 @@ int textAtEnd(TextFile* file, bool* atEnd);  // 0 or error number (a read may be
 int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* length);
 int textClose(TextFile* file);                     // 0 or error number
 int textStamp(TextFile* file, Moment* lastWrite);  // last-write time at the opening; 0 or error
+
+// ---- Language -------------------------------------------------------------------------------
+// The program speaks German, its source language, or English where the user's language is
+// English, chosen once at the start by the rule of platform/common/language.cpp over the
+// environment and the system's facts (platform.h).
+
+// The text of a message in the user's language, looked up by its German text (never empty); the
+// German text itself where there is no entry for it. Never null; lives for the whole run.
+const char* translate(const char* message);
 
 // ---- Program start --------------------------------------------------------------------------
 

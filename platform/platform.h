@@ -335,22 +335,31 @@ int fileCommit(std::intptr_t handle);
 int fileReplace(const char* from, const char* to);
 
 // ---- Language -------------------------------------------------------------------------------
-// The program speaks German, its source language, or English where the user's language is
-// English: on POSIX as gettext decides from LC_ALL, LC_MESSAGES, LANG and LANGUAGE (an English
-// locale that is not generated on this machine gives German); on Windows from LC_ALL,
-// LC_MESSAGES or LANG where one is set, else from the user's UI language. Chosen once, by
-// platformInit on POSIX and at the first look-up on Windows; the fake follows the Windows rule
-// over the world's environment.
+// The facts of the system that the choice of language (translate, platform/files.h) is made from,
+// beside the environment:
 
-// The text of a message in the user's language, looked up by its German text (never empty); the
-// German text itself where there is no entry for it. Never null; lives for the whole run.
-const char* translate(const char* message);
+// True where the system keeps a display language of its own, apart from the environment, and it
+// is English: Windows the user's UI language; never on POSIX.
+bool displayLanguageEnglish();
+// True when the locale of this name (as LANG names it) can be used on this machine: POSIX where it
+// is generated here, as setlocale finds it; Windows any name.
+bool localeAvailable(const char* name);
+// The English catalog (.mo bytes, their count into *size), null where there is none: POSIX the
+// file en/LC_MESSAGES/zwirbelhut.mo under share/locale beside an installed bin/, or under locale/
+// in the build folder, read once and kept; Windows built into the program.
+const unsigned char* findEnglishCatalog(std::size_t* size);
 
 // ---- Program start --------------------------------------------------------------------------
 
+// How a started program ended.
+enum ProgramEnd : int {
+    endedNormally = 0,   // by itself, with an exit code
+    endedByBreak = 1,    // by the break key
+    endedOtherwise = 2,  // by another signal (Windows: any other end, a crash say)
+};
 struct ProgramResult {
-    int kind;      // 0 normal end, 1 ended by the break key, 2 ended by another signal
-    int exitCode;  // exit code (kind 0), or 0
+    ProgramEnd kind;
+    int exitCode;  // exit code (endedNormally), or 0
     bool unbound;  // the child could not be bound to end with this program and would outlive
                    // an early end of it (Windows 7, where this program itself runs in a job)
 };

@@ -18,19 +18,16 @@ namespace {
     endProgram(0);
 }
 
-// Bytes of the decoder options taken so far (blanks not counted); past the bound once an
-// option did not fit, so that no later one is taken either.
-std::size_t optionBytes = 0;
-
 // A decoder option: the decoder reads each option as an argument of its own, so they are
 // joined with one blank. Options are taken whole while their own bytes fit in ten; the first
 // that does not fit and every one after it are left out, so no option is ever passed cut.
 void addDecoderOption(const Path& p) {
-    if (optionBytes + p.length() > maxOptionBytes) {
-        optionBytes = maxOptionBytes + 1;
+    std::uint8_t& taken = runState.decoderOptionBytes;
+    if (taken + p.length() > maxOptionBytes) {
+        taken = maxOptionBytes + 1;
         return;
     }
-    optionBytes += p.length();
+    taken = static_cast<std::uint8_t>(taken + p.length());
     BoundedString<maxOptionsJoined>& options = runState.decoderOptions;
     if (!options.empty()) options.append(' ');
     options.append(p);
@@ -50,40 +47,29 @@ bool judgeDashParameter(const Path& p) {
     return false;
 }
 
+// The "/" letters and the run flag each sets.
+struct FlagLetter {
+    char letter;
+    bool RunFlags::*flag;
+};
+constexpr FlagLetter flagLetters[] = {{'A', &RunFlags::decodeAll},     {'C', &RunFlags::correctOnly},
+                                      {'D', &RunFlags::decodeOnly},    {'G', &RunFlags::autoExtract},
+                                      {'K', &RunFlags::deleteSources}, {'M', &RunFlags::confirmEach},
+                                      {'S', &RunFlags::scanExtract},   {'T', &RunFlags::recentOnly}};
+
 void judgeSlashParameter(const Path& p) {
-    RunFlags& f = runState.flags;
     for (std::size_t i = 1; i < p.length(); i++) {
-        switch (upper(p.at(i))) {
-            case 'A':
-                f.decodeAll = true;
-                break;
-            case 'C':
-                f.correctOnly = true;
-                break;
-            case 'D':
-                f.decodeOnly = true;
-                break;
-            case 'G':
-                f.autoExtract = true;
-                break;
-            case 'K':
-                f.deleteSources = true;
-                break;
-            case 'M':
-                f.confirmEach = true;
-                break;
-            case 'S':
-                f.scanExtract = true;
-                break;
-            case 'T':
-                f.recentOnly = true;
-                break;
-            case 'H':
-                helpAndEnd();
-            default:
-                showMessage(compose(tr("Ungültige Option !"), bell));
-                endProgram(6);
+        const char letter = upper(p.at(i));
+        if (letter == 'H') helpAndEnd();
+        const FlagLetter* known = nullptr;
+        for (const FlagLetter& f : flagLetters) {
+            if (f.letter == letter) known = &f;
         }
+        if (known == nullptr) {
+            showMessage(compose(tr("Ungültige Option !"), bell));
+            endProgram(6);
+        }
+        runState.flags.*known->flag = true;
     }
 }
 
@@ -103,7 +89,7 @@ void takeSourceFile(const Path& p) {
 
 bool parseCommandLine() {
     runState.decoderOptions.clear();
-    optionBytes = 0;
+    runState.decoderOptionBytes = 0;
     runState.flags = RunFlags{};
     const char separator = platform::dirSeparator();
     for (int i = 1; i <= platform::argCount(); i++) {

@@ -20,24 +20,23 @@
 
 namespace {
 
-// The longest wildcard a phase appends to the working directory ("*.COR").
-constexpr std::size_t longestWildcard = 5;
+// The longest wildcard a phase appends to the working directory.
+constexpr std::size_t longestWildcard = sizeof correctionWildcard - 1;
 
 // The current directory with a separator at its end, so a name or a pattern can follow whole.
 // A directory too deep for the program's paths (or for the system's own buffer) is named as
 // "." instead: the phases always work in the current directory, and a cut path would name
 // another one.
 void takeWorkDir() {
-    static char cwd[platform::pathCapacity];
-    const char sep = platform::dirSeparator();
+    char cwd[platform::pathCapacity];
     Path dir;
     int err = platform::currentDirectory(cwd, sizeof cwd);
     if (err != 0) fatalError(err, "currentDirectory");
     const std::size_t length = std::strlen(cwd);
-    const bool endsInSep = length > 0 && cwd[length - 1] == sep;
+    const bool endsInSep = length > 0 && platform::isDirSeparator(cwd[length - 1]);
     if (length > 0 && length + (endsInSep ? 0 : 1) + longestWildcard <= Path::capacity) dir.assign(cwd);
     if (dir.empty()) dir.assign(".");
-    if (dir.at(dir.length() - 1) != sep) dir.append(sep);
+    if (!platform::isDirSeparator(dir.at(dir.length() - 1))) dir.append(platform::dirSeparator());
     runState.workDir = dir;
 }
 
@@ -46,7 +45,7 @@ void takeWorkDir() {
 void checkSourceKind() {
     if (!runState.flags.sourceGiven) return;
     // The file the coder would be given: the real spelling of the name.
-    static char word[platform::pathCapacity + 2];
+    char word[platform::pathCapacity + 2];
     if (platform::fileArgument(runState.sourceFile.c_str(), word, sizeof word) != 0) return;
     platform::FileIdentity identity{};
     if (platform::fileIdentity(word, &identity) != 0) return;
@@ -162,7 +161,7 @@ void runMain() {
         if (f.sourceGiven) extractFromSource(runState.sourceFile);
         if (!f.decodeOnly) correctionPhase(runState.workDir);
         if (!f.correctOnly) decodePhase(runState.workDir);
-        if ((f.workDone || decodedBeforeHere()) && f.deleteSources) cleanupPhase(runState.workDir);
+        if ((f.workDone || decodedBeforeHere()) && f.deleteSources) cleanupPhase();
         saveMemory();
         if (!f.workDone) closingMessage();
         if (f.workDone && !f.correctOnly) showStatistics();

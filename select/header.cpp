@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -80,13 +81,6 @@ constexpr std::size_t partNameColumns = 12;
 constexpr std::size_t lengthColumn = 33;
 constexpr std::size_t lengthDigits = 7;
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 Text cutHeaderName(const char* field, std::size_t fieldLength, std::size_t maxColumns) {
@@ -158,9 +152,9 @@ bool bracketStamp(const char* text, std::size_t length, std::uint32_t* stamp) {
     if (open == nullptr) return false;
     std::uint32_t value = 0;
     std::size_t digits = 0;
-    for (const char* p = static_cast<const char*>(open) + 1; p < text + length && hexValue(*p) >= 0;
+    for (const char* p = static_cast<const char*>(open) + 1; p < text + length && platform::hexValue(*p) >= 0;
          p++, digits++) {
-        value = (value << 4) | static_cast<std::uint32_t>(hexValue(*p));
+        value = (value << 4) | static_cast<std::uint32_t>(platform::hexValue(*p));
     }
     const char* end = static_cast<const char*>(open) + 1 + digits;
     if (digits == 0 || end >= text + length || *end != ']') return false;

@@ -1,4 +1,4 @@
-// Reading .mo catalogs in place, and telling an English locale name.
+// Reading .mo catalogs in place.
 
 #include "platform/common/catalog.h"
 
@@ -75,12 +75,6 @@ const char* catalogLookup(const unsigned char* catalog, std::size_t size, const 
         }
     }
     return nullptr;
-}
-
-bool localeIsEnglish(const char* name) {
-    if (name == nullptr || name[0] != 'e' || name[1] != 'n') return false;
-    const char next = name[2];
-    return next == '\0' || next == '_' || next == '.' || next == '@';
 }
 
 }  // namespace platform

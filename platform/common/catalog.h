@@ -20,8 +20,4 @@ const char* catalogLookup(const unsigned char* catalog, std::size_t size, const 
 extern const unsigned char englishCatalog[];
 extern const std::size_t englishCatalogSize;
 
-// True when a locale's name (as in LC_ALL, LC_MESSAGES or LANG) asks for English: "en", or "en"
-// followed by "_", "." or "@" ("en_GB.UTF-8", "en.UTF-8", "en@shaw").
-bool localeIsEnglish(const char* name);
-
 }  // namespace platform

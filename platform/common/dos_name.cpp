@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "platform/text.h"
+
 namespace platform {
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The characters of an 8.3 name: letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~.
 struct NameChars {

@@ -9,8 +9,10 @@
 #include <cstring>
 
 #include "platform/common/catalog.h"
+#include "platform/common/language.h"
 #include "platform/common/name_view.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -44,8 +46,8 @@ struct FakeState {
 
 FakeState st;
 
-std::string lower(std::string s) {
-    for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+std::string lowerCase(std::string s) {
+    for (char& c : s) c = platform::lower(c);
     return s;
 }
 
@@ -79,7 +81,8 @@ long findFile(const char* path) {
     long exact = exactFile(name);
     if (exact >= 0 || !windowsRules()) return exact;
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
-        if (!st.deleted[i] && lower(st.world.files[i].name) == lower(name)) return static_cast<long>(i);
+        if (!st.deleted[i] && lowerCase(st.world.files[i].name) == lowerCase(name))
+            return static_cast<long>(i);
     }
     return -1;
 }
@@ -210,7 +213,7 @@ bool inStateFolder(const fake::World& world, const std::string& path) {
     const std::string prefix = folder + (world.rules == fake::Rules::windows ? '\\' : '/');
     if (path.size() <= prefix.size()) return false;
     const std::string head = path.substr(0, prefix.size());
-    return world.rules == fake::Rules::windows ? lower(head) == lower(prefix) : head == prefix;
+    return world.rules == fake::Rules::windows ? lowerCase(head) == lowerCase(prefix) : head == prefix;
 }
 
 // The moment, taken as UTC, as a table writes it.
@@ -310,6 +313,7 @@ void install(const World& world) {
     st.breakNoted = false;
     platform::namesSetRoom(world.aliasRoom);
     for (Open& o : st.opens) o = Open{};
+    platform::chooseLanguage();
 }
 
 void writeFile(File file) {
@@ -423,7 +427,7 @@ FileInfo programInfo(const char* path) {
     for (std::size_t i = 0; i < st.world.files.size(); i++) {
         const fake::File& f = st.world.files[i];
         if (st.deleted[i]) continue;
-        if (windowsRules() ? lower(f.name) != lower(path) : f.name != path) continue;
+        if (windowsRules() ? lowerCase(f.name) != lowerCase(path) : f.name != path) continue;
         if (f.directory) return FileInfo{kindDirectory, false};
         return FileInfo{kindFile, windowsRules() || f.executable};
     }
@@ -754,22 +758,23 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
             addFile(decoded);
         }
     }
-    result->kind = code / 256;
+    result->kind = static_cast<ProgramEnd>(code / 256);
     result->exitCode = code % 256;
     return 0;
 }
 
-// As on Windows: the first of LC_ALL, LC_MESSAGES and LANG that is set decides; none: German.
-const char* translate(const char* message) {
-    bool english = false;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = envValue(name);
-        if (value == nullptr || value[0] == '\0') continue;
-        english = localeIsEnglish(value);
-        break;
-    }
-    const char* text = english ? catalogLookup(englishCatalog, englishCatalogSize, message) : nullptr;
-    return text != nullptr ? text : message;
+// The language's facts as the world gives them: Windows keeps a display language apart from the
+// environment, POSIX has locales that are not generated.
+bool displayLanguageEnglish() { return windowsRules() && st.world.displayEnglish; }
+
+bool localeAvailable(const char* name) {
+    const std::vector<std::string>& missing = st.world.localesMissing;
+    return windowsRules() || std::find(missing.begin(), missing.end(), name) == missing.end();
+}
+
+const unsigned char* findEnglishCatalog(std::size_t* size) {
+    *size = englishCatalogSize;
+    return englishCatalog;
 }
 
 }  // namespace platform

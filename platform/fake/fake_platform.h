@@ -94,6 +94,8 @@ struct World {
     bool nextDay = false;                            // the same directory again: everything the world before
                                                      // left stays as it was, identities and all, and the
                                                      // files given arrive (replacing those of their names)
+    bool displayEnglish = false;                     // windows: the user's display language is English
+    std::vector<std::string> localesMissing;         // posix: locales not generated on this machine
 };
 
 struct Outcome {

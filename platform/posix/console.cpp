@@ -1,5 +1,5 @@
-// The text console on POSIX: standard output through a fixed buffer, written out when it is full,
-// at every line end on a terminal, and at consoleFlush (before a key is read, a program is
+// The text console on POSIX: standard output through the common buffer, written out when it is
+// full, at every line end on a terminal, and at consoleFlush (before a key is read, a program is
 // started, and at the end); a failed write comes back from the call that made it. Standard error
 // for error lines. No heap, no exceptions, no messages.
 // Intensity speaks ECMA-48 SGR, and only to a terminal that wants it (see consoleInit):
@@ -7,13 +7,13 @@
 // Nothing else: the colours the user's terminal shows are left as they are, and every end,
 // by a signal too, gives back normal intensity only.
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
 
+#include "platform/common/console_buffer.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 
@@ -33,26 +33,14 @@ constexpr char sgrNormal[] = "\x1b[22m";
 bool escapesOn = false;
 bool onTerminal = false;
 
-// Output not written yet. The count is updated only after the bytes are in place, so an ending
-// signal can write out what the buffer holds.
-char pending[8192];
-volatile std::sig_atomic_t pendingLength = 0;
 // High intensity is on, so an ending signal gives back normal intensity.
 volatile std::sig_atomic_t attributeChanged = 0;
 
-// Writes all bytes: a signal or a partial write only makes it go on. 0 or the error number.
-int writeAll(int fd, const char* bytes, std::size_t length) {
-    while (length > 0) {
-        ssize_t done = write(fd, bytes, length);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes += done;
-        length -= static_cast<std::size_t>(done);
-    }
-    return 0;
-}
+// All bytes, as the program writes its own files: a signal or a partial write only makes it go on.
+int writeOut(const char* bytes, std::size_t length) { return fileWrite(consoleFd, bytes, length); }
+
+// Output not written yet.
+ConsoleBuffer pending{writeOut, false, {}, 0};
 
 // The variable is there with a value.
 bool isSetNonEmpty(const char* name) {
@@ -60,34 +48,14 @@ bool isSetNonEmpty(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
-int flushPending() {
-    std::size_t length = static_cast<std::size_t>(pendingLength);
-    pendingLength = 0;
-    return writeAll(consoleFd, pending, length);
-}
-
-// Takes bytes into the buffer, writing it out first when they would not fit.
-int put(const char* bytes, std::size_t length) {
-    std::size_t held = static_cast<std::size_t>(pendingLength);
-    if (held + length > sizeof pending) {
-        int err = flushPending();
-        if (err != 0) return err;
-        held = 0;
-        if (length > sizeof pending) return writeAll(consoleFd, bytes, length);
-    }
-    std::memcpy(pending + held, bytes, length);
-    pendingLength = static_cast<std::sig_atomic_t>(held + length);
-    return 0;
-}
-
 }  // namespace
 
 namespace posix {
 
 void consoleResetFromSignal() {
-    ssize_t written = write(consoleFd, pending, static_cast<std::size_t>(pendingLength));
+    ssize_t written = write(consoleFd, pending.bytes, static_cast<std::size_t>(pending.length));
     (void)written;
-    pendingLength = 0;
+    pending.length = 0;
     if (escapesOn && attributeChanged != 0) {
         ssize_t ignored = write(consoleFd, sgrNormal, sizeof sgrNormal - 1);
         (void)ignored;
@@ -107,17 +75,18 @@ int consoleInit() {
     return 0;
 }
 
-int consoleWrite(const char* text, std::size_t length) { return put(text, length); }
+int consoleWrite(const char* text, std::size_t length) { return bufferTake(&pending, text, length); }
 
 // A user at a terminal sees each line as it is finished.
 int consoleLineEnd() {
-    int err = put("\n", 1);
-    return err == 0 && onTerminal ? flushPending() : err;
+    int err = bufferTake(&pending, "\n", 1);
+    return err == 0 && onTerminal ? bufferFlush(&pending) : err;
 }
 
 int consoleIntensity(bool high) {
     if (!escapesOn) return 0;
-    int err = high ? put(sgrHigh, sizeof sgrHigh - 1) : put(sgrNormal, sizeof sgrNormal - 1);
+    int err = high ? bufferTake(&pending, sgrHigh, sizeof sgrHigh - 1)
+                   : bufferTake(&pending, sgrNormal, sizeof sgrNormal - 1);
     attributeChanged = high ? 1 : 0;
     return err;
 }
@@ -125,13 +94,13 @@ int consoleIntensity(bool high) {
 int consoleRestore() {
     if (!escapesOn) return 0;
     attributeChanged = 0;
-    return put(sgrNormal, sizeof sgrNormal - 1);
+    return bufferTake(&pending, sgrNormal, sizeof sgrNormal - 1);
 }
 
-int consoleFlush() { return flushPending(); }
+int consoleFlush() { return bufferFlush(&pending); }
 
 void errorLine(const char* text) {
-    if (writeAll(errorFd, text, std::strlen(text)) == 0) writeAll(errorFd, "\n", 1);
+    if (fileWrite(errorFd, text, std::strlen(text)) == 0) fileWrite(errorFd, "\n", 1);
 }
 
 }  // namespace platform

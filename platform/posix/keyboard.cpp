@@ -12,8 +12,7 @@
 //                              23 F11, 24 F12; final A B C D H F as after ESC O, and P Q R S
 //                              F1..F4; further parameters (";5" for Ctrl) are ignored
 //   ESC [ [ x                  Linux console: x = A..E are F1..F5
-// A special key reads as 0 and then, at the next call, its scan code: F1..F10 59..68, F11 133,
-// F12 134, Home 71, Up 72, PgUp 73, Left 75, Right 77, End 79, Down 80, PgDn 81, Ins 82, Del 83.
+// A special key reads as 0 and then, at the next call, its scan code (platform/common/scan_codes.h).
 // Any other escape sequence, Alt+key (ESC and a key) among them, is swallowed whole and reads
 // as 0 then 0, which answers no question; ESC and a control byte (ESC, CR) read as 27 and that
 // key. A UTF-8 character reads as its code point; a cut-off one as its first byte (so a Latin-1
@@ -27,8 +26,10 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include "platform/common/scan_codes.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -42,9 +43,8 @@ constexpr int escWaitMs = 50;
 // A time-out of nextByte meaning no limit.
 constexpr int waitForever = -1;
 
-// No scan code owed; the scan code of a key that answers no question.
+// No scan code owed.
 constexpr int scanNone = -1;
-constexpr int scanUnknown = 0;
 
 // The scan code owed to the next call after a 0 was read.
 int pendingScan = scanNone;
@@ -119,72 +119,35 @@ struct Decoded {
 
 // A reading given as it is, and a special key given as 0 and then its scan code.
 Decoded plain(int value) { return Decoded{keyOk, value, false}; }
-Decoded special(int scan) { return Decoded{keyOk, scan, true}; }
+Decoded special(int code) { return Decoded{keyOk, code, true}; }
 
-// The scan code for the final byte of ESC O x or ESC [ ... x (letters only).
-int cursorScan(unsigned char final) {
-    switch (final) {
-        case 'A':
-            return 72;
-        case 'B':
-            return 80;
-        case 'C':
-            return 77;
-        case 'D':
-            return 75;
-        case 'H':
-            return 71;
-        case 'F':
-            return 79;
-        case 'P':
-            return 59;
-        case 'Q':
-            return 60;
-        case 'R':
-            return 61;
-        case 'S':
-            return 62;
-        default:
-            return scanUnknown;
+// A key of a sequence and the scan code it reads as.
+struct KeyScan {
+    int key;
+    int code;
+};
+// The final letters of ESC O x and ESC [ ... x.
+constexpr KeyScan finals[] = {
+    {'A', scan::up},  {'B', scan::down}, {'C', scan::right},  {'D', scan::left},   {'H', scan::home},
+    {'F', scan::end}, {'P', scan::f1},   {'Q', scan::f1 + 1}, {'R', scan::f1 + 2}, {'S', scan::f1 + 3}};
+// The numbers of ESC [ number ~ but for the function keys.
+constexpr KeyScan tildes[] = {{1, scan::home}, {7, scan::home}, {2, scan::insert}, {3, scan::del},
+                              {4, scan::end},  {8, scan::end},  {5, scan::pageUp}, {6, scan::pageDown},
+                              {23, scan::f11}, {24, scan::f12}};
+
+template <std::size_t N>
+int scanOf(const KeyScan (&table)[N], int key) {
+    for (const KeyScan& k : table) {
+        if (k.key == key) return k.code;
     }
+    return scan::unknown;
 }
 
-// The scan code for ESC [ number ~.
+// The scan code for ESC [ number ~: 11 to 15 are F1 to F5, 17 to 21 F6 to F10.
 int tildeScan(int number) {
-    switch (number) {
-        case 1:
-        case 7:
-            return 71;
-        case 2:
-            return 82;
-        case 3:
-            return 83;
-        case 4:
-        case 8:
-            return 79;
-        case 5:
-            return 73;
-        case 6:
-            return 81;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-            return 59 + (number - 11);
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-            return 64 + (number - 17);
-        case 23:
-            return 133;
-        case 24:
-            return 134;
-        default:
-            return scanUnknown;
-    }
+    if (number >= 11 && number <= 15) return scan::f1 + (number - 11);
+    if (number >= 17 && number <= 21) return scan::f1 + 5 + (number - 17);
+    return scanOf(tildes, number);
 }
 
 // A sequence that stopped early: a byte that cannot belong to it is kept for the next key.
@@ -192,7 +155,7 @@ Decoded brokenSequence(Wait wait, unsigned char byte, int err) {
     if (wait == gotBreak) return Decoded{keyBreak, 0, false};
     if (wait == gotError) return Decoded{keyError, err, false};
     if (wait == gotByte) pushedByte = byte;
-    return special(scanUnknown);
+    return special(scan::unknown);
 }
 
 // After ESC [ : parameters 0x30..0x3F, intermediates 0x20..0x2F, one final byte 0x40..0x7E.
@@ -204,7 +167,7 @@ Decoded readCsi() {
     if (byte == '[') {
         wait = nextByte(escWaitMs, &byte, &err);
         if (wait != gotByte) return brokenSequence(wait, byte, err);
-        return special(byte >= 'A' && byte <= 'E' ? 59 + (byte - 'A') : scanUnknown);
+        return special(byte >= 'A' && byte <= 'E' ? scan::f1 + (byte - 'A') : scan::unknown);
     }
     int first = 0;
     bool inFirst = true;
@@ -216,7 +179,7 @@ Decoded readCsi() {
         } else if (byte >= 0x20 && byte <= 0x2F) {
             inFirst = false;
         } else if (byte >= 0x40 && byte <= 0x7E) {
-            return special(byte == '~' ? tildeScan(first) : cursorScan(byte));
+            return special(byte == '~' ? tildeScan(first) : scanOf(finals, byte));
         } else {
             return brokenSequence(gotByte, byte, 0);
         }
@@ -233,41 +196,29 @@ Decoded readSs3() {
         Wait wait = nextByte(escWaitMs, &byte, &err);
         if (wait != gotByte) return brokenSequence(wait, byte, err);
         if ((byte >= '0' && byte <= '9') || byte == ';') continue;
-        if (byte >= 0x40 && byte <= 0x7E) return special(cursorScan(byte));
+        if (byte >= 0x40 && byte <= 0x7E) return special(scanOf(finals, byte));
         return brokenSequence(gotByte, byte, 0);
     }
 }
 
 // The rest of a UTF-8 character whose first byte is lead.
 Decoded readUtf8(unsigned char lead) {
-    int more = 0;
-    int value = 0;
-    int least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        more = 1, value = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        more = 2, value = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        more = 3, value = lead & 0x07, least = 0x10000;
-    } else {
-        return plain(lead);
-    }
-    for (int i = 0; i < more; i++) {
-        unsigned char byte = 0;
+    unsigned char bytes[4] = {lead, 0, 0, 0};
+    const std::size_t length = utf8Length(lead);
+    if (length < 2) return plain(lead);
+    for (std::size_t i = 1; i < length; i++) {
         int err = 0;
-        Wait wait = nextByte(escWaitMs, &byte, &err);
+        Wait wait = nextByte(escWaitMs, &bytes[i], &err);
         if (wait == gotBreak) return Decoded{keyBreak, 0, false};
         if (wait == gotError) return Decoded{keyError, err, false};
         if (wait != gotByte) return plain(lead);
-        if ((byte & 0xC0) != 0x80) {
-            pushedByte = byte;
+        if (!continuesUtf8(bytes[i])) {
+            pushedByte = bytes[i];
             return plain(lead);
         }
-        value = (value << 6) | (byte & 0x3F);
     }
-    bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    if (value < least || value > 0x10FFFF || surrogate) return plain(0xFFFD);
-    return plain(value);
+    const long code = utf8Code(bytes);
+    return plain(code < 0 ? 0xFFFD : static_cast<int>(code));
 }
 
 // After ESC: a lone Esc, a sequence, or Alt and a key.
@@ -290,7 +241,7 @@ Decoded readEscape() {
         Decoded rest = readUtf8(byte);
         if (rest.status != keyOk) return rest;
     }
-    return special(scanUnknown);
+    return special(scan::unknown);
 }
 
 // One key: from a terminal decoded as the file header says; off a terminal a byte, LF read as

@@ -1,92 +1,66 @@
-// The program's language on POSIX: glibc's gettext over the catalog zwirbelhut.mo, found from
-// where the program lies (share/locale beside an installed bin/, or locale/ in the build folder).
-// Only LC_MESSAGES is taken from the environment: the texts are written as UTF-8 bytes whatever
-// LC_CTYPE says, and every other category would cost memory for nothing.
+// The facts of the program's language on POSIX: no display language apart from the environment,
+// the locales generated on this machine, and the English catalog zwirbelhut.mo, found from where
+// the program lies (share/locale beside an installed bin/, or locale/ in the build folder) and
+// mapped into memory once it is wanted.
 
 #include <clocale>
-#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
-#include <libintl.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/common/catalog.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_internal.h"
 
 namespace platform {
 
 namespace {
 
-constexpr char domain[] = "zwirbelhut";
-
-// The folder that holds <language>/LC_MESSAGES/zwirbelhut.mo, or empty.
-char catalogDir[pathCapacity];
-
-bool hasEnglishCatalog(const char* dir) {
-    char probe[pathCapacity + 64];
-    if (std::strlen(dir) + 40 >= sizeof probe) return false;
-    std::strcpy(probe, dir);
-    std::strcat(probe, "/en/LC_MESSAGES/zwirbelhut.mo");
+// The catalog in the folder below the program's own folder, mapped; null where it is not there.
+const unsigned char* mapCatalog(const char* self, const char* below, std::size_t* size) {
+    char path[pathCapacity];
+    const char tail[] = "/en/LC_MESSAGES/zwirbelhut.mo";
+    if (std::strlen(self) + std::strlen(below) + sizeof tail > sizeof path) return nullptr;
+    std::strcat(std::strcat(std::strcpy(path, self), below), tail);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat st {};
-    return stat(probe, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// From the program's own folder: the installed tree first, then the build folder.
-void findCatalogDir() {
-    char self[pathCapacity];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return;
-    self[n] = '\0';
-    char* slash = std::strrchr(self, '/');
-    if (slash == nullptr) return;
-    *slash = '\0';
-    const char* const below[] = {"/../share/locale", "/locale"};
-    for (const char* tail : below) {
-        if (std::strlen(self) + std::strlen(tail) >= sizeof catalogDir) continue;
-        std::strcpy(catalogDir, self);
-        std::strcat(catalogDir, tail);
-        if (hasEnglishCatalog(catalogDir)) return;
-    }
-    catalogDir[0] = '\0';
-}
-
-bool bound = false;
-
-// True when the environment may choose English: a locale variable or an entry of LANGUAGE
-// names it. Otherwise the texts are the German source texts, and gettext is not set up at all
-// (it would cost its memory for nothing).
-bool mayChooseEnglish() {
-    static const char* const variables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    for (const char* name : variables) {
-        if (localeIsEnglish(std::getenv(name))) return true;
-    }
-    const char* list = std::getenv("LANGUAGE");
-    for (const char* entry = list; entry != nullptr && *entry != '\0';) {
-        if (localeIsEnglish(entry) || (entry[0] == 'e' && entry[1] == 'n' && entry[2] == ':')) return true;
-        entry = std::strchr(entry, ':');
-        if (entry != nullptr) entry++;
-    }
-    return false;
+    void* bytes = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (bytes == MAP_FAILED) return nullptr;
+    *size = static_cast<std::size_t>(st.st_size);
+    return static_cast<const unsigned char*>(bytes);
 }
 
 }  // namespace
 
-namespace posix {
+bool displayLanguageEnglish() { return false; }
 
-void languageInit() {
-    if (!mayChooseEnglish()) return;
-    if (setlocale(LC_MESSAGES, "") == nullptr) return;
-    findCatalogDir();
-    if (catalogDir[0] == '\0') return;
-    bindtextdomain(domain, catalogDir);
-    bind_textdomain_codeset(domain, "UTF-8");
-    bound = true;
+bool localeAvailable(const char* name) {
+    locale_t locale = newlocale(LC_MESSAGES_MASK, name, static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0)) return false;
+    freelocale(locale);
+    return true;
 }
 
-}  // namespace posix
-
-const char* translate(const char* message) { return bound ? dgettext(domain, message) : message; }
+// From the program's own folder: the installed tree first, then the build folder.
+const unsigned char* findEnglishCatalog(std::size_t* size) {
+    char self[pathCapacity];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return nullptr;
+    self[n] = '\0';
+    char* slash = std::strrchr(self, '/');
+    if (slash == nullptr) return nullptr;
+    *slash = '\0';
+    for (const char* below : {"/../share/locale", "/locale"}) {
+        if (const unsigned char* catalog = mapCatalog(self, below, size)) return catalog;
+    }
+    return nullptr;
+}
 
 }  // namespace platform

@@ -14,11 +14,6 @@ namespace platform::posix {
 // True once SIGINT has reached this program's own handler.
 bool breakNoted();
 
-// ---- Language (language.cpp) ----
-
-// Takes the language of messages from the environment and binds the program's catalog.
-void languageInit();
-
 // ---- Terminal mode (terminal.cpp) ----
 
 // Puts the keyboard terminal into the key-reading mode (no line editing, no echo, signals

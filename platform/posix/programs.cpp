@@ -75,11 +75,11 @@ int waitForEnd(pid_t child, int* status) {
 // The child's end as the logic counts it: exit code, break key, or another signal.
 void fillResult(int status, ProgramResult* result) {
     if (WIFEXITED(status)) {
-        *result = ProgramResult{0, WEXITSTATUS(status), false};
+        *result = ProgramResult{endedNormally, WEXITSTATUS(status), false};
     } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) {
-        *result = ProgramResult{1, 0, false};
+        *result = ProgramResult{endedByBreak, 0, false};
     } else {
-        *result = ProgramResult{2, 0, false};
+        *result = ProgramResult{endedOtherwise, 0, false};
     }
 }
 

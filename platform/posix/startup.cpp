@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/common/language.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 
@@ -141,7 +142,7 @@ void platformInit(int argc, char** argv) {
     // The restore does nothing when the mode is unchanged, so registering it is always safe.
     std::atexit(restoreAtExit);
     posix::terminalInit();
-    posix::languageInit();
+    chooseLanguage();
 }
 
 void platformExit(int status) {

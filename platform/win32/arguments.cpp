@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "platform/coder_names.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 

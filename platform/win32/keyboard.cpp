@@ -10,15 +10,15 @@
 //   Shift, Ctrl, Alt, the Windows and lock keys alone    no reading
 //   Ctrl-Break (virtual key 3), and Ctrl-C where the console hands it over as a key
 //                                   the break key: noted, and the read ends with keyBreak
-//   any other key                   0, then at the next read its PC scan code: F1..F10 59..68,
-//                                   F11 133, F12 134, Home 71, Up 72, PgUp 73, Left 75,
-//                                   Right 77, End 79, Down 80, PgDn 81, Ins 82, Del 83; else
-//                                   the scan code the event carries
+//   any other key                   0, then at the next read its PC scan code
+//                                   (platform/common/scan_codes.h); else the scan code the
+//                                   event carries
 // A redirected input is read as bytes: every byte is a key, CR and LF read as Enter (13).
 // The break key ends a wait on either.
 
 #include <windows.h>
 
+#include "platform/common/scan_codes.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 
@@ -37,57 +37,29 @@ void owe(int reading) { owed[owedCount++] = reading; }
 
 // The scan code of a key without a character, by its virtual key.
 int scanOf(WORD virtualKey, WORD scanCode) {
-    if (virtualKey >= VK_F1 && virtualKey <= VK_F10) return 59 + (virtualKey - VK_F1);
-    switch (virtualKey) {
-        case VK_F11:
-            return 133;
-        case VK_F12:
-            return 134;
-        case VK_HOME:
-            return 71;
-        case VK_UP:
-            return 72;
-        case VK_PRIOR:
-            return 73;
-        case VK_LEFT:
-            return 75;
-        case VK_RIGHT:
-            return 77;
-        case VK_END:
-            return 79;
-        case VK_DOWN:
-            return 80;
-        case VK_NEXT:
-            return 81;
-        case VK_INSERT:
-            return 82;
-        case VK_DELETE:
-            return 83;
-        default:
-            return scanCode;
+    struct KeyScan {
+        WORD virtualKey;
+        int code;
+    };
+    constexpr KeyScan keys[] = {{VK_F11, scan::f11},       {VK_F12, scan::f12},       {VK_HOME, scan::home},
+                                {VK_UP, scan::up},         {VK_PRIOR, scan::pageUp},  {VK_LEFT, scan::left},
+                                {VK_RIGHT, scan::right},   {VK_END, scan::end},       {VK_DOWN, scan::down},
+                                {VK_NEXT, scan::pageDown}, {VK_INSERT, scan::insert}, {VK_DELETE, scan::del}};
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F10) return scan::f1 + (virtualKey - VK_F1);
+    for (const KeyScan& k : keys) {
+        if (k.virtualKey == virtualKey) return k.code;
     }
+    return scanCode;
 }
 
 bool isModifier(WORD virtualKey) {
-    switch (virtualKey) {
-        case VK_SHIFT:
-        case VK_CONTROL:
-        case VK_MENU:
-        case VK_LSHIFT:
-        case VK_RSHIFT:
-        case VK_LCONTROL:
-        case VK_RCONTROL:
-        case VK_LMENU:
-        case VK_RMENU:
-        case VK_LWIN:
-        case VK_RWIN:
-        case VK_CAPITAL:
-        case VK_NUMLOCK:
-        case VK_SCROLL:
-            return true;
-        default:
-            return false;
+    constexpr WORD modifiers[] = {VK_SHIFT,    VK_CONTROL,  VK_MENU,    VK_LSHIFT, VK_RSHIFT,
+                                  VK_LCONTROL, VK_RCONTROL, VK_LMENU,   VK_RMENU,  VK_LWIN,
+                                  VK_RWIN,     VK_CAPITAL,  VK_NUMLOCK, VK_SCROLL};
+    for (WORD modifier : modifiers) {
+        if (modifier == virtualKey) return true;
     }
+    return false;
 }
 
 // Puts the UTF-8 bytes of a code point into owed.

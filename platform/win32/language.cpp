@@ -1,7 +1,5 @@
-// The program's language on Windows: English or German (the source language), from LC_ALL,
-// LC_MESSAGES or LANG where one is set (as on Linux: "en_GB.UTF-8" is English, "C" or
-// "de_DE" German), else from the user's UI language. The English catalog is built into the
-// program; its look-up is the common .mo reader.
+// The facts of the program's language on Windows: the user's UI language, every locale name
+// usable, and the English catalog built into the program.
 
 #include <windows.h>
 
@@ -10,28 +8,13 @@
 
 namespace platform {
 
-namespace {
+bool displayLanguageEnglish() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_ENGLISH; }
 
-enum Language : int { notChosen, german, english };
-Language language = notChosen;
+bool localeAvailable(const char*) { return true; }
 
-Language chooseLanguage() {
-    static const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    for (const char* name : names) {
-        const char* value = envValue(name);
-        if (value == nullptr || value[0] == '\0') continue;
-        return localeIsEnglish(value) ? english : german;
-    }
-    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_ENGLISH ? english : german;
-}
-
-}  // namespace
-
-const char* translate(const char* message) {
-    if (language == notChosen) language = chooseLanguage();
-    if (language != english) return message;
-    const char* text = catalogLookup(englishCatalog, englishCatalogSize, message);
-    return text != nullptr ? text : message;
+const unsigned char* findEnglishCatalog(std::size_t* size) {
+    *size = englishCatalogSize;
+    return englishCatalog;
 }
 
 }  // namespace platform

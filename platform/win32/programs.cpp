@@ -5,11 +5,11 @@
 // Reports results and Win32 error codes; no heap, no exceptions, no messages.
 //
 // Exit codes, as the logic counts them:
-//   0xC000013A (STATUS_CONTROL_C_EXIT)   ended by the break key (kind 1)
-//   0..255                               a normal end with that code (kind 0)
-//   anything else                        ended another way, a crash for instance (kind 2); no
+//   0xC000013A (STATUS_CONTROL_C_EXIT)   ended by the break key (endedByBreak)
+//   0..255                               a normal end with that code (endedNormally)
+//   anything else                        ended another way, a crash for instance (endedOtherwise); no
 //                                        code is ever cut to its low byte and read as success
-// A break key seen while the child ran makes its end one by the break key (kind 1), whatever
+// A break key seen while the child ran makes its end one by the break key (endedByBreak), whatever
 // its code: a child ended by Ctrl-C may say 0.
 
 #include <windows.h>
@@ -30,9 +30,9 @@ wchar_t wideProgram[win32::wideCapacity];
 
 // The child's end as the logic counts it.
 ProgramResult resultOf(DWORD code) {
-    if (code == controlCExit) return ProgramResult{1, 0, false};
-    if (code > 255) return ProgramResult{2, 0, false};
-    return ProgramResult{0, static_cast<int>(code), false};
+    if (code == controlCExit) return ProgramResult{endedByBreak, 0, false};
+    if (code > 255) return ProgramResult{endedOtherwise, 0, false};
+    return ProgramResult{endedNormally, static_cast<int>(code), false};
 }
 
 // The job every child goes into, started suspended and let go once it is in: the system closes
@@ -139,7 +139,7 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     win32::childEnded();
     win32::ownChangeMade();
     if (err == 0) {
-        *result = win32::childBreakSeen() ? ProgramResult{1, 0, false} : resultOf(code);
+        *result = win32::childBreakSeen() ? ProgramResult{endedByBreak, 0, false} : resultOf(code);
         result->unbound = !bound;
     }
     return err;

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/common/language.h"
 #include "platform/platform.h"
 #include "platform/win32/command_words.h"
 #include "platform/win32/win32_internal.h"
@@ -128,6 +129,7 @@ void platformInit(int, char**) {
     SetConsoleCtrlHandler(onControlEvent, TRUE);
     // No system dialog box for a drive without a disk; the failure comes back as an error code.
     startErrorMode = SetErrorMode(ownErrorMode);
+    chooseLanguage();
 }
 
 void platformExit(int status) {

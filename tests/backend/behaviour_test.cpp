@@ -425,14 +425,14 @@ const Row rows[] = {
                  std::vector<const char*> argv;
                  for (const std::string& w : words) argv.push_back(w.c_str());
                  argv.push_back(nullptr);
-                 platform::ProgramResult result{-1, -1, false};
+                 platform::ProgramResult result{platform::ProgramEnd(-1), -1, false};
                  ASSERT_EQ(platform::programRunWait(argv[0], argv.data(), &result), 0) << code;
                  EXPECT_EQ(result.kind, 0) << code;
                  EXPECT_EQ(result.exitCode, code);
              }
              const std::string missing = backend_test::missingProgram();
              const char* argv[] = {missing.c_str(), nullptr};
-             platform::ProgramResult result{-1, -1, false};
+             platform::ProgramResult result{platform::ProgramEnd(-1), -1, false};
              EXPECT_NE(platform::programRunWait(argv[0], argv, &result), 0);
          }},
 };

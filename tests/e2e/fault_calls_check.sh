@@ -10,17 +10,21 @@ library=$2
 # Left out: what works on the program's own memory, text and process state and cannot fail on
 # a file, a directory, a terminal or a program.
 left_out="
-  memcmp memcpy memmove memset strcat strchr strcmp strcpy strlen strrchr snprintf
+  memcmp memcpy memmove memset strcat strchr strcmp strcpy strlen strrchr strcspn strncmp snprintf
+  __strcat_chk
   __memcpy_chk __memset_chk __snprintf_chk __strcpy_chk __stack_chk_fail __errno_location
   environ getenv atexit _exit getpid getppid getpgrp geteuid kill raise prctl
   sigaction sigaddset sigdelset sigemptyset sigfillset sigismember sigprocmask pthread_sigmask
   clock_gettime nanosleep localtime_r
-  setlocale bindtextdomain bind_textdomain_codeset dgettext
+  setlocale bindtextdomain bind_textdomain_codeset dgettext newlocale freelocale
 "
 # Left out: the standard descriptors looked at and mended once at the start, the terminal's
 # owner asked, the coder waited for (these fail only where no child is), a watch taken off, and
 # the keyboard's wait, which the fault runs never reach (they ask nothing).
 left_out="$left_out fcntl dup2 isatty tcgetpgrp waitid waitpid inotify_rm_watch pselect"
+# Left out: the English catalog mapped once at the start; a failure leaves the run in German, as
+# a missing catalog does.
+left_out="$left_out mmap"
 
 wrapped=$(grep -o '__wrap_[A-Za-z0-9_]*(' "$wrappers" | sed -e 's/^__wrap_//' -e 's/($//' | sort -u)
 called=$("${NM:-nm}" --undefined-only "$library" | awk 'NF == 2 && $1 == "U" {print $2}' |

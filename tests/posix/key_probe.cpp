@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(what, "spawn") == 0 && argc >= 4) {
         readAndPrint();
-        platform::ProgramResult result{-1, -1, false};
+        platform::ProgramResult result{platform::ProgramEnd(-1), -1, false};
         int err = platform::runProgram(argv[2], argv + 2, &result);
         say("child %d %d %d break %d %s\n", err, result.kind, result.exitCode,
             platform::breakPending() ? 1 : 0, modeNow());

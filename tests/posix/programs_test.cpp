@@ -79,7 +79,7 @@ TEST_F(Programs, EndsAreReported) {
     sigaddset(&block, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &block, nullptr);
     for (const auto& c : endCases) {
-        platform::ProgramResult result{-1, -1, true};
+        platform::ProgramResult result{platform::ProgramEnd(-1), -1, true};
         EXPECT_EQ(run(child, c.words, &result), 0) << c.words[0];
         EXPECT_EQ(result.kind, c.kind) << c.words[0] << " " << c.words.back();
         EXPECT_EQ(result.exitCode, c.exitCode) << c.words[0] << " " << c.words.back();
@@ -104,7 +104,7 @@ TEST_F(Programs, FailedStartsReturnTheErrorNumber) {
         {dir.at("sub"), EACCES},
     };
     for (const auto& c : startCases) {
-        platform::ProgramResult result{-1, -1, false};
+        platform::ProgramResult result{platform::ProgramEnd(-1), -1, false};
         EXPECT_EQ(run(c.path, {}, &result), c.err) << c.path;
     }
 }
@@ -122,7 +122,7 @@ TEST_F(Programs, WordsArriveOneEachAsGiven) {
         words.push_back(word);
         expected += word + '\0';
     }
-    platform::ProgramResult result{-1, -1, false};
+    platform::ProgramResult result{platform::ProgramEnd(-1), -1, false};
     ASSERT_EQ(run(child, words, &result), 0);
     EXPECT_EQ(result.kind, 0);
     EXPECT_EQ(result.exitCode, 0);
@@ -160,7 +160,7 @@ TEST_F(Programs, ProgramPathTakenExactly) {
     TempDir dir;
     ASSERT_EQ(symlink(child.c_str(), dir.at("childprog").c_str()), 0);
     InDirectory in(dir.path());
-    platform::ProgramResult result{-1, -1, false};
+    platform::ProgramResult result{platform::ProgramEnd(-1), -1, false};
     EXPECT_EQ(run("childprog", {"exit", "7"}, &result), 0);
     EXPECT_EQ(result.exitCode, 7);
     EXPECT_EQ(run("CHILDPROG", {"exit", "7"}, &result), ENOENT);
@@ -236,7 +236,7 @@ TEST(ProgramsStart, SignalStateOfTheParentIsSetAside) {
             std::vector<const char*> words = {child.c_str()};
             words.insert(words.end(), r.words.begin(), r.words.end());
             words.push_back(nullptr);
-            platform::ProgramResult result{-1, -1, false};
+            platform::ProgramResult result{platform::ProgramEnd(-1), -1, false};
             EXPECT_EQ(platform::runProgram(child.c_str(), words.data(), &result), 0) << c.what;
             EXPECT_EQ(result.kind, 0) << c.what << " " << r.words[0];
             EXPECT_EQ(result.exitCode, r.exitCode) << c.what << " " << r.words[0];

@@ -17,6 +17,9 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 struct LanguageCase {
     const char* name;
     Env env = {};
+    fake::Rules rules = fake::Rules::posix;
+    bool displayEnglish = false;            // windows: the user's display language is English
+    std::vector<std::string> missing = {};  // posix: locales not generated on the machine
     bool english;
 };
 void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
@@ -41,6 +44,50 @@ const LanguageCase languageCases[] = {
     {.name = "AllEnglish", .env = {{"LANG", "C"}, {"LC_ALL", "en_US.UTF-8"}}, .english = true},
     {.name = "EmptyAllPassedOver", .env = {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, .english = true},
     {.name = "AllCOverEnglishLang", .env = {{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, .english = false},
+    {.name = "LanguageOverGermanLocale",
+     .env = {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "en"}},
+     .english = true},
+    {.name = "LanguageLaterEntry",
+     .env = {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "fr::en_GB"}},
+     .english = true},
+    {.name = "LanguageWithoutEnglish",
+     .env = {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "de"}},
+     .english = false},
+    {.name = "LanguageStopsAtC", .env = {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "C:en"}}, .english = false},
+    {.name = "LanguageNotEnglishButLike",
+     .env = {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "english"}},
+     .english = false},
+    {.name = "EmptyLanguagePassedOver", .env = {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", ""}}, .english = true},
+    {.name = "LanguageIgnoredUnderC", .env = {{"LANG", "C"}, {"LANGUAGE", "en"}}, .english = false},
+    {.name = "LanguageIgnoredWithoutLocale", .env = {{"LANGUAGE", "en"}}, .english = false},
+    {.name = "LanguageUnderCUtf8", .env = {{"LANG", "C.UTF-8"}, {"LANGUAGE", "en"}}, .english = true},
+    {.name = "EnglishLocaleNotGenerated",
+     .env = {{"LANG", "en_GB.UTF-8"}},
+     .missing = {"en_GB.UTF-8"},
+     .english = false},
+    {.name = "LanguageNeedsTheLocale",
+     .env = {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "en"}},
+     .missing = {"de_DE.UTF-8"},
+     .english = false},
+    {.name = "OtherLocaleMissing",
+     .env = {{"LANG", "en_US.UTF-8"}},
+     .missing = {"en_GB.UTF-8"},
+     .english = true},
+    {.name = "WindowsDisplayLanguage",
+     .rules = fake::Rules::windows,
+     .displayEnglish = true,
+     .english = true},
+    {.name = "WindowsDisplayLanguageGerman", .rules = fake::Rules::windows, .english = false},
+    {.name = "WindowsLangOverDisplayLanguage",
+     .env = {{"LANG", "de_DE.UTF-8"}},
+     .rules = fake::Rules::windows,
+     .displayEnglish = true,
+     .english = false},
+    {.name = "WindowsCOverDisplayLanguage",
+     .env = {{"LC_ALL", "C"}},
+     .rules = fake::Rules::windows,
+     .displayEnglish = true,
+     .english = false},
 };
 
 class Language : public ::testing::TestWithParam<LanguageCase> {};
@@ -49,8 +96,16 @@ class Language : public ::testing::TestWithParam<LanguageCase> {};
 TEST_P(Language, ChosenFromTheEnvironment) {
     const LanguageCase& c = GetParam();
     fake::World w;
+    w.rules = c.rules;
+    w.displayEnglish = c.displayEnglish;
+    w.localesMissing = c.missing;
     w.env.insert(w.env.end(), c.env.begin(), c.env.end());
     fake::Outcome o = run(w);
+    if (c.rules == fake::Rules::windows) {
+        EXPECT_EQ(afterBanner(o), c.english ? "No 7PLUS files found!\a\r\nHelp with ZWIRB -h\r\n{R}"
+                                            : "Keine 7Plus-Files gefunden !\a\r\nHilfe mit ZWIRB -h\r\n{R}");
+        return;
+    }
     EXPECT_EQ(afterBanner(o),
               c.english ? "No 7PLUS files found!\a\nHelp with zwirb -h\n{R}" : nothingFound + "{R}");
 }

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         int n = 0;
         for (int i = 2; i <= platform::argCount() && n < 63; i++) words[n++] = platform::argAt(i);
         words[n] = nullptr;
-        platform::ProgramResult result{-1, -1, false};
+        platform::ProgramResult result{platform::ProgramEnd(-1), -1, false};
         int err = platform::runProgram(words[0], words, &result);
         say(std::to_string(err) + " " + std::to_string(result.kind) + " " + std::to_string(result.exitCode) +
             " " + (platform::breakPending() ? "1" : "0"));

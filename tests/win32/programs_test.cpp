@@ -46,7 +46,7 @@ class OutputToFile {
 
 struct RunResult {
     int err = -1;
-    platform::ProgramResult result{-1, -1, true};
+    platform::ProgramResult result{platform::ProgramEnd(-1), -1, true};
     std::string out;
 };
 
