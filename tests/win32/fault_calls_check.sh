@@ -18,8 +18,12 @@ left_out="
   GetSystemTimeAsFileTime FileTimeToDosDateTime FileTimeToLocalFileTime FileTimeToSystemTime
   QueryPerformanceCounter QueryPerformanceFrequency GetTickCount64 Sleep
   SetConsoleCtrlHandler SetEvent ReadConsoleInputW WaitForMultipleObjects CancelSynchronousIo
-  TerminateProcess SetHandleInformation FindCloseChangeNotification
+  TerminateProcess TerminateJobObject QueryInformationJobObject SetHandleInformation
+  FindCloseChangeNotification
 "
+# Left out: the links for names the ANSI code page cannot carry. The fault runs' names are all
+# plain ASCII and never need one; the whole runs show what a link that cannot be made does.
+left_out="$left_out CreateHardLinkW"
 
 wrapped=$(sed -n -E 's/^FAULTY(_CLOSE)?\(([A-Za-z0-9]+).*/\2/p' "$wrappers" | sort -u)
 called=$("${NM:-nm}" --undefined-only "$library" | awk 'NF == 2 && $1 == "U" {print $2}' |
