@@ -67,14 +67,22 @@ if [ -f "$program" ]; then
   readelf -l "$program" | grep -qF "[Requesting program interpreter: $loader]" ||
     bad "the packaged zwirb does not ask for the loader $loader"
 
-  # Every library the program needs, by the package that holds it on the target system.
+  # Every library the program needs, by the package that holds it on the target system; a
+  # build under the sanitizers (never released) needs their libraries too.
   depends=$(field Depends)
+  sanitized=$(sed -n 's/^ZWIRB_SANITIZE:BOOL=//p' "$build/CMakeCache.txt")
   declare -A needs=()
   while read -r library; do
     case $library in
       libc.so.6 | libm.so.6 | ld-linux*.so.*) needs[libc6]=1 ;;
       libgcc_s.so.1) needs[libgcc-s1]=1 ;;
       libstdc++.so.6) needs[libstdc++6]=1 ;;
+      libasan.so.* | libubsan.so.*)
+        if [ "$sanitized" = ON ]; then
+          needs[${library%%.so.*}${library##*.so.}]=1  # libasan.so.8: libasan8
+        else
+          bad "the packaged zwirb, built without the sanitizers, needs $library"
+        fi ;;
       *) bad "the packaged zwirb needs $library, which this check knows no package for" ;;
     esac
   done < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
@@ -84,10 +92,7 @@ if [ -f "$program" ]; then
     entry=${entry# }
     package=${entry%% *}
     named[$package]=${entry#"$package"}
-    case $package in
-      libc6 | libgcc-s1 | libstdc++6) ;;
-      *) bad "the package depends on $entry, which holds no library the program needs" ;;
-    esac
+    [ -n "${needs[$package]+set}" ] || bad "the package depends on $entry, which holds no library the program needs"
   done
   for package in "${!needs[@]}"; do
     [ -n "${named[$package]+set}" ] || bad "Depends ($depends) lacks $package, which the program needs"
