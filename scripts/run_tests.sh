@@ -7,9 +7,10 @@
 # ZWIRB_JOBS sets how many jobs build and test at once (default: one per core).
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-# man-db and groff-base render the manual pages; lintian checks the Debian package; gettext makes
-# and checks the catalogs; locales has the sources the tests make their English locale from.
-"$top/scripts/ensure_packages.sh" cmake g++ make libgtest-dev gettext locales man-db groff-base lintian clang-format
+# man-db and groff-base render the manual pages; lintian checks the Debian package, whose
+# dependencies dpkg-dev's dpkg-shlibdeps finds; gettext makes and checks the catalogs; locales has
+# the sources the tests make their English locale from.
+"$top/scripts/ensure_packages.sh" cmake g++ make libgtest-dev gettext locales man-db groff-base lintian dpkg-dev clang-format
 jobs=${ZWIRB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # The tier of whole runs with the real 7PLUS runs when ZWIRB_TEST_7PLUS names a binary (a path, or
@@ -130,7 +131,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_suite "sanitizers" "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DZWIRB_SANITIZE=ON
 # Cross-built with Debian's cross compilers, run under qemu-user with the cross libraries as
 # the sysroot; armhf with 64-bit file offsets and time (see cmake/arm-linux-gnueabihf.cmake).
-"$top/scripts/ensure_packages.sh" g++-aarch64-linux-gnu g++-arm-linux-gnueabihf dpkg-dev
+"$top/scripts/ensure_packages.sh" g++-aarch64-linux-gnu g++-arm-linux-gnueabihf
 "$top/scripts/ensure_packages.sh" --no-install-recommends qemu-user
 stage "for arm64, under qemu-aarch64"
 cross_suite arm64 aarch64-linux-gnu
