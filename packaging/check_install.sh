@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Checks what a build installs and packs. `cmake --install` into a fresh prefix gives bin/zwirb,
-# the English page share/man/man1/zwirb.1.gz, the German one share/man/de/man1/zwirb.1.gz (each
-# found by man for its language), copyright and changelog.gz in share/doc/zwirbelhut, and no test
-# decoder; both pages render without a warning and stay parallel (the same sections and
-# paragraphs), and each quotes the program's texts as its catalog has them; `cpack -G DEB` builds the
-# package zwirbelhut with the same files, a stripped binary, the configured maintainer and the
-# changelog's version; and lintian, where installed, reports no error and no warning on it.
+# Checks what a build installs and packs. `cmake --install` into a fresh prefix gives the files of
+# installed_files.txt: bin/zwirb, the English page share/man/man1/zwirb.1.gz, the German one
+# share/man/de/man1/zwirb.1.gz (each found by man for its language), copyright and changelog.gz in
+# share/doc/zwirbelhut, and no test decoder; both pages render without a warning and stay
+# parallel (the same sections and paragraphs), and each quotes the program's texts as its catalog
+# has them; the Debian package holds the same files and passes check_deb.sh (its architecture,
+# dependencies, stripped program, maintainer, changelog's version, lintian).
 # Usage: check_install.sh BUILD_DIR
 # Exit 0 when all holds, 1 on a fault, 77 (skipped) when man is not on this machine.
 set -euo pipefail
@@ -20,8 +20,7 @@ prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log"
 en_page=share/man/man1/zwirb.1.gz
 de_page=share/man/de/man1/zwirb.1.gz
-installed=(bin/zwirb share/locale/en/LC_MESSAGES/zwirbelhut.mo "$en_page" "$de_page"
-           share/doc/zwirbelhut/copyright share/doc/zwirbelhut/changelog.gz)
+mapfile -t installed < <(grep -v '^#' "$(dirname "$0")/installed_files.txt")
 [ -x "$prefix/bin/zwirb" ] || bad "bin/zwirb is not installed as a program"
 for file in "${installed[@]}"; do
   [ -f "$prefix/$file" ] || bad "$file is not installed"
@@ -125,40 +124,7 @@ else
 fi
 
 if command -v dpkg-deb >/dev/null; then
-  (cd "$tmp" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1) ||
-    { cat "$tmp/cpack.log"; bad "cpack -G DEB failed"; }
-  deb=$(find "$tmp/pkg" -maxdepth 1 -name "*.deb" 2>/dev/null | head -n 1)
-  if [ -n "$deb" ]; then
-    [ "$(dpkg-deb -f "$deb" Package)" = zwirbelhut ] || bad "the package is not named zwirbelhut"
-    maintainer=$(sed -n 's/^ZWIRB_PACKAGE_MAINTAINER:[A-Z]*=//p' "$build/CMakeCache.txt")
-    [ -n "$maintainer" ] && [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] ||
-      bad "the package's maintainer is not ZWIRB_PACKAGE_MAINTAINER ($maintainer)"
-    contents=$(dpkg-deb -c "$deb")
-    for file in "${installed[@]}"; do
-      grep -q " \./usr/$file\$" <<<"$contents" || bad "the package lacks usr/$file"
-    done
-    ! grep -q '7plus$' <<<"$contents" || bad "the package holds a 7plus"
-    dpkg-deb -x "$deb" "$tmp/unpacked"
-    version=$(dpkg-deb -f "$deb" Version)
-    top=$(zcat "$tmp/unpacked/usr/share/doc/zwirbelhut/changelog.gz" 2>/dev/null | head -n 1 || true)
-    [[ $top == "zwirbelhut ($version) "* ]] ||
-      bad "the changelog's latest entry is not for version $version: $top"
-    if command -v readelf >/dev/null; then
-      ! readelf -S "$tmp/unpacked/usr/bin/zwirb" | grep -qE '\.symtab|\.debug_|\.comment' ||
-        bad "the packaged zwirb is not stripped"
-    fi
-    if command -v lintian >/dev/null; then
-      if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 ||
-         grep -qE '^[EW]: ' "$tmp/lintian.log"; then
-        bad "lintian finds errors or warnings:
-$(cat "$tmp/lintian.log")"
-      fi
-    else
-      echo "note: lintian is not installed; the package was not checked by it"
-    fi
-  else
-    bad "cpack wrote no .deb"
-  fi
+  bash "$(dirname "$0")/check_deb.sh" "$build" "$(dpkg --print-architecture)" || bad "the Debian package fails its check"
 else
   echo "note: dpkg-deb is not installed; the Debian package was not built"
 fi

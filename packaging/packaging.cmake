@@ -94,18 +94,45 @@ set(CPACK_STRIP_FILES ON)
 # Directories the package creates get 0755 whatever the umask of the one who builds it.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-find_program(ZWIRB_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(ZWIRB_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The package's architecture and dependencies: in a native build the build machine's, found by
+# dpkg-shlibdeps; in a cross build (cmake/aarch64-linux-gnu.cmake, cmake/arm-linux-gnueabihf.cmake)
+# the toolchain's Debian architecture, and dependencies worked out against the cross libraries
+# when cpack runs (packaging/deb_depends.cmake).
+if(CMAKE_CROSSCOMPILING)
+  if(NOT ZWIRB_DEB_ARCH OR NOT ZWIRB_CROSS_SYSROOT)
+    message(FATAL_ERROR "the toolchain file names no Debian architecture (ZWIRB_DEB_ARCH) or sysroot")
+  endif()
+  set(ZWIRB_PACKAGE_ARCH ${ZWIRB_DEB_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZWIRB_DEB_ARCH})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_ZWIRB_PROGRAM ${CMAKE_BINARY_DIR}/zwirb)
+  set(CPACK_ZWIRB_CROSS_LIBS ${ZWIRB_CROSS_SYSROOT}/lib)
+  set(CPACK_ZWIRB_READELF ${CMAKE_READELF})
+  set(CPACK_ZWIRB_WORK_DIR ${CMAKE_BINARY_DIR}/deb-depends)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/deb_depends.cmake)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
+  execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE ZWIRB_PACKAGE_ARCH
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  find_program(ZWIRB_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(ZWIRB_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")
+  endif()
 endif()
 set(CPACK_GENERATOR DEB)
 include(CPack)
 
 # The installed tree and the package hold what they should, both pages render cleanly and say
-# the same, and lintian, where installed, finds nothing to warn about.
-if(ZWIRB_TESTS)
+# the same, and lintian, where installed, finds nothing to warn about. A cross build checks its
+# package for its architecture, with the packaged program run under the emulator; the installed
+# tree and the pages are the same for every architecture, and the native build checks them.
+if(ZWIRB_TESTS AND CMAKE_CROSSCOMPILING)
+  add_test(NAME package_${ZWIRB_PACKAGE_ARCH}
+           COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/check_deb.sh ${CMAKE_BINARY_DIR} ${ZWIRB_PACKAGE_ARCH}
+                   ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(package_${ZWIRB_PACKAGE_ARCH} PROPERTIES TIMEOUT 600 LABELS install)
+elseif(ZWIRB_TESTS)
   add_test(NAME install_tree_manual_pages_and_package
            COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/check_install.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install_tree_manual_pages_and_package PROPERTIES

@@ -4,7 +4,14 @@
 # install holds the package manager's locks, it waits for them (up to ZWIRB_APT_WAIT_S seconds,
 # 900 unless set) instead of failing. Package lists that know none of the missing packages
 # (a fresh machine) are brought up to date first.
+# --no-install-recommends as the first argument installs them without the packages they only
+# recommend (as qemu-user recommends qemu-user-binfmt, which registers handlers machine-wide).
 set -eu
+install_options=()
+if [ "${1:-}" = --no-install-recommends ]; then
+    install_options=(--no-install-recommends)
+    shift
+fi
 missing=()
 for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
@@ -12,7 +19,7 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
     echo "Missing Debian packages: ${missing[*]}" >&2
-    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+    echo "Install them with: sudo apt-get install ${install_options[*]}${install_options:+ }${missing[*]}" >&2
     exit 1
 fi
 
@@ -54,4 +61,4 @@ if [ "$unknown" -eq 1 ]; then
     apt_get update
 fi
 echo "Installing: ${missing[*]}"
-apt_get install -y "${missing[@]}"
+apt_get install -y "${install_options[@]}" "${missing[@]}"

@@ -157,6 +157,16 @@ const EndCase endCases[] = {
     {"SIGQUIT at a read", {"keys", "5", "0"}, nullptr, SIGQUIT, {}, false, SIGQUIT},
 };
 
+// The probe's lines on its terminal. Under qemu-user (the tests of a cross build) the emulator
+// adds a line of its own where the probe ends by a signal that dumps core; that line is no
+// output of the probe and is left out.
+std::vector<std::string> probeLines(const std::string& output) {
+    std::vector<std::string> lines = zwirb_test::splitLines(output);
+    std::erase_if(
+        lines, [](const std::string& line) { return line.rfind("qemu: uncaught target signal ", 0) == 0; });
+    return lines;
+}
+
 TEST(Keyboard, TerminalModeComesBackAtEveryEnd) {
     for (const auto& c : endCases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +182,7 @@ TEST(Keyboard, TerminalModeComesBackAtEveryEnd) {
         } else {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.value) << status;
         }
-        EXPECT_EQ(zwirb_test::splitLines(p.output()), c.lines);
+        EXPECT_EQ(probeLines(p.output()), c.lines);
         EXPECT_TRUE(lineMode(p.mode()));
     }
 }

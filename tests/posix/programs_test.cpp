@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -249,8 +250,12 @@ TEST(ProgramsStart, SignalStateOfTheParentIsSetAside) {
 TEST(ProgramsStart, TheChildEndsWithTheProgramKilled) {
     TempDir dir;
     const std::string note = dir.at("pid");
-    // Orphans come to this process, so that it sees how the child ended.
-    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    // Orphans come to this process, so that it sees how the child ended. qemu-user (the tests
+    // of a cross build) does not emulate this request.
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        GTEST_SKIP() << "this system makes no process a subreaper (PR_SET_CHILD_SUBREAPER): "
+                     << std::strerror(errno);
+    }
     const pid_t program = fork();
     if (program == 0) {
         static char name[] = "zwirb_posix_tests";
