@@ -152,9 +152,9 @@ Path findPart(const BoundedString<8>& base, const Path& dir) {
 
 void correctionPhase(const Path& dir) {
     runState.correctionSlot = 1;
-    if (!walkBegin(dir, "*.COR")) return;
-    while (walkNextEntry()) {
+    if (!walkStart(dir, "*.COR")) return;
+    while (walkNext()) {
         if (!correctOne(dir)) break;
     }
-    walkFinish();
+    walkEnd();
 }

@@ -206,11 +206,11 @@ void noteOrphan(const ListingName& n) {
 
 void decodePhase(const Path& dir) {
     runState.orphanCount = 0;
-    if (!walkBegin(dir, "*.*")) return;
-    while (walkNextEntry()) {
+    if (!walkStart(dir, "*.*")) return;
+    while (walkNext()) {
         const BoundedString<4>& ext = runState.listing.extension;
         if (ext.equals(".7PL") || ext.equals(".P01")) decodeOne();
         else noteOrphan(runState.listing);
     }
-    walkFinish();
+    walkEnd();
 }
