@@ -145,31 +145,16 @@ void writeDos(const File& f, char* dos) {
 // arena), and its length.
 const char* keyText(std::uint32_t kind, std::uint32_t item, char* buffer, std::size_t* length) {
     const File& f = names.files[kind == aliasKey || kind == ownKey ? names.groups[item].file : item];
-    const char* text = buffer;
-    switch (kind) {
-        case realKey:
-            text = nameOf(f);
-            *length = f.length;
-            return text;
-        case ownKey:
-            text = nameOf(f);
-            *length = f.baseLength;
-            return text;
-        case dosKey:
-            writeDos(f, buffer);
-            break;
-        case baseKey:
-            *length = f.baseLength;
-            return upperOf(f);
-        case nameKey:
-            *length = f.length;
-            return upperOf(f);
-        default:
-            groupBase(names.groups[item], buffer);
-            break;
+    if (kind == dosKey) {
+        writeDos(f, buffer);
+    } else if (kind == aliasKey) {
+        groupBase(names.groups[item], buffer);
+    } else {
+        *length = kind == baseKey || kind == ownKey ? f.baseLength : f.length;
+        return kind == realKey || kind == ownKey ? nameOf(f) : upperOf(f);
     }
     *length = std::strlen(buffer);
-    return text;
+    return buffer;
 }
 
 // The slot that holds the key of the kind and text, or the free slot where it would go; *head
@@ -290,10 +275,28 @@ bool firstSpelling(std::size_t file) {
            (names.foldBases || std::memcmp(nameOf(base), nameOf(f), f.baseLength) == 0);
 }
 
-// True when a file holds the DOS name.
-bool given(const char* dos) {
-    long keeper = findText(nameKey, dos);
-    return findText(dosKey, dos) >= 0 || (keeper >= 0 && names.files[keeper].group == keeps);
+// The file listed as dos (an upper-case DOS name), or -1.
+long listedFile(const char* dos) {
+    const long file = findText(dosKey, dos);
+    if (file >= 0) return file;
+    const long keeper = findText(nameKey, dos);
+    return keeper >= 0 && names.files[keeper].group == keeps ? keeper : -1;
+}
+
+// The file of the view of exactly this real name, or -1.
+long fileOf(const char* real) {
+    long file = findText(realKey, real);
+    if (file >= 0 || !isDosName(real)) return file;
+    char folded[dosNameCapacity];
+    upperName(real, folded, sizeof folded);
+    file = findText(nameKey, folded);
+    return file >= 0 && std::strcmp(nameOf(names.files[file]), real) == 0 ? file : -1;
+}
+
+// The DOS name of the file into dos; false when it is not listed.
+bool dosOf(const File& f, char* dos) {
+    if (listed(f)) writeDos(f, dos);
+    return listed(f);
 }
 
 // Gives the group the first number of its prefix from next on whose alias base no 8.3 name of
@@ -328,7 +331,7 @@ void nameNewFile(std::size_t file) {
     char dos[dosNameCapacity];
     if (f.dos) {
         indexSpellings(file);
-        if (firstSpelling(file) && !given(upperOf(f))) {
+        if (firstSpelling(file) && listedFile(upperOf(f)) < 0) {
             f.group = keeps;
             return;
         }
@@ -344,7 +347,7 @@ void nameNewFile(std::size_t file) {
     if (own >= 0 && names.groups[own].number != 0) {
         f.group = static_cast<std::uint32_t>(own);
         writeDos(f, dos);
-        joined = !given(dos);
+        joined = listedFile(dos) < 0;
     }
     if (!joined) {
         f.group = static_cast<std::uint32_t>(newGroup(file, own < 0));
@@ -499,13 +502,7 @@ bool dosNameOf(const char* real, bool known, char* dos) {
         upperName(real, dos, dosNameCapacity);
         return true;
     }
-    long file = findText(realKey, real);
-    if (file < 0 && isDosName(real)) {
-        char folded[dosNameCapacity];
-        upperName(real, folded, sizeof folded);
-        file = findText(nameKey, folded);
-        if (file >= 0 && std::strcmp(nameOf(names.files[file]), real) != 0) file = -1;
-    }
+    long file = fileOf(real);
     if (file < 0) {
         file = store(real);
         if (file < 0) {
@@ -514,10 +511,7 @@ bool dosNameOf(const char* real, bool known, char* dos) {
         }
         nameNewFile(static_cast<std::size_t>(file));
     }
-    const File& f = names.files[file];
-    if (!listed(f)) return false;
-    writeDos(f, dos);
-    return true;
+    return dosOf(names.files[file], dos);
 }
 
 const char* aliasedName(const char* name) {
@@ -538,34 +532,17 @@ bool namesHaveName(const char* dos) {
 }
 
 const char* listedName(const char* dos) {
-    if (std::strlen(dos) >= dosNameCapacity) return nullptr;
-    long file = findText(dosKey, dos);
-    if (file < 0) {
-        file = findText(nameKey, dos);
-        if (file >= 0 && names.files[file].group != keeps) file = -1;
-    }
+    const long file = std::strlen(dos) < dosNameCapacity ? listedFile(dos) : -1;
     return file >= 0 ? nameOf(names.files[file]) : nullptr;
 }
 
-bool namesKnow(const char* real) {
-    if (findText(realKey, real) >= 0) return true;
-    if (!isDosName(real)) return false;
-    char folded[dosNameCapacity];
-    upperName(real, folded, sizeof folded);
-    long file = findText(nameKey, folded);
-    return file >= 0 && std::strcmp(nameOf(names.files[file]), real) == 0;
-}
+bool namesKnow(const char* real) { return fileOf(real) >= 0; }
 
 std::size_t namesRead() { return names.readCount; }
 
 const char* readName(std::size_t file) { return nameOf(names.files[file]); }
 
-bool readDosName(std::size_t file, char* dos) {
-    const File& f = names.files[file];
-    if (!listed(f)) return false;
-    writeDos(f, dos);
-    return true;
-}
+bool readDosName(std::size_t file, char* dos) { return dosOf(names.files[file], dos); }
 
 bool namesSkipped() { return names.skipped; }
 

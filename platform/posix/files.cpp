@@ -42,22 +42,10 @@ constexpr std::size_t batchAt = (sizeof(Batch) + 7) / 8 * 8;
 // The most one read asks for: larger reads cost ext4 more per entry, not less.
 constexpr std::size_t largestRead = std::size_t{256} << 10;
 
+// A link, or an entry of a file system that does not tell, is of a kind the listing cannot tell.
 FileKind kindOfType(unsigned char type) {
-    switch (type) {
-        case DT_REG:
-            return kindFile;
-        case DT_DIR:
-            return kindDirectory;
-        case DT_LNK:
-        case DT_UNKNOWN:
-            return kindUnknown;
-        default:
-            return kindOther;
-    }
-}
-
-FileKind kindOfMode(mode_t mode) {
-    return S_ISREG(mode) ? kindFile : (S_ISDIR(mode) ? kindDirectory : kindOther);
+    if (type == DT_LNK || type == DT_UNKNOWN) return kindUnknown;
+    return type == DT_REG ? kindFile : (type == DT_DIR ? kindDirectory : kindOther);
 }
 
 FileInfo infoOf(const char* real, const struct stat& st) {
@@ -173,21 +161,16 @@ void listClose(Listing* list) {
     list->handle = -1;
 }
 
+// The look of fileIdentity (identity.cpp), which follows a link as a look does.
 int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t capacity) {
-    *look = EntryLook{kindNone, false};
     const char* slash = std::strrchr(name, '/');
     const char* last = slash != nullptr ? slash + 1 : name;
     if (std::strlen(last) >= capacity) return ENAMETOOLONG;
-    struct stat st {};
-    if (lstat(name, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    FileIdentity id{};
+    const int err = fileIdentity(name, &id);
+    *look = EntryLook{id.kind, last[0] == '.'};
     std::strcpy(spelling, last);
-    look->hidden = last[0] == '.';
-    if (S_ISLNK(st.st_mode) && stat(name, &st) != 0) {
-        look->kind = kindOther;
-        return 0;
-    }
-    look->kind = kindOfMode(st.st_mode);
-    return 0;
+    return err;
 }
 
 int fileRemove(const char* name) {
