@@ -66,6 +66,7 @@ struct View {
     unsigned long readAt;   // at the reading
     // 4. The watch's latest report.
     int report;
+    unsigned long quietAt;  // changes when it last said quiet, plus one; 0: never
     // 5. The open walk.
     Walk walk;
 };
@@ -141,6 +142,7 @@ int readView(Listing* list, const char* dir, const FileIdentity& id, bool curren
     view.readAt = view.changes;
     view.trusted = current && watchSeesAll();
     view.report = view.trusted ? watchReport() : watchNames;
+    view.quietAt = 0;
     return 0;
 }
 
@@ -148,8 +150,12 @@ int readView(Listing* list, const char* dir, const FileIdentity& id, bool curren
 
 bool quiet() {
     if (view.report == watchQuiet) view.report = watchReport();
+    if (view.report == watchQuiet) view.quietAt = view.changes + 1;
     return view.report == watchQuiet;
 }
+
+// Quiet, asked again only after a change of this program's: a walk asks it per entry.
+bool quietSinceChange() { return view.report == watchQuiet && (view.quietAt == view.changes + 1 || quiet()); }
 
 // Nothing has changed since the reading: a listing would give what the reading saw.
 bool fresh() { return view.trusted && !view.looked && view.changes == view.readAt && quiet(); }
@@ -261,7 +267,7 @@ bool walkNext(char* name, std::size_t capacity) {
     char dos[dosNameCapacity];
     while (nextEntry(&entry, dos)) {
         if (!matchDosPattern(w.wildcard, dos)) continue;
-        const bool changed = view.changes != w.changes && !quiet();
+        const bool changed = view.changes != w.changes && !quietSinceChange();
         if ((changed || entry.kind == kindUnknown) && lookedKind(view.dir, entry.name) != kindFile) continue;
         upperName(dos, name, capacity);
         std::strcpy(w.dos, dos);

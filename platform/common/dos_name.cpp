@@ -3,7 +3,6 @@
 #include "platform/common/dos_name.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -116,12 +115,18 @@ void aliasExtension(const char* name, char* out) {
 }
 
 bool aliasBase(const char* prefix, std::uint32_t number, char* out) {
-    char tail[dosBaseCapacity + 4];
-    const int digits = std::snprintf(tail, sizeof tail, "~%u", static_cast<unsigned>(number)) - 1;
-    if (digits > 7) return false;
-    const auto keep = std::min(std::strlen(prefix), static_cast<std::size_t>(7 - digits));
+    char digits[10];
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    if (n > 7) return false;
+    const std::size_t keep = std::min(std::strlen(prefix), 7 - n);
     std::memcpy(out, prefix, keep);
-    std::memcpy(out + keep, tail, static_cast<std::size_t>(digits) + 2);
+    out[keep] = '~';
+    for (std::size_t i = 0; i < n; i++) out[keep + 1 + i] = digits[n - 1 - i];
+    out[keep + 1 + n] = '\0';
     return true;
 }
 

@@ -22,8 +22,8 @@ unsigned char scanBuffer[65536];
 Listing scanList = listing(scanBuffer, sizeof scanBuffer);
 
 // ASCII case folding, the only folding DOS names need.
-char upperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+char upperChar(char c) { return isLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Copies name with its ASCII letters folded to upper or lower case; true when the copy differs.
 bool foldedCopy(const char* name, char* out, bool toUpper) {
@@ -44,13 +44,6 @@ bool sameIgnoringCase(const char* a, const char* b) {
         if (upperChar(*a) != upperChar(*b)) return false;
     }
     return *a == *b;
-}
-
-bool hasLowerCase(const char* name) {
-    for (; *name != '\0'; name++) {
-        if (isLower(*name)) return true;
-    }
-    return false;
 }
 
 // What a bare name of the current directory reaches: its kind (kindNone for nothing) and its
@@ -102,12 +95,13 @@ const char* given(const char* real, char* out) {
 // regular file that holds the name, tried in upper case, in lower case, then by a scan. An entry
 // of another kind in one of these spellings when no regular file holds it. Null for none.
 const char* listedFile(const char* name, const char* upper, char* out) {
+    const bool lowerCase = std::strcmp(name, upper) != 0;
     if (const char* real = aliasedName(upper)) return given(real, out);
     if (namesTellAll()) {
         if (!namesHaveName(upper)) return nullptr;
         // Where case counts the file is the one of exactly this spelling, else the one listed.
         if (!namesIgnoreCase()) {
-            const char* real = hasLowerCase(name) && namesKnow(name) ? name : listedName(upper);
+            const char* real = lowerCase && namesKnow(name) ? name : listedName(upper);
             return real != nullptr ? given(real, out) : nullptr;
         }
     }
@@ -115,7 +109,7 @@ const char* listedFile(const char* name, const char* upper, char* out) {
     bool hidden = false;
     // The spelling the look found: the name itself where case counts, the directory's own where
     // the system finds a name regardless of case.
-    if (hasLowerCase(name) && spellingKind(name, spelling, &hidden) == kindFile) return given(spelling, out);
+    if (lowerCase && spellingKind(name, spelling, &hidden) == kindFile) return given(spelling, out);
     char other[lookupCapacity];
     other[0] = '\0';
     char lower[dosNameCapacity];
