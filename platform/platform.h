@@ -93,7 +93,7 @@ bool namesIgnoreCase();
 // followed, a missing or unreadable path gives kindNone.
 FileInfo programInfo(const char* path);
 
-// ---- Entries of a directory ----------------------------------------------------------------
+// ---- Entries of a directory -----------------------------------------------------------------
 // The run works in the directory it started in, held by the system as the process's current
 // directory, not by its path: a bare name and the directory "" mean it, and a rename or a
 // replacement of its path changes nothing. POSIX resolves them from the process's own reference
@@ -168,7 +168,7 @@ void watchStart(const char* dir);
 enum WatchReport : int {
     watchQuiet = 0,  // the system has said that nothing changed in the directory
     watchNames = 1,  // names may have been made or deleted in it (also: the reports overflowed)
-    watchGone = 2,   // the directory itself has been deleted
+    watchGone = 2,   // the directory itself may have been deleted (its identity may be another's)
 };
 // What the watch has seen since watchStart, the worst so far. Without reports: watchNames. A
 // deletion by this process, and a change by a program it started and waited for, are reported
