@@ -57,17 +57,10 @@ constexpr unsigned tagBits = 10;
 constexpr std::uint32_t itemMask = (std::uint32_t{1} << itemBits) - 1;
 static_assert(nameRoom < itemMask, "an item + 1 fits in its bits");
 
-// Something to sort: eight bytes that decide most comparisons alone (in two halves, so that a
-// key takes twelve bytes), and what they stand for.
+// Something to sort: eight bytes that decide most comparisons alone, and what they stand for.
 struct SortKey {
-    std::uint32_t high;
-    std::uint32_t low;
+    std::uint64_t head;
     std::uint32_t item;
-    std::uint64_t head() const { return (std::uint64_t{high} << 32) | low; }
-    void setHead(std::uint64_t head) {
-        high = static_cast<std::uint32_t>(head >> 32);
-        low = static_cast<std::uint32_t>(head);
-    }
 };
 
 struct Names {
@@ -383,7 +376,7 @@ int compareExtensions(const File& a, const File& b) {
 
 // Files by real base, then extension as listed, then real name.
 bool fileBefore(const SortKey& a, const SortKey& b) {
-    if (a.head() != b.head()) return a.head() < b.head();
+    if (a.head != b.head) return a.head < b.head;
     const File& fa = names.files[a.item];
     const File& fb = names.files[b.item];
     int c = compareBases(fa, fb);
@@ -410,7 +403,7 @@ std::size_t sortAliased() {
     }
     for (std::size_t i = 0; i < count; i++) {
         const File& f = names.files[names.order[i].item];
-        names.order[i].setHead(headOf(nameOf(f), f.baseLength, shared));
+        names.order[i].head = headOf(nameOf(f), f.baseLength, shared);
     }
     std::sort(names.order, names.order + count, fileBefore);
     return count;
@@ -481,14 +474,14 @@ void namesSettle() {
     for (std::size_t g = 0; g < names.groupCount; g++) {
         char prefix[aliasPrefixCapacity];
         aliasPrefix(nameOf(names.files[names.groups[g].file]), prefix);
-        names.order[g].setHead((headOf(prefix, std::strlen(prefix), 0) & ~0xFFFFULL) | g);
+        names.order[g].head = (headOf(prefix, std::strlen(prefix), 0) & ~0xFFFFULL) | g;
     }
     std::sort(names.order, names.order + names.groupCount,
-              [](const SortKey& a, const SortKey& b) { return a.head() < b.head(); });
+              [](const SortKey& a, const SortKey& b) { return a.head < b.head; });
     std::uint32_t next = 1;
     for (std::size_t i = 0; i < names.groupCount; i++) {
-        bool samePrefix = i > 0 && (names.order[i - 1].head() >> 16) == (names.order[i].head() >> 16);
-        std::size_t group = static_cast<std::size_t>(names.order[i].head() & 0xFFFF);
+        bool samePrefix = i > 0 && (names.order[i - 1].head >> 16) == (names.order[i].head >> 16);
+        std::size_t group = static_cast<std::size_t>(names.order[i].head & 0xFFFF);
         next = numberGroup(group, samePrefix ? next : 1) + 1;
         if (names.groups[group].own) insert(ownKey, group);
     }

@@ -48,15 +48,6 @@ FileKind kindOfType(unsigned char type) {
     return type == DT_REG ? kindFile : (type == DT_DIR ? kindDirectory : kindOther);
 }
 
-FileInfo infoOf(const char* real, const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return FileInfo{kindDirectory, false};
-    if (!S_ISREG(st.st_mode)) return FileInfo{kindOther, false};
-    // access() says yes to root for any file; an execute bit must be there as well.
-    bool executable =
-        (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && faccessat(AT_FDCWD, real, X_OK, AT_EACCESS) == 0;
-    return FileInfo{kindFile, executable};
-}
-
 // inotify's reports on the watched directory (-1: none, every answer is "maybe").
 int notifyFd = -1;
 bool notifyTried = false;
@@ -114,7 +105,12 @@ int currentDirectory(char* buffer, std::size_t capacity) {
 FileInfo programInfo(const char* path) {
     struct stat st {};
     if (stat(path, &st) != 0) return FileInfo{kindNone, false};
-    return infoOf(path, st);
+    if (S_ISDIR(st.st_mode)) return FileInfo{kindDirectory, false};
+    if (!S_ISREG(st.st_mode)) return FileInfo{kindOther, false};
+    // access() says yes to root for any file; an execute bit must be there as well.
+    const bool executable =
+        (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) == 0;
+    return FileInfo{kindFile, executable};
 }
 
 int listOpen(Listing* list, const char* dir) {
