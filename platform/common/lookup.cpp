@@ -181,13 +181,10 @@ int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed,
                      std::size_t capacity) {
     char spelling[lookupCapacity];
     const char* real = resolveName(name, spelling);
-    if (real == nullptr) {
-        *removed = false;
-        if (capacity > 0) kept[0] = '\0';
-        return 0;
-    }
     noteChange();
-    return fileRemoveIfSame(real, noted, removed, kept, capacity);
+    // A DOS name that names no file any more goes as it is: what has that spelling now is
+    // another file, which the judge keeps.
+    return fileRemoveIfSame(real != nullptr ? real : name, noted, removed, kept, capacity);
 }
 
 int fileArgument(const char* name, char* out, std::size_t capacity) {
