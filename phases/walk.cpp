@@ -32,6 +32,8 @@ void tellSkippedNames() {
 }  // namespace
 
 bool walkStart(const Path& dir, const char* wildcard) {
+    // The run's own directory is walked as the current one, which the system holds, never by its
+    // path: that may name another directory by now.
     Path pattern;
     if (!composePath(&pattern, dir.equals(runState.workDir) ? Path() : dir, wildcard)) return false;
     // A directory that cannot be listed is no empty one: the run cannot say what it holds.
