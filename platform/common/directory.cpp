@@ -4,10 +4,11 @@
 //
 // The divisions of the view, in the order of this file (keep it):
 //   1. The directory: which one the names are of (its identity; "" is the current one, which the
-//      system holds for the run), and whether its watch sees every change of it (watchSeesAll).
+//      system holds for the run).
 //   2. The reading: every regular, non-hidden file noted into the DOS names (name_view.h), the
-//      watch set first, so that no change after it goes unreported. The names given hold for the
-//      rest of the run, whatever is reported later (an overflow of the reports included).
+//      watch set first, so that no change after it goes unreported, and trusted only where it
+//      sees every change (watchSeesAll). The names given hold for the rest of the run, whatever
+//      is reported later (an overflow of the reports included).
 //   3. This program's changes: a count of its deletions and of the programs it ran.
 //   4. The watch's report: quiet while nothing has been made or deleted since the reading; asked
 //      again only while quiet, as a report never gets better.
@@ -58,8 +59,7 @@ struct View {
     char dir[pathCapacity];  // as listOpen takes it
     bool trusted;            // its watch sees every change of it
     // 2. The reading.
-    bool others;  // it saw an entry of an 8.3 name that is not named (a directory,
-                  // a hidden file)
+    bool others;  // it saw an entry of an 8.3 name that is not named (a directory, a hidden file)
     bool looked;  // it looked at an entry of a kind its listing did not tell
     // 3. This program's changes.
     unsigned long changes;  // so far
@@ -74,6 +74,8 @@ struct View {
 View view{};
 char pathScratch[pathCapacity + lookupCapacity];
 
+// ---- 1. The directory ---------------------------------------------------------------------
+
 // dir (as listOpen takes it) followed by tail, in pathScratch; null when it does not fit.
 const char* inDir(const char* dir, const char* tail) {
     const std::size_t dirLength = std::strlen(dir);
@@ -83,8 +85,6 @@ const char* inDir(const char* dir, const char* tail) {
     std::memcpy(pathScratch + dirLength, tail, tailLength + 1);
     return pathScratch;
 }
-
-// ---- 1. The directory ---------------------------------------------------------------------
 
 int directoryIdentity(const char* dir, FileIdentity* id) {
     const char* path = inDir(dir, ".");
@@ -108,7 +108,20 @@ void nameView(const char* dir, const FileIdentity& id, bool current) {
     view.file = id.file;
 }
 
+}  // namespace
+
+FileKind lookedKind(const char* dir, const char* real) {
+    const char* path = inDir(dir, real);
+    char spelling[lookupCapacity];
+    EntryLook look{};
+    if (path == nullptr || entryLook(path, &look, spelling, sizeof spelling) != 0 || look.hidden)
+        return kindNone;
+    return look.kind;
+}
+
 // ---- 2. The reading -----------------------------------------------------------------------
+
+namespace {
 
 // An entry that may be named: not hidden, and a regular file as far as the listing tells.
 bool mayBeListed(const ListEntry& entry) {
@@ -146,7 +159,33 @@ int readView(Listing* list, const char* dir, const FileIdentity& id, bool curren
     return 0;
 }
 
+}  // namespace
+
+bool viewOfCurrent() {
+    // A walk's names are of its directory.
+    if (view.walk.open) return view.current;
+    FileIdentity id{};
+    if (directoryIdentity("", &id) != 0) return false;
+    if (holds(id)) {
+        nameView("", id, true);
+        return true;
+    }
+    Listing* list = &view.walk.list;
+    return listOpen(list, "") == 0 && readView(list, "", id, true) == 0;
+}
+
+// ---- 3. This program's changes ------------------------------------------------------------
+
+void noteChange() { view.changes++; }
+
+int runProgram(const char* path, const char* const* argv, ProgramResult* result) {
+    noteChange();
+    return programRunWait(path, argv, result);
+}
+
 // ---- 4. The watch's report ----------------------------------------------------------------
+
+namespace {
 
 bool quiet() {
     if (view.report == watchQuiet) view.report = watchReport();
@@ -160,7 +199,13 @@ bool quietSinceChange() { return view.report == watchQuiet && (view.quietAt == v
 // Nothing has changed since the reading: a listing would give what the reading saw.
 bool fresh() { return view.trusted && !view.looked && view.changes == view.readAt && quiet(); }
 
+}  // namespace
+
+bool namesTellAll() { return quiet() && !view.others && !namesSkipped(); }
+
 // ---- 5. The open walk ---------------------------------------------------------------------
+
+namespace {
 
 // The walk's next entry that may be named, and its DOS name: from the reading while replaying,
 // else from the listing. False at the end.
@@ -181,58 +226,35 @@ bool nextEntry(ListEntry* entry, char* dos) {
     return false;
 }
 
-}  // namespace
-
-FileKind lookedKind(const char* dir, const char* real) {
-    const char* path = inDir(dir, real);
-    char spelling[lookupCapacity];
-    EntryLook look{};
-    if (path == nullptr || entryLook(path, &look, spelling, sizeof spelling) != 0 || look.hidden)
-        return kindNone;
-    return look.kind;
-}
-
-bool viewOfCurrent() {
-    // A walk's names are of its directory.
-    if (view.walk.open) return view.current;
-    FileIdentity id{};
-    if (directoryIdentity("", &id) != 0) return false;
-    if (holds(id)) {
-        nameView("", id, true);
-        return true;
-    }
-    Listing* list = &view.walk.list;
-    return listOpen(list, "") == 0 && readView(list, "", id, true) == 0;
-}
-
-bool namesTellAll() { return quiet() && !view.others && !namesSkipped(); }
-
-const char* walkEntryNamed(const char* dos) {
-    const Walk& w = view.walk;
-    return w.open && w.delivered && view.current && std::strcmp(dos, w.dos) == 0 ? w.real : nullptr;
-}
-
-void noteChange() { view.changes++; }
-
-int runProgram(const char* path, const char* const* argv, ProgramResult* result) {
-    noteChange();
-    return programRunWait(path, argv, result);
-}
-
-int walkStart(const char* pattern) {
-    walkEnd();
-    Walk& w = view.walk;
+// Splits a walk's pattern into its directory (dir, pathCapacity bytes) and its wildcard; the
+// directory's length, or -1 when one does not fit.
+long splitPattern(const char* pattern, char* dir, char* wildcard) {
     const char* wild = pattern;
     for (const char* p = pattern; *p != '\0'; p++) {
         const char one[2] = {*p, '\0'};
         if (hasDirectoryPart(one)) wild = p + 1;
     }
     const auto dirLength = static_cast<std::size_t>(wild - pattern);
-    char dir[pathCapacity];
-    if (dirLength >= sizeof dir || std::strlen(wild) >= sizeof w.wildcard) return errorNameTooLong();
+    if (dirLength >= pathCapacity || std::strlen(wild) >= wildcardCapacity) return -1;
     std::memcpy(dir, pattern, dirLength);
     dir[dirLength] = '\0';
-    std::strcpy(w.wildcard, wild);
+    std::strcpy(wildcard, wild);
+    return static_cast<long>(dirLength);
+}
+
+}  // namespace
+
+const char* walkEntryNamed(const char* dos) {
+    const Walk& w = view.walk;
+    return w.open && w.delivered && view.current && std::strcmp(dos, w.dos) == 0 ? w.real : nullptr;
+}
+
+int walkStart(const char* pattern) {
+    walkEnd();
+    Walk& w = view.walk;
+    char dir[pathCapacity];
+    const long dirLength = splitPattern(pattern, dir, w.wildcard);
+    if (dirLength < 0) return errorNameTooLong();
     FileIdentity id{};
     FileIdentity here{};
     int err = listOpen(&w.list, dir);

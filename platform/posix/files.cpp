@@ -114,6 +114,7 @@ FileInfo programInfo(const char* path) {
 }
 
 int listOpen(Listing* list, const char* dir) {
+    list->handle = -1;
     if (list->capacity < batchAt + 4096) return EINVAL;
     *reinterpret_cast<Batch*>(list->buffer) = Batch{0, 0, false};
     int fd = -1;
