@@ -67,10 +67,9 @@ struct RunFlags {
     bool recentOnly;     // "/t": only files written shortly before the start
 };
 
-// The listing name that a directory walk delivered, and its three parts.
+// The listing name that a directory walk delivered, and its parts.
 struct ListingName {
     BoundedString<12> name;      // bare upper-case 8.3 name
-    BoundedString<67> dirPart;   // through the last directory separator (empty for a listing)
     BoundedString<8> baseName;   // up to the first "."
     BoundedString<4> extension;  // from the first "." on, dot included; empty without one
 };

@@ -153,9 +153,9 @@ Path findPart(const BoundedString<8>& base, const Path& dir) {
 
 void correctionPhase(const Path& dir) {
     runState.correctionSlot = 1;
-    if (!walkBegin(dir, correctionWildcard)) return;
-    while (walkNextEntry()) {
+    if (!walkStart(dir, correctionWildcard)) return;
+    while (walkNext()) {
         if (!correctOne(dir)) break;
     }
-    walkFinish();
+    walkEnd();
 }

@@ -207,11 +207,11 @@ void noteOrphan(const ListingName& n) {
 
 void decodePhase(const Path& dir) {
     runState.orphanCount = 0;
-    if (!walkBegin(dir, "*.*")) return;
-    while (walkNextEntry()) {
+    if (!walkStart(dir, "*.*")) return;
+    while (walkNext()) {
         const BoundedString<4>& ext = runState.listing.extension;
         if (ext.equals(extSinglePart) || ext.equals(extFirstPart)) decodeOne();
         else noteOrphan(runState.listing);
     }
-    walkFinish();
+    walkEnd();
 }

@@ -53,9 +53,9 @@ void extractFromSource(const Path& fileName) {
 void scanPhase(const Path& dir) {
     takeStartStamp();
     RunFlags& f = runState.flags;
-    if (!walkBegin(dir, "*.*")) return;
+    if (!walkStart(dir, "*.*")) return;
     bool whole = true;
-    while (walkNextEntry()) {
+    while (walkNext()) {
         const ListingName& n = runState.listing;
         if (isFileNewer(n.name.c_str(), againstStart)) continue;
         if (isExcluded(n.extension)) continue;
@@ -82,6 +82,6 @@ void scanPhase(const Path& dir) {
         extractFromSource(Path(n.name));
         if (runState.lastResult == outcomeDone && identified) rememberMail(mail);
     }
-    walkFinish();
+    walkEnd();
     if (whole) noteWholeScan();
 }

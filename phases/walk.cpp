@@ -14,7 +14,6 @@ void splitName(const char* name, ListingName* parts) {
     const char* last = std::strrchr(name, sep);
     const char* rest = last ? last + 1 : name;
     parts->name.assign(name);
-    parts->dirPart.assign(name, static_cast<std::size_t>(rest - name));
     const char* dot = std::strchr(rest, '.');
     std::size_t baseLength = dot ? static_cast<std::size_t>(dot - rest) : std::strlen(rest);
     parts->baseName.assign(rest, baseLength);
@@ -32,9 +31,11 @@ void tellSkippedNames() {
 
 }  // namespace
 
-bool walkBegin(const Path& dir, const char* wildcard) {
+bool walkStart(const Path& dir, const char* wildcard) {
+    // The run's own directory is walked as the current one, which the system holds, never by its
+    // path: that may name another directory by now.
     Path pattern;
-    if (!composePath(&pattern, dir, wildcard)) return false;
+    if (!composePath(&pattern, dir.equals(runState.workDir) ? Path() : dir, wildcard)) return false;
     // A directory that cannot be listed is no empty one: the run cannot say what it holds.
     const int err = platform::walkStart(pattern.c_str());
     if (err != 0) fatalError(err, "walkStart");
@@ -42,7 +43,7 @@ bool walkBegin(const Path& dir, const char* wildcard) {
     return true;
 }
 
-bool walkNextEntry() {
+bool walkNext() {
     char name[16];
     bool more = platform::walkNext(name, sizeof name);
     tellSkippedNames();
@@ -52,7 +53,7 @@ bool walkNextEntry() {
     return true;
 }
 
-void walkFinish() { platform::walkEnd(); }
+void walkEnd() { platform::walkEnd(); }
 
 bool listedIdentity(const char* listed, platform::FileIdentity* identity) {
     static char word[platform::pathCapacity + 2];

@@ -1,5 +1,5 @@
 // The directory walk that every phase makes over the current directory, the split of a
-// listing name into directory part, base name and extension, and the header reads of the phases.
+// listing name into base name and extension, and the header reads of the phases.
 #pragma once
 
 #include "base/bounded_string.h"
@@ -8,13 +8,14 @@
 
 // Splits a name into its three parts (each cut to its bound).
 void splitName(const char* name, ListingName* parts);
-// Starts a walk over dir followed by the wildcard; false when the pattern does not fit. A
-// directory that cannot be listed is the fatal error ending.
-bool walkBegin(const Path& dir, const char* wildcard);
+// Starts a walk over dir followed by the wildcard; false when the pattern does not fit. workDir
+// is walked as the directory the run holds, whatever its path names by now. A directory that
+// cannot be listed is the fatal error ending.
+bool walkStart(const Path& dir, const char* wildcard);
 // Moves to the next listing entry and splits it into runState.listing; false at the end. A read
 // of the directory that fails is the fatal error ending.
-bool walkNextEntry();
-void walkFinish();
+bool walkNext();
+void walkEnd();
 
 // The identity of the file listed under the name, looked up by its real name; false when no
 // regular file is there.

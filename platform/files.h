@@ -58,9 +58,11 @@ int decoderArgument(const char* name, char* out, std::size_t capacity);
 void noteOwnChange();
 
 // ---- Directory walk -------------------------------------------------------------------------
-// One walk at a time. The pattern is a directory followed by a DOS wildcard ("/x/*.*",
-// "/x/*.COR"); names come as bare upper-case 8.3 names, regular files only, in the
-// directory's own order. The walk stays valid while files are deleted or created.
+// One walk at a time. The pattern is a directory followed by a DOS wildcard ("*.*" for the
+// current directory, "/x/*.COR"); names come as bare upper-case 8.3 names, regular files only,
+// in the directory's own order. The walk stays valid while files are deleted or created: an
+// entry this program may have changed since the walk began is looked at before it comes, and a
+// file made meanwhile comes once or not at all.
 
 int walkStart(const char* pattern);               // 0, or an error number (then no entry will come)
 bool walkNext(char* name, std::size_t capacity);  // false when no further entry

@@ -78,7 +78,7 @@ int currentDirectory(char* buffer, std::size_t capacity);
 
 enum FileKind : int { kindNone = 0, kindFile = 1, kindDirectory = 2, kindOther = 3, kindUnknown = 4 };
 struct FileInfo {
-    int kind;         // FileKind
+    FileKind kind;
     bool executable;  // a regular file that this user may execute
 };
 
@@ -94,41 +94,37 @@ bool namesIgnoreCase();
 FileInfo programInfo(const char* path);
 
 // ---- Entries of a directory -----------------------------------------------------------------
-// A listing reads a directory's entries in the directory's own order, in storage the caller
-// gives (a few KiB at least; a bigger buffer lets a backend read more at once and replay a
-// rewind without reading again). Nothing is looked at per entry: kind and hiddenness come as
-// the listing tells them. Several listings may be open at once.
+// The run works in the directory it started in, held by the system as the process's current
+// directory, not by its path: a bare name and the directory "" mean it, and a rename or a
+// replacement of its path changes nothing. POSIX resolves them from the process's own reference
+// to the directory; Windows holds it open without delete sharing, so that it can be neither
+// renamed nor removed meanwhile (under Wine a rename from the Linux side stays possible).
+//
+// A listing reads a directory's entries in the directory's own order, in storage the caller gives
+// (a few KiB at least, the backend's bookkeeping included; a bigger buffer lets a backend read
+// more at once). Nothing is looked at per entry: kind and hiddenness come as the listing tells
+// them. An entry deleted before the listing was opened never comes; one made or deleted while it
+// is open comes once or not at all. Several listings may be open at once.
 
 struct Listing {
     std::intptr_t handle;   // the backend's; -1 when closed
     unsigned char* buffer;  // the caller's storage, the backend's to use
     std::size_t capacity;
-    std::size_t length;  // the rest is the backend's bookkeeping
-    std::size_t pos;
-    unsigned long reads;  // reads from the system so far: an entry carries the count of its read
-    bool whole;
-    bool ended;
-    bool pending;
 };
 constexpr Listing listing(unsigned char* buffer, std::size_t capacity) {
-    return Listing{-1, buffer, capacity, 0, 0, 0, false, false, false};
+    return Listing{-1, buffer, capacity};
 }
 struct ListEntry {
-    const char* name;    // the real name, bare (UTF-8); valid until the next call on the listing
-    int kind;            // FileKind; kindUnknown where the listing does not tell (a link, say)
-    bool hidden;         // hidden from users: POSIX a name that begins with '.', Windows the hidden
-                         // or system attribute
-    unsigned long read;  // the read from the system that gave it (Listing::reads then); a
-                         // backend that reads ahead unseen gives every entry the count at the
-                         // opening or rewind
+    const char* name;  // the real name, bare (UTF-8); valid until the next call on the listing
+    FileKind kind;     // kindUnknown where the listing does not tell (a link, say)
+    bool hidden;       // hidden from users: POSIX a name that begins with '.', Windows the hidden
+                       // or system attribute
 };
 // dir: "" the current directory, else a path ending in a separator ("/x/", "C:\\HAM\\", "A:").
 // 0, or an error number (then the listing is closed). "." and ".." never come.
 int listOpen(Listing* list, const char* dir);
 // The next entry; false at the end or on an error (*err then set, else 0).
 bool listNext(Listing* list, ListEntry* entry, int* err);
-// Back to the first entry. 0, or an error number.
-int listRewind(Listing* list);
 void listClose(Listing* list);
 
 // The entry of exactly this name (a bare name in the current directory, or a path): its kind
@@ -137,7 +133,7 @@ void listClose(Listing* list);
 // Windows the spelling the directory holds, found regardless of case but never through the
 // volume's short name. 0 with kindNone when nothing has the name, or an error number.
 struct EntryLook {
-    int kind;
+    FileKind kind;
     bool hidden;
 };
 int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t capacity);
@@ -171,7 +167,7 @@ int decoderSpelling(const char* real, char* out, std::size_t capacity);
 void watchStart(const char* dir);
 enum WatchReport : int {
     watchQuiet = 0,  // the system has said that nothing changed in the directory
-    watchNames = 1,  // names may have been made or deleted in it
+    watchNames = 1,  // names may have been made or deleted in it (also: the reports overflowed)
     watchGone = 2,   // the directory itself may have been deleted (its identity may be another's)
 };
 // What the watch has seen since watchStart, the worst so far. Without reports: watchNames. A
@@ -179,13 +175,18 @@ enum WatchReport : int {
 // at once (Windows counts every such end as a change); a change by another program may be
 // reported a moment late (Windows). May cost a system call; ask it rarely.
 int watchReport();
+// True where every change of the directory the run works in passes through this machine's kernel,
+// so the watch sees it: a local file system of a known type (POSIX by statfs: ext2/3/4, xfs, btrfs,
+// f2fs, tmpfs, vfat, exfat, ntfs3; Windows a local fixed volume, GetDriveTypeW). False elsewhere
+// (NFS, SMB, 9p, FUSE, overlay): then every walk lists the directory.
+bool watchSeesAll();
 
 // What makes a file the same file: its volume and number (POSIX device and inode, Windows volume
 // serial and file ID), size, last-write and change time (ns). Two looks give equal identities only
 // while nothing has replaced, rewritten or renamed another file onto the name; the change time
 // moves with every change, also where a program sets the last-write time back.
 struct FileIdentity {
-    int kind;  // FileKind; kindNone when nothing has the name (the rest is 0)
+    FileKind kind;  // kindNone when nothing has the name (the rest is 0)
     std::uint64_t volume;
     std::uint64_t file;
     std::int64_t size;

@@ -25,7 +25,7 @@ void takeStartStamp() {
 void awaitStampClock() {
     if (!runState.stampTaken || runState.stampAwaited) return;
     runState.stampAwaited = true;
-    const PackedStamp step = platform::stampStep(runState.workDir.c_str());
+    const PackedStamp step = platform::stampStep("");
     const PackedStamp start = runState.startStamp;
     // The first moment whose stamp lies after the start: the next tick, or on FAT the next step.
     const PackedStamp target = step > 1 ? start - start % step + step : start + 1;

@@ -2,6 +2,7 @@
 
 #include "platform/common/dos_name.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/text.h"
@@ -11,18 +12,11 @@ namespace platform {
 namespace {
 
 // The characters of an 8.3 name: letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~.
-struct NameChars {
-    bool allowed[256];
-    constexpr NameChars() : allowed() {
-        for (int c = 'A'; c <= 'Z'; c++) allowed[c] = allowed[c - 'A' + 'a'] = true;
-        for (int c = '0'; c <= '9'; c++) allowed[c] = true;
-        for (const char* s = "!#$%&'()-@^_`{}~"; *s != '\0'; s++)
-            allowed[static_cast<unsigned char>(*s)] = true;
-    }
-};
-constexpr NameChars nameChars;
-
-bool isNameChar(char c) { return nameChars.allowed[static_cast<unsigned char>(c)]; }
+bool isNameChar(char c) {
+    const char u = upper(c);
+    return (u >= 'A' && u <= 'Z') || (c >= '0' && c <= '9') ||
+           (c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c));
+}
 
 // One byte of a real name as an alias keeps it: a usable character in upper case; 0 for a byte
 // left out (blank, dot, continuation byte of a UTF-8 character); "_" for any other.
@@ -37,7 +31,7 @@ char usable(char c) {
 std::size_t usableRun(const char* text, std::size_t length, char* out, std::size_t room) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < length && n < room; i++) {
-        char c = usable(text[i]);
+        const char c = usable(text[i]);
         if (c != '\0') out[n++] = c;
     }
     return n;
@@ -47,38 +41,28 @@ std::size_t usableRun(const char* text, std::size_t length, char* out, std::size
 // DOS does: "?" takes one character or none at the end, "*" takes the rest of the field.
 bool matchField(const char* pat, std::size_t patLen, const char* field, std::size_t fieldLen) {
     std::size_t i = 0;
-    for (; i < patLen; i++) {
-        char p = upper(pat[i]);
-        if (p == '*') return true;
-        if (i >= fieldLen) {
-            if (p != '?') return false;
-            continue;
-        }
-        if (p != '?' && p != upper(field[i])) return false;
+    for (; i < patLen && pat[i] != '*'; i++) {
+        if (pat[i] != '?' && (i >= fieldLen || upper(pat[i]) != upper(field[i]))) return false;
     }
-    return i >= fieldLen;
+    return i < patLen || i >= fieldLen;
 }
 
 }  // namespace
 
 bool isDosName(const char* name) {
     std::size_t base = 0;
-    const char* p = name;
-    while (*p != '\0' && *p != '.') {
-        if (!isNameChar(*p)) return false;
-        base++;
-        p++;
-    }
-    if (base < 1 || base > 8) return false;
-    if (*p == '\0') return true;
-    p++;
     std::size_t ext = 0;
-    while (*p != '\0') {
-        if (!isNameChar(*p)) return false;
-        ext++;
-        p++;
+    bool dot = false;
+    for (const char* p = name; *p != '\0'; p++) {
+        if (*p == '.' && !dot) {
+            dot = true;
+        } else if (!isNameChar(*p)) {
+            return false;
+        } else {
+            (dot ? ext : base)++;
+        }
     }
-    return ext >= 1 && ext <= 3;
+    return base >= 1 && base <= 8 && (!dot || (ext >= 1 && ext <= 3));
 }
 
 void upperName(const char* name, char* out, std::size_t capacity) {
@@ -89,19 +73,13 @@ void upperName(const char* name, char* out, std::size_t capacity) {
 }
 
 bool matchDosPattern(const char* pattern, const char* name) {
-    const char* patDot = std::strchr(pattern, '.');
-    const char* nameDot = std::strchr(name, '.');
-    std::size_t patBase = patDot ? static_cast<std::size_t>(patDot - pattern) : std::strlen(pattern);
-    std::size_t nameBase = nameDot ? static_cast<std::size_t>(nameDot - name) : std::strlen(name);
-    const char* patExt = patDot ? patDot + 1 : "";
-    const char* nameExt = nameDot ? nameDot + 1 : "";
-    if (!matchField(pattern, patBase, name, nameBase)) return false;
-    return matchField(patExt, std::strlen(patExt), nameExt, std::strlen(nameExt));
+    const std::size_t patBase = std::strcspn(pattern, ".");
+    const std::size_t nameBase = std::strcspn(name, ".");
+    const char* patExt = pattern[patBase] == '.' ? pattern + patBase + 1 : "";
+    const char* nameExt = name[nameBase] == '.' ? name + nameBase + 1 : "";
+    return matchField(pattern, patBase, name, nameBase) &&
+           matchField(patExt, std::strlen(patExt), nameExt, std::strlen(nameExt));
 }
-
-}  // namespace platform
-
-namespace platform {
 
 std::size_t realBaseLength(const char* name) {
     const char* dot = std::strrchr(name, '.');
@@ -110,9 +88,8 @@ std::size_t realBaseLength(const char* name) {
 
 std::uint16_t casePattern(const char* text, std::size_t length) {
     unsigned pattern = 0;
-    for (std::size_t i = 0; i < length; i++) {
+    for (std::size_t i = 0; i < length; i++)
         pattern = (pattern << 1) | ((text[i] >= 'a' && text[i] <= 'z') ? 1u : 0u);
-    }
     return static_cast<std::uint16_t>(pattern);
 }
 
@@ -127,10 +104,8 @@ void aliasExtension(const char* name, char* out) {
     const char* dot = std::strrchr(name, '.');
     if (dot == nullptr || dot[1] == '\0') return;
     const char* ext = dot + 1;
-    std::size_t length = std::strlen(ext);
-    bool valid = length <= 3;
-    for (std::size_t i = 0; valid && i < length; i++) valid = isNameChar(ext[i]);
-    if (valid) {
+    const std::size_t length = std::strlen(ext);
+    if (length <= 3 && std::all_of(ext, ext + length, isNameChar)) {
         upperName(ext, out, dosExtensionCapacity);
         return;
     }
@@ -140,22 +115,18 @@ void aliasExtension(const char* name, char* out) {
 }
 
 bool aliasBase(const char* prefix, std::uint32_t number, char* out) {
-    char tail[dosBaseCapacity];
-    std::size_t digits = 0;
-    char reversed[10];
+    char digits[10];
+    std::size_t n = 0;
     do {
-        reversed[digits++] = static_cast<char>('0' + number % 10);
+        digits[n++] = static_cast<char>('0' + number % 10);
         number /= 10;
     } while (number != 0);
-    if (digits > 7) return false;
-    std::size_t t = 0;
-    tail[t++] = '~';
-    while (digits > 0) tail[t++] = reversed[--digits];
-    std::size_t keep = std::strlen(prefix);
-    if (keep > 8 - t) keep = 8 - t;
+    if (n > 7) return false;
+    const std::size_t keep = std::min(std::strlen(prefix), 7 - n);
     std::memcpy(out, prefix, keep);
-    std::memcpy(out + keep, tail, t);
-    out[keep + t] = '\0';
+    out[keep] = '~';
+    for (std::size_t i = 0; i < n; i++) out[keep + 1 + i] = digits[n - 1 - i];
+    out[keep + 1 + n] = '\0';
     return true;
 }
 

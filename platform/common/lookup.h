@@ -1,5 +1,5 @@
-// Turning a bare name into the real file it stands for, shared by the rules of platform/common/
-// (files.cpp has it). Not for the logic, which goes through platform/files.h.
+// Turning a bare name into the real file it stands for (lookup.cpp), for the rules of
+// platform/common/. Not for the logic, which goes through platform/files.h.
 #pragma once
 
 #include <cstddef>

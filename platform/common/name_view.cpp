@@ -57,17 +57,10 @@ constexpr unsigned tagBits = 10;
 constexpr std::uint32_t itemMask = (std::uint32_t{1} << itemBits) - 1;
 static_assert(nameRoom < itemMask, "an item + 1 fits in its bits");
 
-// Something to sort: eight bytes that decide most comparisons alone (in two halves, so that a
-// key takes twelve bytes), and what they stand for.
+// Something to sort: eight bytes that decide most comparisons alone, and what they stand for.
 struct SortKey {
-    std::uint32_t high;
-    std::uint32_t low;
+    std::uint64_t head;
     std::uint32_t item;
-    std::uint64_t head() const { return (std::uint64_t{high} << 32) | low; }
-    void setHead(std::uint64_t head) {
-        high = static_cast<std::uint32_t>(head >> 32);
-        low = static_cast<std::uint32_t>(head);
-    }
 };
 
 struct Names {
@@ -145,31 +138,16 @@ void writeDos(const File& f, char* dos) {
 // arena), and its length.
 const char* keyText(std::uint32_t kind, std::uint32_t item, char* buffer, std::size_t* length) {
     const File& f = names.files[kind == aliasKey || kind == ownKey ? names.groups[item].file : item];
-    const char* text = buffer;
-    switch (kind) {
-        case realKey:
-            text = nameOf(f);
-            *length = f.length;
-            return text;
-        case ownKey:
-            text = nameOf(f);
-            *length = f.baseLength;
-            return text;
-        case dosKey:
-            writeDos(f, buffer);
-            break;
-        case baseKey:
-            *length = f.baseLength;
-            return upperOf(f);
-        case nameKey:
-            *length = f.length;
-            return upperOf(f);
-        default:
-            groupBase(names.groups[item], buffer);
-            break;
+    if (kind == dosKey) {
+        writeDos(f, buffer);
+    } else if (kind == aliasKey) {
+        groupBase(names.groups[item], buffer);
+    } else {
+        *length = kind == baseKey || kind == ownKey ? f.baseLength : f.length;
+        return kind == realKey || kind == ownKey ? nameOf(f) : upperOf(f);
     }
     *length = std::strlen(buffer);
-    return text;
+    return buffer;
 }
 
 // The slot that holds the key of the kind and text, or the free slot where it would go; *head
@@ -290,10 +268,28 @@ bool firstSpelling(std::size_t file) {
            (names.foldBases || std::memcmp(nameOf(base), nameOf(f), f.baseLength) == 0);
 }
 
-// True when a file holds the DOS name.
-bool given(const char* dos) {
-    long keeper = findText(nameKey, dos);
-    return findText(dosKey, dos) >= 0 || (keeper >= 0 && names.files[keeper].group == keeps);
+// The file listed as dos (an upper-case DOS name), or -1.
+long listedFile(const char* dos) {
+    const long file = findText(dosKey, dos);
+    if (file >= 0) return file;
+    const long keeper = findText(nameKey, dos);
+    return keeper >= 0 && names.files[keeper].group == keeps ? keeper : -1;
+}
+
+// The file of the view of exactly this real name, or -1.
+long fileOf(const char* real) {
+    long file = findText(realKey, real);
+    if (file >= 0 || !isDosName(real)) return file;
+    char folded[dosNameCapacity];
+    upperName(real, folded, sizeof folded);
+    file = findText(nameKey, folded);
+    return file >= 0 && std::strcmp(nameOf(names.files[file]), real) == 0 ? file : -1;
+}
+
+// The DOS name of the file into dos; false when it is not listed.
+bool dosOf(const File& f, char* dos) {
+    if (listed(f)) writeDos(f, dos);
+    return listed(f);
 }
 
 // Gives the group the first number of its prefix from next on whose alias base no 8.3 name of
@@ -328,7 +324,7 @@ void nameNewFile(std::size_t file) {
     char dos[dosNameCapacity];
     if (f.dos) {
         indexSpellings(file);
-        if (firstSpelling(file) && !given(upperOf(f))) {
+        if (firstSpelling(file) && listedFile(upperOf(f)) < 0) {
             f.group = keeps;
             return;
         }
@@ -344,7 +340,7 @@ void nameNewFile(std::size_t file) {
     if (own >= 0 && names.groups[own].number != 0) {
         f.group = static_cast<std::uint32_t>(own);
         writeDos(f, dos);
-        joined = !given(dos);
+        joined = listedFile(dos) < 0;
     }
     if (!joined) {
         f.group = static_cast<std::uint32_t>(newGroup(file, own < 0));
@@ -380,7 +376,7 @@ int compareExtensions(const File& a, const File& b) {
 
 // Files by real base, then extension as listed, then real name.
 bool fileBefore(const SortKey& a, const SortKey& b) {
-    if (a.head() != b.head()) return a.head() < b.head();
+    if (a.head != b.head) return a.head < b.head;
     const File& fa = names.files[a.item];
     const File& fb = names.files[b.item];
     int c = compareBases(fa, fb);
@@ -407,7 +403,7 @@ std::size_t sortAliased() {
     }
     for (std::size_t i = 0; i < count; i++) {
         const File& f = names.files[names.order[i].item];
-        names.order[i].setHead(headOf(nameOf(f), f.baseLength, shared));
+        names.order[i].head = headOf(nameOf(f), f.baseLength, shared);
     }
     std::sort(names.order, names.order + count, fileBefore);
     return count;
@@ -478,14 +474,14 @@ void namesSettle() {
     for (std::size_t g = 0; g < names.groupCount; g++) {
         char prefix[aliasPrefixCapacity];
         aliasPrefix(nameOf(names.files[names.groups[g].file]), prefix);
-        names.order[g].setHead((headOf(prefix, std::strlen(prefix), 0) & ~0xFFFFULL) | g);
+        names.order[g].head = (headOf(prefix, std::strlen(prefix), 0) & ~0xFFFFULL) | g;
     }
     std::sort(names.order, names.order + names.groupCount,
-              [](const SortKey& a, const SortKey& b) { return a.head() < b.head(); });
+              [](const SortKey& a, const SortKey& b) { return a.head < b.head; });
     std::uint32_t next = 1;
     for (std::size_t i = 0; i < names.groupCount; i++) {
-        bool samePrefix = i > 0 && (names.order[i - 1].head() >> 16) == (names.order[i].head() >> 16);
-        std::size_t group = static_cast<std::size_t>(names.order[i].head() & 0xFFFF);
+        bool samePrefix = i > 0 && (names.order[i - 1].head >> 16) == (names.order[i].head >> 16);
+        std::size_t group = static_cast<std::size_t>(names.order[i].head & 0xFFFF);
         next = numberGroup(group, samePrefix ? next : 1) + 1;
         if (names.groups[group].own) insert(ownKey, group);
     }
@@ -499,13 +495,7 @@ bool dosNameOf(const char* real, bool known, char* dos) {
         upperName(real, dos, dosNameCapacity);
         return true;
     }
-    long file = findText(realKey, real);
-    if (file < 0 && isDosName(real)) {
-        char folded[dosNameCapacity];
-        upperName(real, folded, sizeof folded);
-        file = findText(nameKey, folded);
-        if (file >= 0 && std::strcmp(nameOf(names.files[file]), real) != 0) file = -1;
-    }
+    long file = fileOf(real);
     if (file < 0) {
         file = store(real);
         if (file < 0) {
@@ -514,10 +504,7 @@ bool dosNameOf(const char* real, bool known, char* dos) {
         }
         nameNewFile(static_cast<std::size_t>(file));
     }
-    const File& f = names.files[file];
-    if (!listed(f)) return false;
-    writeDos(f, dos);
-    return true;
+    return dosOf(names.files[file], dos);
 }
 
 const char* aliasedName(const char* name) {
@@ -538,34 +525,17 @@ bool namesHaveName(const char* dos) {
 }
 
 const char* listedName(const char* dos) {
-    if (std::strlen(dos) >= dosNameCapacity) return nullptr;
-    long file = findText(dosKey, dos);
-    if (file < 0) {
-        file = findText(nameKey, dos);
-        if (file >= 0 && names.files[file].group != keeps) file = -1;
-    }
+    const long file = std::strlen(dos) < dosNameCapacity ? listedFile(dos) : -1;
     return file >= 0 ? nameOf(names.files[file]) : nullptr;
 }
 
-bool namesKnow(const char* real) {
-    if (findText(realKey, real) >= 0) return true;
-    if (!isDosName(real)) return false;
-    char folded[dosNameCapacity];
-    upperName(real, folded, sizeof folded);
-    long file = findText(nameKey, folded);
-    return file >= 0 && std::strcmp(nameOf(names.files[file]), real) == 0;
-}
+bool namesKnow(const char* real) { return fileOf(real) >= 0; }
 
 std::size_t namesRead() { return names.readCount; }
 
 const char* readName(std::size_t file) { return nameOf(names.files[file]); }
 
-bool readDosName(std::size_t file, char* dos) {
-    const File& f = names.files[file];
-    if (!listed(f)) return false;
-    writeDos(f, dos);
-    return true;
-}
+bool readDosName(std::size_t file, char* dos) { return dosOf(names.files[file], dos); }
 
 bool namesSkipped() { return names.skipped; }
 

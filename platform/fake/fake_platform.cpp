@@ -97,7 +97,7 @@ bool isCurrent(const std::string& dir) {
     return d.empty() || d == "." || d == stripped(st.world.cwd);
 }
 
-int kindOf(const fake::File& f) {
+platform::FileKind kindOf(const fake::File& f) {
     if (f.directory) return platform::kindDirectory;
     return f.special ? platform::kindOther : platform::kindFile;
 }
@@ -445,35 +445,24 @@ bool errorOfTheMachine(int error) {
     return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO;
 }
 
-// A listing of the current directory, read from the world as it is now: every entry is a read
-// of its own.
+// A listing of the current directory, read from the world as it is now; its handle is the
+// place of the next entry.
 int listOpen(Listing* list, const char* dir) {
     if (!isCurrent(dir)) return ENOENT;
     list->handle = 0;
-    list->pos = 0;
-    list->reads = 0;
     return 0;
 }
 
 bool listNext(Listing* list, ListEntry* entry, int* err) {
     *err = 0;
-    if (list->handle < 0) return false;
-    while (list->pos < st.world.files.size()) {
-        std::size_t i = list->pos++;
+    while (list->handle >= 0 && static_cast<std::size_t>(list->handle) < st.world.files.size()) {
+        const auto i = static_cast<std::size_t>(list->handle++);
         const fake::File& f = st.world.files[i];
         if (st.deleted[i] || f.name.empty() || !isBare(f.name)) continue;
-        entry->name = f.name.c_str();
-        entry->kind = kindOf(f);
-        entry->hidden = hiddenName(f);
-        entry->read = ++list->reads;
+        *entry = ListEntry{f.name.c_str(), kindOf(f), hiddenName(f)};
         return true;
     }
     return false;
-}
-
-int listRewind(Listing* list) {
-    list->pos = 0;
-    return 0;
 }
 
 void listClose(Listing* list) { list->handle = -1; }
@@ -534,6 +523,7 @@ int linksSweep(char* left, std::size_t capacity) {
 // Reports whether a name was made or deleted since the watch was set; the directory never goes.
 void watchStart(const char*) { st.watchedAt = st.nameChanges; }
 int watchReport() { return st.nameChanges == st.watchedAt ? watchQuiet : watchNames; }
+bool watchSeesAll() { return st.world.watchSeesAll; }
 
 int fileOpenRead(const char* name, std::intptr_t* handle, Moment* lastWrite) {
     long i = findFile(name);

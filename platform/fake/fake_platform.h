@@ -84,6 +84,7 @@ struct World {
     int failErrno = 28;
     bool decoderInPath = true;                       // the decoder in PATH's first directory (/usr/bin/7plus)
     std::size_t aliasRoom = 0;                       // room for aliased files; 0: the full room
+    bool watchSeesAll = true;                        // every change of the directory is reported
     platform::LockState lock = platform::lockTaken;  // what taking the directory lock gives
     int lockError = 0;                               // its error number for lockRefused
     bool dirForeign = false;                         // the directory is writable by others, not sticky

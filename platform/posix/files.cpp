@@ -1,7 +1,7 @@
 // Files on POSIX: names, directory listings read in batches with getdents64 into the caller's
-// buffer (a listing whose buffer holds the whole directory replays it when rewound), one look at
-// an exact name, deleting, reading a file, and inotify's report that a directory changed. The
-// rules over these are platform/common/'s. Linux only; no heap, no exceptions, no messages.
+// buffer, one look at an exact name, deleting, reading a file, inotify's report that a directory
+// changed, and whether the file system lets it see every change. The rules over these are
+// platform/common/'s. Linux only; no heap, no exceptions, no messages.
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -31,32 +32,20 @@ struct KernelEntry {
     char name[1];
 };
 
-// The least room worth a read: a batch smaller than this starts the buffer afresh. And the most
-// one read asks for: larger reads cost ext4 more per entry, not less.
-constexpr std::size_t minimumBatch = 32768;
+// A listing's place in its batch, kept at the start of the caller's buffer; the batch after it.
+struct Batch {
+    std::size_t length;
+    std::size_t pos;
+    bool ended;
+};
+constexpr std::size_t batchAt = (sizeof(Batch) + 7) / 8 * 8;
+// The most one read asks for: larger reads cost ext4 more per entry, not less.
 constexpr std::size_t largestRead = std::size_t{256} << 10;
 
-int kindOfType(unsigned char type) {
-    switch (type) {
-        case DT_REG:
-            return kindFile;
-        case DT_DIR:
-            return kindDirectory;
-        case DT_LNK:
-        case DT_UNKNOWN:
-            return kindUnknown;
-        default:
-            return kindOther;
-    }
-}
-
-FileInfo infoOf(const char* real, const struct stat& st) {
-    if (S_ISDIR(st.st_mode)) return FileInfo{kindDirectory, false};
-    if (!S_ISREG(st.st_mode)) return FileInfo{kindOther, false};
-    // access() says yes to root for any file; an execute bit must be there as well.
-    bool executable =
-        (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && faccessat(AT_FDCWD, real, X_OK, AT_EACCESS) == 0;
-    return FileInfo{kindFile, executable};
+// A link, or an entry of a file system that does not tell, is of a kind the listing cannot tell.
+FileKind kindOfType(unsigned char type) {
+    if (type == DT_LNK || type == DT_UNKNOWN) return kindUnknown;
+    return type == DT_REG ? kindFile : (type == DT_DIR ? kindDirectory : kindOther);
 }
 
 // inotify's reports on the watched directory (-1: none, every answer is "maybe").
@@ -77,11 +66,9 @@ void drain() {
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
-            if ((event->mask & IN_Q_OVERFLOW) != 0) {
-                seen = watchGone;
-            } else if (event->wd != watch) {
-                continue;
-            } else if ((event->mask & (IN_IGNORED | IN_DELETE_SELF)) != 0) {
+            // An overflow loses reports, never says the directory went.
+            if (event->wd != watch && (event->mask & IN_Q_OVERFLOW) == 0) continue;
+            if ((event->mask & (IN_IGNORED | IN_DELETE_SELF)) != 0) {
                 seen = watchGone;
             } else if (seen == watchQuiet) {
                 seen = watchNames;
@@ -118,15 +105,18 @@ int currentDirectory(char* buffer, std::size_t capacity) {
 FileInfo programInfo(const char* path) {
     struct stat st {};
     if (stat(path, &st) != 0) return FileInfo{kindNone, false};
-    return infoOf(path, st);
+    if (S_ISDIR(st.st_mode)) return FileInfo{kindDirectory, false};
+    if (!S_ISREG(st.st_mode)) return FileInfo{kindOther, false};
+    // access() says yes to root for any file; an execute bit must be there as well.
+    const bool executable =
+        (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) == 0;
+    return FileInfo{kindFile, executable};
 }
 
 int listOpen(Listing* list, const char* dir) {
-    list->length = 0;
-    list->pos = 0;
-    list->reads = 0;
-    list->whole = true;
-    list->ended = false;
+    list->handle = -1;
+    if (list->capacity < batchAt + 4096) return EINVAL;
+    *reinterpret_cast<Batch*>(list->buffer) = Batch{0, 0, false};
     int fd = -1;
     do {
         fd = open(dir[0] == '\0' ? "." : dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -138,60 +128,29 @@ int listOpen(Listing* list, const char* dir) {
 bool listNext(Listing* list, ListEntry* entry, int* err) {
     *err = 0;
     if (list->handle < 0) return false;
+    Batch& batch = *reinterpret_cast<Batch*>(list->buffer);
+    unsigned char* records = list->buffer + batchAt;
     for (;;) {
-        if (list->pos >= list->length) {
-            if (list->ended) return false;
-            // Added to what the buffer holds while there is room for a good batch; else read afresh.
-            std::size_t at = list->length;
-            if (at + minimumBatch > list->capacity) {
-                at = 0;
-                list->whole = false;
-            }
-            std::size_t room = std::min(list->capacity - at, largestRead);
-            long got = syscall(SYS_getdents64, static_cast<int>(list->handle), list->buffer + at, room);
-            if (got < 0) {
-                *err = errno;
+        if (batch.pos >= batch.length) {
+            if (batch.ended) return false;
+            const std::size_t room = std::min(list->capacity - batchAt, largestRead);
+            const long got = syscall(SYS_getdents64, static_cast<int>(list->handle), records, room);
+            if (got < 0) *err = errno;
+            if (got <= 0) {
+                batch.ended = true;
                 return false;
             }
-            if (got == 0) {
-                list->ended = true;
-                return false;
-            }
-            list->length = at + static_cast<std::size_t>(got);
-            list->pos = at;
-            list->reads++;
-            // Each entry's read is kept in its record's offset field, which the listing never uses.
-            for (std::size_t p = at; p < list->length;) {
-                unsigned short reclen = 0;
-                std::memcpy(&reclen, list->buffer + p + offsetof(KernelEntry, reclen), sizeof reclen);
-                long long mark = static_cast<long long>(list->reads);
-                std::memcpy(list->buffer + p + offsetof(KernelEntry, off), &mark, sizeof mark);
-                p += reclen;
-            }
+            batch = Batch{static_cast<std::size_t>(got), 0, false};
         }
-        const unsigned char* at = list->buffer + list->pos;
+        const unsigned char* at = records + batch.pos;
         unsigned short reclen = 0;
         std::memcpy(&reclen, at + offsetof(KernelEntry, reclen), sizeof reclen);
-        long long mark = 0;
-        std::memcpy(&mark, at + offsetof(KernelEntry, off), sizeof mark);
-        list->pos += reclen;
+        batch.pos += reclen;
         const char* name = reinterpret_cast<const char*>(at + offsetof(KernelEntry, name));
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-        entry->name = name;
-        entry->kind = kindOfType(at[offsetof(KernelEntry, type)]);
-        entry->hidden = name[0] == '.';
-        entry->read = static_cast<unsigned long>(mark);
+        *entry = ListEntry{name, kindOfType(at[offsetof(KernelEntry, type)]), name[0] == '.'};
         return true;
     }
-}
-
-int listRewind(Listing* list) {
-    list->pos = 0;
-    if (list->whole && list->ended) return 0;
-    list->length = 0;
-    list->whole = true;
-    list->ended = false;
-    return lseek(static_cast<int>(list->handle), 0, SEEK_SET) < 0 ? errno : 0;
 }
 
 void listClose(Listing* list) {
@@ -199,21 +158,16 @@ void listClose(Listing* list) {
     list->handle = -1;
 }
 
+// The look of fileIdentity (identity.cpp), which follows a link as a look does.
 int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t capacity) {
-    *look = EntryLook{kindNone, false};
     const char* slash = std::strrchr(name, '/');
     const char* last = slash != nullptr ? slash + 1 : name;
     if (std::strlen(last) >= capacity) return ENAMETOOLONG;
-    struct stat st {};
-    if (lstat(name, &st) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+    FileIdentity id{};
+    const int err = fileIdentity(name, &id);
+    *look = EntryLook{id.kind, last[0] == '.'};
     std::strcpy(spelling, last);
-    look->hidden = last[0] == '.';
-    if (S_ISLNK(st.st_mode) && stat(name, &st) != 0) {
-        look->kind = kindOther;
-        return 0;
-    }
-    look->kind = S_ISREG(st.st_mode) ? kindFile : (S_ISDIR(st.st_mode) ? kindDirectory : kindOther);
-    return 0;
+    return err;
 }
 
 int fileRemove(const char* name) {
@@ -262,6 +216,20 @@ void watchStart(const char* dir) {
 int watchReport() {
     if (watch >= 0 && seen != watchGone) drain();
     return seen;
+}
+
+// The file systems whose every change passes through this kernel: ext2/3/4, xfs, btrfs, f2fs,
+// tmpfs, vfat, exfat, ntfs3 (the magic numbers of statfs). NFS, SMB, 9p, FUSE and overlay are
+// changed where inotify never looks: another host, a daemon, a layer below.
+bool watchSeesAll() {
+    constexpr unsigned long seeing[] = {0xEF53,     0x58465342, 0x9123683E, 0xF2F52010,
+                                        0x01021994, 0x4D44,     0x2011BAB0, 0x7366746E};
+    struct statfs fs {};
+    if (statfs(".", &fs) != 0) return false;
+    for (unsigned long type : seeing) {
+        if (static_cast<unsigned long>(fs.f_type) == type) return true;
+    }
+    return false;
 }
 
 namespace posix {

@@ -1,7 +1,7 @@
-// Files on Windows: directory listings by FindFirstFileExW (the system reads ahead unseen, so no
-// entry tells its read), one look at an exact name, reading a file, and the system's report of
-// names made or deleted in a directory. The rules over these are platform/common/'s. No heap, no
-// exceptions, no messages.
+// Files on Windows: directory listings by FindFirstFileExW, one look at an exact name, reading a
+// file, the system's report of names made or deleted in a directory, and whether the volume lets
+// it see every change. The rules over these are platform/common/'s. No heap, no exceptions, no
+// messages.
 
 #include <windows.h>
 
@@ -17,70 +17,23 @@ namespace platform {
 
 namespace {
 
-// What a listing keeps in the caller's buffer: the latest entry, its name in UTF-8 and the
-// search pattern, for a rewind; after the pattern, while they fit, the entries delivered so far
-// (Record, then the name), so that a rewind of a listing held whole replays them without
-// searching again.
+// What a listing keeps in the caller's buffer: the latest entry and its name in UTF-8; whether
+// the entry the search began with is still to come, and whether the search has ended.
 struct ListState {
     WIN32_FIND_DATAW entry;
     char name[win32::nameCapacity];
-    bool replaying;
-    std::size_t recordsAt;  // where the records begin in the buffer
-    wchar_t pattern[1];
+    bool pending;
+    bool ended;
 };
-struct Record {
-    std::uint16_t size;  // of the name, its zero included
-    std::uint8_t kind;
-    std::uint8_t hidden;
-};
-constexpr std::size_t patternRoom(std::size_t capacity) {
-    return (capacity - offsetof(ListState, pattern)) / sizeof(wchar_t);
-}
 
 ListState* stateOf(Listing* list) { return reinterpret_cast<ListState*>(list->buffer); }
 
 constexpr DWORD hiddenAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-int kindOfAttributes(DWORD attributes) {
+FileKind kindOfAttributes(DWORD attributes) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kindDirectory;
     if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return kindOther;
     return kindFile;
-}
-
-int search(Listing* list) {
-    ListState* state = stateOf(list);
-    HANDLE handle = FindFirstFileExW(state->pattern, FindExInfoBasic, &state->entry, FindExSearchNameMatch,
-                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    list->reads = 1;
-    if (handle == INVALID_HANDLE_VALUE) {
-        DWORD code = GetLastError();
-        // An empty directory is no error: it has nothing to list.
-        if (code != ERROR_FILE_NOT_FOUND) return static_cast<int>(code);
-        list->handle = 0;
-        list->ended = true;
-        return 0;
-    }
-    list->handle = reinterpret_cast<std::intptr_t>(handle);
-    list->ended = false;
-    list->pending = true;
-    return 0;
-}
-
-// Keeps a delivered entry for a replay, while the buffer has room for it.
-void keep(Listing* list, const char* name, int kind, bool hidden) {
-    if (!list->whole) return;
-    const std::size_t size = std::strlen(name) + 1;
-    const std::size_t step =
-        (sizeof(Record) + size + alignof(Record) - 1) / alignof(Record) * alignof(Record);
-    if (list->length + step > list->capacity) {
-        list->whole = false;
-        return;
-    }
-    const Record record{static_cast<std::uint16_t>(size), static_cast<std::uint8_t>(kind),
-                        static_cast<std::uint8_t>(hidden ? 1 : 0)};
-    std::memcpy(list->buffer + list->length, &record, sizeof record);
-    std::memcpy(list->buffer + list->length + sizeof record, name, size);
-    list->length += step;
 }
 
 wchar_t wideLook[win32::wideCapacity];
@@ -104,80 +57,49 @@ LONGLONG askEvery = 0;
 
 int listOpen(Listing* list, const char* dir) {
     list->handle = -1;
-    if (list->capacity < sizeof(ListState) + 64) return ERROR_INSUFFICIENT_BUFFER;
+    if (list->capacity < sizeof(ListState)) return ERROR_INSUFFICIENT_BUFFER;
     const std::size_t length = std::strlen(dir);
     if (length + 2 > sizeof pathScratch) return ERROR_FILENAME_EXCED_RANGE;
     std::memcpy(pathScratch, dir, length);
-    pathScratch[length] = '*';
-    pathScratch[length + 1] = '\0';
-    ListState* state = stateOf(list);
-    int err = win32::widePath(pathScratch, state->pattern, patternRoom(list->capacity));
+    std::memcpy(pathScratch + length, "*", 2);
+    int err = win32::widePath(pathScratch, wideOpen, win32::wideCapacity);
     if (err != 0) return err;
-    const std::size_t patternEnd =
-        offsetof(ListState, pattern) + (std::wcslen(state->pattern) + 1) * sizeof(wchar_t);
-    state->recordsAt = (patternEnd + alignof(Record) - 1) / alignof(Record) * alignof(Record);
-    state->replaying = false;
-    list->length = state->recordsAt;
-    list->pos = state->recordsAt;
-    list->whole = true;
-    return search(list);
+    ListState* state = stateOf(list);
+    HANDLE handle = FindFirstFileExW(wideOpen, FindExInfoBasic, &state->entry, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    state->pending = handle != INVALID_HANDLE_VALUE;
+    state->ended = !state->pending;
+    if (handle != INVALID_HANDLE_VALUE) {
+        list->handle = reinterpret_cast<std::intptr_t>(handle);
+        return 0;
+    }
+    // An empty directory is no error: it has nothing to list.
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND) return static_cast<int>(code);
+    list->handle = 0;
+    return 0;
 }
 
 bool listNext(Listing* list, ListEntry* entry, int* err) {
     *err = 0;
     ListState* state = stateOf(list);
-    if (state->replaying) {
-        if (list->pos >= list->length) return false;
-        Record record{};
-        std::memcpy(&record, list->buffer + list->pos, sizeof record);
-        entry->name = reinterpret_cast<const char*>(list->buffer + list->pos + sizeof record);
-        entry->kind = record.kind;
-        entry->hidden = record.hidden != 0;
-        entry->read = 0;
-        list->pos += (sizeof(Record) + record.size + alignof(Record) - 1) / alignof(Record) * alignof(Record);
-        return true;
-    }
-    while (list->handle > 0 && !list->ended) {
-        if (!list->pending && !FindNextFileW(reinterpret_cast<HANDLE>(list->handle), &state->entry)) {
-            DWORD code = GetLastError();
-            list->ended = true;
-            if (code != ERROR_NO_MORE_FILES) {
-                *err = static_cast<int>(code);
-                list->whole = false;
-            }
+    while (list->handle > 0 && !state->ended) {
+        if (!state->pending && !FindNextFileW(reinterpret_cast<HANDLE>(list->handle), &state->entry)) {
+            const DWORD code = GetLastError();
+            state->ended = true;
+            if (code != ERROR_NO_MORE_FILES) *err = static_cast<int>(code);
             return false;
         }
-        list->pending = false;
+        state->pending = false;
         const wchar_t* name = state->entry.cFileName;
         if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) continue;
         // A name that is no valid UTF-16 cannot be named to the decoder; it is passed over.
         if (win32::toUtf8(name, state->name, sizeof state->name) != 0) continue;
-        entry->name = state->name;
-        entry->kind = kindOfAttributes(state->entry.dwFileAttributes);
-        entry->hidden = (state->entry.dwFileAttributes & hiddenAttributes) != 0;
-        entry->read = 0;
-        keep(list, state->name, entry->kind, entry->hidden);
+        const DWORD attributes = state->entry.dwFileAttributes;
+        *entry = ListEntry{state->name, kindOfAttributes(attributes), (attributes & hiddenAttributes) != 0};
         return true;
     }
     return false;
-}
-
-int listRewind(Listing* list) {
-    ListState* state = stateOf(list);
-    // A listing read to its end and held whole is replayed without searching again; what others
-    // have made or deleted since is the watch's to tell, as for any listing read ahead.
-    if (list->handle > 0 && list->ended && list->whole) {
-        state->replaying = true;
-        list->pos = state->recordsAt;
-        return 0;
-    }
-    if (list->handle > 0) FindClose(reinterpret_cast<HANDLE>(list->handle));
-    list->handle = -1;
-    state->replaying = false;
-    list->length = state->recordsAt;
-    list->pos = state->recordsAt;
-    list->whole = true;
-    return search(list);
 }
 
 void listClose(Listing* list) {
@@ -255,6 +177,10 @@ int watchReport() {
     }
     return seen;
 }
+
+// A local fixed disk: every change of it passes through this system. A network share, a
+// removable or an optical drive may be changed elsewhere.
+bool watchSeesAll() { return GetDriveTypeW(nullptr) == DRIVE_FIXED; }
 
 int fileOpenRead(const char* name, std::intptr_t* handleOut, Moment* lastWrite) {
     int err = win32::widePath(name, wideOpen, win32::wideCapacity);

@@ -24,17 +24,6 @@ DWORD attributesOf(const char* path, DWORD* err) {
     return attributes;
 }
 
-FileInfo infoOf(const char* path) {
-    DWORD err = 0;
-    DWORD attributes = attributesOf(path, &err);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return FileInfo{kindNone, false};
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileInfo{kindDirectory, false};
-    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileInfo{kindOther, false};
-    // Windows keeps no right to execute apart from the right to read: a file is a program to
-    // start, and a start that fails is reported by the start.
-    return FileInfo{kindFile, true};
-}
-
 }  // namespace
 
 char dirSeparator() { return '\\'; }
@@ -52,8 +41,14 @@ int currentDirectory(char* buffer, std::size_t capacity) {
 }
 
 FileInfo programInfo(const char* path) {
-    if (path[0] == '\0') return FileInfo{kindNone, false};
-    return infoOf(path);
+    DWORD err = 0;
+    const DWORD attributes = path[0] == '\0' ? INVALID_FILE_ATTRIBUTES : attributesOf(path, &err);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FileInfo{kindNone, false};
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileInfo{kindDirectory, false};
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FileInfo{kindOther, false};
+    // Windows keeps no right to execute apart from the right to read: a file is a program to
+    // start, and a start that fails is reported by the start.
+    return FileInfo{kindFile, true};
 }
 
 bool hasDirectoryPart(const char* name) { return !win32::isBareName(name); }

@@ -29,9 +29,10 @@ struct Listed {
     int kind;
     bool hidden;
 };
-std::map<std::string, Listed> listAll(platform::Listing* list, bool rewind) {
+std::map<std::string, Listed> listAll(platform::Listing* list, bool again) {
     std::map<std::string, Listed> seen;
-    int err = rewind ? platform::listRewind(list) : platform::listOpen(list, "");
+    if (again) platform::listClose(list);
+    int err = platform::listOpen(list, "");
     EXPECT_EQ(err, 0);
     platform::ListEntry entry{};
     while (platform::listNext(list, &entry, &err)) {
@@ -135,9 +136,9 @@ const Row rows[] = {
          [] {
              unsigned char buffer[8192];
              platform::Listing list = platform::listing(buffer, sizeof buffer);
-             for (bool rewind : {false, true}) {
-                 std::map<std::string, Listed> seen = listAll(&list, rewind);
-                 ASSERT_EQ(seen.size(), 4u) << (rewind ? "after the rewind" : "");
+             for (bool again : {false, true}) {
+                 std::map<std::string, Listed> seen = listAll(&list, again);
+                 ASSERT_EQ(seen.size(), 4u) << (again ? "listed again" : "");
                  for (const char* file : {"a.txt", "Long name.text"}) {
                      ASSERT_EQ(seen.count(file), 1u) << file;
                      EXPECT_TRUE(seen[file].kind == platform::kindFile ||
@@ -353,6 +354,45 @@ const Row rows[] = {
              EXPECT_EQ(seen.count("a.txt"), 0u);
              EXPECT_EQ(seen.count("b.txt"), 1u);
              EXPECT_NE(platform::fileRemove("a.txt"), 0);
+         }},
+    {.name = "a_listing_opened_after_a_deletion_does_not_show_the_file",
+     .entries = {{"a.txt", EntryKind::file, "a"}, {"b.txt", EntryKind::file, "b"}},
+     .check =
+         [] {
+             // An older listing stays open meanwhile: what it holds is no answer for a new one.
+             unsigned char buffer[8192];
+             platform::Listing older = platform::listing(buffer, sizeof buffer);
+             ASSERT_EQ(platform::listOpen(&older, ""), 0);
+             platform::ListEntry entry{};
+             int err = 0;
+             ASSERT_TRUE(platform::listNext(&older, &entry, &err));
+             ASSERT_EQ(platform::fileRemove("b.txt"), 0);
+             const std::map<std::string, Listed> seen = listNow();
+             EXPECT_EQ(seen.count("b.txt"), 0u);
+             EXPECT_EQ(seen.count("a.txt"), 1u);
+             platform::listClose(&older);
+         }},
+    {.name = "a_file_made_during_an_open_listing_comes_once_or_not_at_all",
+     .entries = {{"a.txt", EntryKind::file, "a"}, {"b.txt", EntryKind::file, "b"}},
+     .check =
+         [] {
+             unsigned char buffer[8192];
+             platform::Listing list = platform::listing(buffer, sizeof buffer);
+             ASSERT_EQ(platform::listOpen(&list, ""), 0);
+             platform::ListEntry entry{};
+             int err = 0;
+             std::map<std::string, int> seen;
+             ASSERT_TRUE(platform::listNext(&list, &entry, &err));
+             seen[entry.name]++;
+             backend_test::writeFile("made.txt", "m");
+             while (platform::listNext(&list, &entry, &err)) seen[entry.name]++;
+             EXPECT_EQ(err, 0);
+             platform::listClose(&list);
+             EXPECT_EQ(seen["a.txt"], 1);
+             EXPECT_EQ(seen["b.txt"], 1);
+             EXPECT_LE(seen["made.txt"], 1);
+             // A listing opened after it shows it.
+             EXPECT_EQ(listNow().count("made.txt"), 1u);
          }},
     {.name = "a_delete_of_a_noted_file_takes_that_file_and_no_other_under_its_name",
      .entries = {{"noted.txt", EntryKind::file, "noted"},

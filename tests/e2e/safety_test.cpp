@@ -8,11 +8,13 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -460,6 +462,100 @@ TEST(LoudFailures, AWalkThatCannotOpenTheDirectoryEndsTheRun) {
     EXPECT_NE(result.out.find("Runtime error 024 at walkStart."), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("Keine 7Plus-Files gefunden"), std::string::npos) << result.out;
     EXPECT_TRUE(box.decoderCalls().empty());
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The run works in the directory it started in, not in whatever its path names later: the coder
+// renames the directory at its first decode, or puts a new one with a set of its own in its
+// place, and the run goes on in its own, decodes and deletes there, and touches nothing else.
+TEST(HeldDirectory, ARenameOrReplacementOfItsPathChangesNothing) {
+    struct Case {
+        const char* what;
+        const char* move;     // shell commands run once, at the first decode, for {work}
+        const char* movedTo;  // where the run's directory is afterwards
+    };
+    const Case cases[] = {
+        {"renamed", "mv {work} {work}2", "{work}2"},
+        {"replaced", "mv {work} {work}.old && mkdir {work} && cp {aux}/c.7pl {work}/c.7pl", "{work}.old"},
+    };
+    for (const Case& c : cases) {
+        Sandbox box;
+        box.put(text("a.7pl", partText("A.BIN", 1, 1, 3000)));
+        box.put(text("b.7pl", partText("B.BIN", 1, 1, 3000)));
+        writeFile(box.aux + "/c.7pl", partText("C.BIN", 1, 1, 3000));
+        fs::create_directory(box.aux + "/bin");
+        const std::vector<std::pair<std::string, std::string>> keys = {{"work", box.work}, {"aux", box.aux}};
+        box.putExecutable(box.aux + "/bin/7plus",
+                          fill("#!/bin/sh\n[ -e {aux}/moved ] || { touch {aux}/moved; " +
+                                   std::string(c.move) + "; }\nexec " + ZWIRB_STANDIN_DIR + "/7plus \"$@\"\n",
+                               keys),
+                          true);
+        RunSetup run;
+        run.args = {"/k"};
+        run.path = box.aux + "/bin:" + userPath();
+        const Result result = runPiped(box, run);
+        ASSERT_FALSE(result.timedOut) << c.what;
+        EXPECT_EQ(result.status, 0) << c.what << result.out;
+        EXPECT_NE(result.out.find(deleted(2)), std::string::npos) << c.what << result.out;
+        std::vector<std::string> held;
+        for (const auto& entry : fs::directory_iterator(fill(c.movedTo, keys))) {
+            held.push_back(entry.path().filename().string());
+        }
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, (std::vector<std::string>{"a.bin", "b.bin"})) << c.what;
+        const std::vector<std::string> atThePath =
+            fs::exists(box.work) ? box.names() : std::vector<std::string>{};
+        EXPECT_EQ(atThePath, std::string(c.what) == "replaced" ? std::vector<std::string>{"c.7pl"}
+                                                               : std::vector<std::string>{})
+            << c.what;
+        std::error_code ec;
+        fs::remove_all(fill(c.movedTo, keys), ec);
+    }
+}
+
+// On an overlay the watch never sees a change made in a layer below it, so the run trusts no
+// reading there: the last part of a set that arrives in the lower layer while another set is
+// decoded makes its set whole, and "/k" deletes both its parts.
+TEST(WatchTrust, AnOverlayWhoseLowerLayerChangesIsListedAgain) {
+    Sandbox box;
+    const std::string lower = box.aux + "/lower", upper = box.aux + "/upper", scratch = box.aux + "/scratch";
+    for (const std::string& dir : {lower, upper, scratch}) fs::create_directory(dir);
+    for (const char* base : {"a", "b"}) {
+        const std::string original = std::string(1, static_cast<char>(base[0] - 'a' + 'A')) + ".BIN";
+        writeFile(lower + "/" + base + ".p01", partText(original, 1, 2, 3000));
+        writeFile(box.aux + "/" + base + ".p02", partText(original, 2, 2, 3000));
+    }
+    const std::string options = "lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + scratch;
+    if (mount("overlay", box.work.c_str(), "overlay", 0, options.c_str()) != 0) {
+        GTEST_SKIP() << "an overlay needs root and overlayfs: mount failed with " << std::strerror(errno);
+    }
+    // The first set the walk meets is not decoded; its run puts the other set's last part into the
+    // lower layer, so nothing changes through the overlay.
+    fs::create_directory(box.aux + "/bin");
+    box.putExecutable(
+        box.aux + "/bin/7plus",
+        fill("#!/bin/sh\nif [ ! -e {aux}/first ]; then touch {aux}/first\n"
+             "  if [ \"$1\" = a.p01 ]; then cp {aux}/b.p02 {lower}; else cp {aux}/a.p02 {lower}; fi\n"
+             "  exit 2\nfi\nexec {standin}/7plus \"$@\"\n",
+             {{"aux", box.aux}, {"lower", lower}, {"standin", ZWIRB_STANDIN_DIR}}),
+        true);
+    RunSetup run;
+    run.args = {"/d", "/k"};
+    run.path = box.aux + "/bin:" + userPath();
+    const Result result = runPiped(box, run);
+    const std::vector<std::string> names = box.names();
+    umount2(box.work.c_str(), MNT_DETACH);
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.status, 0) << result.out;
+    const bool aFirst = std::find(names.begin(), names.end(), "a.p01") != names.end();
+    EXPECT_EQ(names, aFirst ? (std::vector<std::string>{"a.p01", "b.bin"})
+                            : (std::vector<std::string>{"a.bin", "b.p01"}))
+        << result.out;
 }
 
 }  // namespace

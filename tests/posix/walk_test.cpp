@@ -310,6 +310,30 @@ TEST(Walk, LaterWalksSeeWhatOthersChanged) {
     }
 }
 
+// More changes than the system's queue of reports holds lose reports, never names: the names
+// given hold for the run, and a file made since gets a name of its own.
+TEST(Walk, NamesHoldPastAnOverflowOfTheReports) {
+    TempDir dir;
+    writeFile(dir.at("LogBook_2024.p01"), "LogBook_2024.p01\n");
+    InDirectory in(dir.path());
+    EXPECT_EQ(listing(), (std::map<std::string, std::string>{{"LOGBOO~1.P01", "LogBook_2024.p01"}}));
+    long queued = 16384;
+    if (FILE* limit = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+        if (std::fscanf(limit, "%ld", &queued) != 1) queued = 16384;
+        std::fclose(limit);
+    }
+    // Two reports a round: made and deleted.
+    for (long i = 0; i <= queued / 2; i++) {
+        const int fd = open("churn", O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        ASSERT_EQ(unlink("churn"), 0);
+    }
+    writeFile(dir.at("LogBook_2023.p01"), "LogBook_2023.p01\n");
+    EXPECT_EQ(listing(), (std::map<std::string, std::string>{{"LOGBOO~1.P01", "LogBook_2024.p01"},
+                                                             {"LOGBOO~2.P01", "LogBook_2023.p01"}}));
+}
+
 // Past the room for aliases the walk passes over the files that need one, and says so; a fresh
 // directory starts with full room again.
 TEST(Walk, PastTheRoomFilesArePassedOver) {

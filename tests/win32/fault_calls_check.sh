@@ -24,6 +24,9 @@ left_out="
 # Left out: the links for names the ANSI code page cannot carry. The fault runs' names are all
 # plain ASCII and never need one; the whole runs show what a link that cannot be made does.
 left_out="$left_out CreateHardLinkW"
+# Left out: the drive's type, asked once; it has no failure, an unknown drive counts as one whose
+# changes the watch may not see.
+left_out="$left_out GetDriveTypeW"
 
 wrapped=$(sed -n -E 's/^FAULTY(_CLOSE)?\(([A-Za-z0-9]+).*/\2/p' "$wrappers" | sort -u)
 called=$("${NM:-nm}" --undefined-only "$library" | awk 'NF == 2 && $1 == "U" {print $2}' |
