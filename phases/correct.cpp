@@ -43,7 +43,7 @@ bool alreadyCorrected(const BoundedString<79>& target) {
 }
 
 // One correction file, the current walk entry. False when the phase is to end.
-bool correctOne(const Path& dir) {
+bool correctOne() {
     RunFlags& f = runState.flags;
     const ListingName& n = runState.listing;
     BoundedString<79> target = correctionTargetOf(n.name);
@@ -52,7 +52,7 @@ bool correctOne(const Path& dir) {
     splitName(target.c_str(), &split);
     // A target without a base name has no part file (".p01" alone is a hidden file).
     if (split.baseName.empty()) return true;
-    Path part = findPart(split.baseName, dir);
+    Path part = findPart(split.baseName);
     if (part.empty()) return true;
     splitName(part.c_str(), &split);
     const BoundedString<8> partBase = split.baseName;
@@ -145,9 +145,11 @@ bool correctOne(const Path& dir) {
 
 }  // namespace
 
-Path findPart(const BoundedString<8>& base, const Path& dir) {
-    Path found = searchDirList(compose(base, extFirstPart).c_str(), dir.c_str(), false);
-    if (found.empty()) found = searchDirList(compose(base, extSinglePart).c_str(), dir.c_str(), false);
+// The part is looked for in the current directory alone: it is the run's directory, which its
+// path may no longer name once the directory was renamed or replaced during the run.
+Path findPart(const BoundedString<8>& base) {
+    Path found = searchDirList(compose(base, extFirstPart).c_str(), "", false);
+    if (found.empty()) found = searchDirList(compose(base, extSinglePart).c_str(), "", false);
     return found;
 }
 
@@ -155,7 +157,7 @@ void correctionPhase(const Path& dir) {
     runState.correctionSlot = 1;
     if (!walkStart(dir, correctionWildcard)) return;
     while (walkNext()) {
-        if (!correctOne(dir)) break;
+        if (!correctOne()) break;
     }
     walkEnd();
 }

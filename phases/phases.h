@@ -9,7 +9,7 @@ void extractFromSource(const Path& fileName);
 // asking first unless "/g".
 void scanPhase(const Path& dir);
 // The part file of a target base name: its ".P01", else its ".7PL"; "" when neither is here.
-Path findPart(const BoundedString<8>& base, const Path& dir);
+Path findPart(const BoundedString<8>& base);
 // Applies each correction file to its part file, each target once per run.
 void correctionPhase(const Path& dir);
 // Decodes every ".P01" and ".7PL" file and fills the decode log.
