@@ -81,8 +81,8 @@ bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& sub
 
 // A set that the decoder must not be given: it mixes two sendings, a file it would open is no
 // regular file (a FIFO would hold it up, a device make it spin), or the metafile of a run cut
-// short stands without its index (the decoder would fail on it for ever). The set is named with
-// the reason and counts as not decodable; nothing of it is deleted.
+// short stands without its index (a decoder that keeps its index apart would fail on it for
+// ever). The set is named with the reason and counts as not decodable; nothing of it is deleted.
 bool refusedSet(const ListingName& n, bool singlePart, const Text& subject, const PartHeader& first,
                 const SetFiles& files, const CoderFiles& opened) {
     Text reason;
@@ -93,7 +93,8 @@ bool refusedSet(const ListingName& n, bool singlePart, const Text& subject, cons
     } else if (!opened.notAFile.empty()) {
         reason = fill(tr("%s wird nicht decodiert: %s ist kein gewöhnliches File."), subject,
                       shownName(opened.notAFile.c_str()));
-    } else if (opened.metaIdentity.kind != platform::kindNone && !opened.indexed) {
+    } else if (opened.metaIdentity.kind != platform::kindNone && !opened.indexed &&
+               platform::decoderIndexApart()) {
         reason = fill(
             tr("%s wird nicht decodiert: %s ist von einem abgebrochenen Lauf übrig. Erst löschen, dann %s "
                "noch einmal starten."),

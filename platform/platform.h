@@ -71,6 +71,9 @@ char dirSeparator();            // '/' on POSIX
 char listSeparator();           // ':' on POSIX, for PATH
 const char* decoderFileName();  // "7plus" on POSIX
 const char* commandName();      // the program's command as users type it: "zwirb" on POSIX
+// True where the decoder keeps a failed decode's index in a file of its own (".7ix") beside its
+// metafile (".7mf"), as the Unix 7plus does; 7PLUS.EXE keeps it inside the metafile.
+bool decoderIndexApart();
 
 // The current directory as the platform names it ("/home/op/mail"). 0 or an error number; a
 // directory too deep for capacity bytes gives 0 with an empty buffer.

@@ -411,6 +411,7 @@ char dirSeparator() { return separator(); }
 char listSeparator() { return windowsRules() ? ';' : ':'; }
 const char* decoderFileName() { return windowsRules() ? "7PLUS.EXE" : "7plus"; }
 const char* commandName() { return windowsRules() ? "ZWIRB" : "zwirb"; }
+bool decoderIndexApart() { return !windowsRules(); }
 
 int currentDirectory(char* buffer, std::size_t capacity) {
     if (st.world.cwd.size() + 1 > capacity) {

@@ -206,4 +206,6 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     return err;
 }
 
+bool decoderIndexApart() { return true; }
+
 }  // namespace platform

@@ -145,4 +145,6 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     return err;
 }
 
+bool decoderIndexApart() { return false; }
+
 }  // namespace platform

@@ -258,6 +258,26 @@ const RulesCase rulesCases[] = {
                  .extra = {program("C:\\DOS\\7PLUS.EXE")},
                  .output = windowsNothingFound + "{R}",
                  .status = 0}},
+    // A failed decode leaves an error report and a metafile; the Unix coder keeps its index in a
+    // file of its own beside them, 7PLUS.EXE inside the metafile. Without that index file the
+    // Unix coder would fail on the metafile for ever, 7PLUS.EXE takes it up again.
+    {.name = "AMetafileWithoutAnIndexFile",
+     .files = {p01("FOO"), plainFile("FOO.7mf"), plainFile("FOO.err")},
+     .posix =
+         {.cwd = "/home/op/mail",
+          .path = "/opt/b",
+          .extra = {program("/opt/b/7plus")},
+          .output = msg("FOO.Pxx wird nicht decodiert: FOO.7mf ist von einem abgebrochenen Lauf übrig. Erst "
+                        "löschen, dann zwirb noch einmal starten.") +
+                    report("", "FOO") + incomplete("FOO.BIN: 1 von 1 Teilen") + "{R}",
+          .status = 0},
+     .windows = {.cwd = "C:\\HAM\\MAIL",
+                 .path = "C:\\B",
+                 .extra = {program("C:\\B\\7PLUS.EXE")},
+                 .output = decoded,
+                 .status = 0,
+                 .calls = {"FOO.P01"},
+                 .programs = {"C:\\B\\7PLUS.EXE"}}},
 };
 
 // The text with each "\n" as the rules' line end.
