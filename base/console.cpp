@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/end.h"
+#include "base/run_state.h"
 #include "base/translate.h"
 #include "platform/platform.h"
 
@@ -21,6 +22,7 @@ void actOnBreak() {
 
 void checkBreak() {
     if (platform::breakPending()) actOnBreak();
+    writeDueHeading();
 }
 
 void check(int err, const char* place) {
@@ -70,6 +72,15 @@ Text shownName(const char* name) {
         p += length;
     }
     return shown;
+}
+
+void writeDueHeading() {
+    WatchState& w = runState.watch;
+    w.shown = true;
+    if (!w.headingDue) return;
+    w.headingDue = false;
+    check(platform::consoleWrite(w.heading.c_str(), w.heading.length()), "writeText");
+    check(platform::consoleLineEnd(), "writeText");
 }
 
 void writeText(const char* text) {
@@ -140,6 +151,7 @@ void showBanner() {
 
 int waitForKey() {
     checkBreak();
+    stopIfRequested();
     check(platform::consoleFlush(), "waitForKey");
     int code = 0;
     switch (platform::readKey(&code)) {
@@ -148,6 +160,7 @@ int waitForKey() {
         case platform::keyError:
             fatalError(code, "waitForKey");
         default:  // the break key, or an input that has ended and will never answer
+            stopIfRequested();
             actOnBreak();
     }
     return upper(code);

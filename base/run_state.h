@@ -64,6 +64,7 @@ struct RunFlags {
     bool scanExtract;    // "/s": scan, asking per file
     bool leavePhase;     // the user declined to stop the run: scan and correction end early
     bool recentOnly;     // "/t": only files written shortly before the start
+    bool watchFolder;    // "/w": watch the directory, a batch whenever new files have settled
 };
 
 // The listing name that a directory walk delivered, and its three parts.
@@ -72,6 +73,34 @@ struct ListingName {
     BoundedString<67> dirPart;   // through the last directory separator (empty for a listing)
     BoundedString<8> baseName;   // up to the first "."
     BoundedString<4> extension;  // from the first "." on, dot included; empty without one
+};
+
+// A watch: batches over the directory, each a run of its own, for as long as it is not asked to
+// stop. What it keeps from one batch to the next: counts, and the sets that wait.
+constexpr std::uint16_t maxWaitingSets = maxLogEntries;
+struct WaitingSet {
+    BoundedString<8> baseName;   // its first part's listing name without the extension
+    bool singlePart;             // a ".7PL" file, not the ".P01" of a set
+    BoundedString<12> original;  // its original's short name from the header line
+};
+struct WatchState {
+    std::int64_t settleMs;              // a file changed more recently has not settled yet; 0: no watch
+    bool laterBatch;                    // a batch after the first: the age test applies, against since
+    PackedStamp since;                  // what changed after this moment is new to the batch
+    PackedStamp settlesAt;              // the first moment a file passed over unsettled will have settled
+    PackedStamp unsettledFrom;          // the oldest stamp of a file passed over unsettled; 0 none
+    PackedStamp coderEndedAt;           // when the latest decoder run of the batch ended
+    bool changedMeanwhile;              // the batch's own waits saw the directory change
+    bool batchCut;                      // the log is full: the rest of the batch waits for the next one
+    bool headingDue;                    // the batch's output has not begun: its heading comes first
+    bool shown;                         // the batch has written something
+    bool inBatch;                       // a batch is under way
+    BoundedString<32> heading;          // the batch's first line: the local time
+    bool sourceNamed;                   // a file to extract from was named
+    platform::FileIdentity sourceSeen;  // ... as it was when it was last extracted from
+    std::uint32_t decoded;              // sets the watch decoded
+    std::uint16_t waitingCount;
+    WaitingSet waiting[maxWaitingSets];  // sets that waited at the end of a batch
 };
 
 struct RunState {
@@ -100,6 +129,8 @@ struct RunState {
     std::uint32_t sourcesDeleted;              // files the clean-up deleted
     std::uint16_t orphanCount;                 // sets here without their first part
     BoundedString<12> orphans[maxLogEntries];  // ... a later part of each
+    WatchState watch;                          // "/w"
+    void (*stopEnd)();                         // the watch's end on a stop (base/end.h)
 };
 
 extern RunState runState;

@@ -77,6 +77,8 @@ void scanPhase(const Path& dir) {
             runState.mailsPassedOver++;
             continue;
         }
+        // In a watch a mail that is still being written waits for a later batch.
+        if (ok && identified && !hasSettled(mail)) continue;
         if (ok && !f.autoExtract) ok = confirmAction(n.name, fill(tr("%s extrahieren [J/N/Esc] ?"), n.name));
         if (f.leavePhase) {
             f.leavePhase = false;

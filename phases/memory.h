@@ -37,6 +37,9 @@ void rememberDecoded(const SetKey& set, const platform::FileIdentity& written);
 void rememberWaiting(const SetKey& set, std::uint64_t fingerprint);
 // The memory holds the set as waiting, and its files are no longer those it waited with.
 bool waitingSetChanged(const SetKey& set, std::uint64_t fingerprint);
+// The memory holds the set as waiting, and its files are still those it waited with: a try of it
+// would fail again.
+bool waitingUnchanged(const SetKey& set, std::uint64_t fingerprint);
 
 // The memory holds some set of the original's name as waiting (whatever its stamp): only then
 // can its files have changed since.

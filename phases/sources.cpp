@@ -127,7 +127,8 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
         set.listed[set.memberCount] = listed;
         set.identity[set.memberCount] = identity;
         set.memberCount++;
-        if (identity.lastWrite > set.newest || set.memberCount == 1) set.newest = identity.lastWrite;
+        const PackedStamp age = ageStampOf(identity);
+        if (age > set.newest || set.memberCount == 1) set.newest = age;
         set.fingerprint = fingerprintWith(set.fingerprint, index, identity);
     };
     for (std::uint16_t k = 1; k <= set.parts && k <= maxSetParts; k++) {
@@ -179,7 +180,7 @@ bool setFileNewer(const BoundedString<8>& base, bool singlePart, const PartHeade
         platform::FileIdentity identity{};
         const BoundedString<12> listed =
             k == 0 ? BoundedString<12>(compose(base, ".COR")) : partListed(base, singlePart, k);
-        if (listedIdentity(listed, &real, &identity) && isStampNew(identity.lastWrite, againstCutoff))
+        if (listedIdentity(listed, &real, &identity) && isStampNew(ageStampOf(identity), againstCutoff))
             return true;
     }
     return false;

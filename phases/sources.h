@@ -22,7 +22,7 @@ struct SetFiles {
     std::uint16_t present;         // parts here
     std::uint8_t presentBits[32];  // bit k: part k is here
     bool corrected;                // its correction file is here
-    PackedStamp newest;            // the latest last-write stamp among them
+    PackedStamp newest;            // the latest stamp of the age test among them (ageStampOf)
     std::uint64_t fingerprint;     // stands for their identities
     bool otherVersion;             // a part of the set's name carries another stamp: the set
                                    // mixes two sendings of the file

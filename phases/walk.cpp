@@ -43,6 +43,8 @@ bool walkBegin(const Path& dir, const char* wildcard) {
 }
 
 bool walkNextEntry() {
+    // A watch asked to stop ends between two files, where nothing is half done.
+    stopIfRequested();
     char name[16];
     bool more = platform::walkNext(name, sizeof name);
     tellSkippedNames();

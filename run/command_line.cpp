@@ -76,6 +76,9 @@ void judgeSlashParameter(const Path& p) {
             case 'T':
                 f.recentOnly = true;
                 break;
+            case 'W':
+                f.watchFolder = true;
+                break;
             case 'H':
                 helpAndEnd();
             default:

@@ -15,6 +15,7 @@
 #include "phases/report.h"
 #include "platform/files.h"
 #include "run/command_line.h"
+#include "run/watch.h"
 #include "select/stamp.h"
 
 namespace {
@@ -102,12 +103,40 @@ bool decodedBeforeHere() {
 
 }  // namespace
 
+void runBatch() {
+    RunFlags& f = runState.flags;
+    loadMemory();
+    if (f.scanExtract || f.autoExtract) scanPhase(runState.workDir);
+    if (f.sourceGiven) extractFromSource(runState.sourceFile);
+    settleExtracted();
+    if (!f.decodeOnly) correctionPhase(runState.workDir);
+    if (!f.correctOnly) decodePhase(runState.workDir);
+    if ((f.workDone || decodedBeforeHere()) && f.deleteSources) cleanupPhase(runState.workDir);
+    saveMemory();
+    if (f.watchFolder) {
+        finishBatch();
+        return;
+    }
+    if (!f.workDone) closingMessage();
+    if (f.workDone && !f.correctOnly) showStatistics();
+    showFindings();
+}
+
+void finishBatch() {
+    // A batch of a watch that had nothing to do says nothing: no closing message, no report.
+    if (!runState.watch.shown) return;
+    const RunFlags& f = runState.flags;
+    if (f.workDone && !f.correctOnly) showStatistics();
+    showFindings();
+}
+
 void runMain() {
     int err = platform::consoleInit();
     if (err != 0) fatalError(err, "consoleInit");
     setIntensity(false);
     showBanner();
     parseCommandLine();
+    checkWatchOptions();
     takeWorkDir();
     checkSourceKind();
     runState.lastResult = locateDecoder(runState.workDir) ? 1 : 0;
@@ -121,16 +150,8 @@ void runMain() {
         status = exitNoDecoder;
     } else {
         lockWorkDir();
-        loadMemory();
-        if (f.scanExtract || f.autoExtract) scanPhase(runState.workDir);
-        if (f.sourceGiven) extractFromSource(runState.sourceFile);
-        if (!f.decodeOnly) correctionPhase(runState.workDir);
-        if (!f.correctOnly) decodePhase(runState.workDir);
-        if ((f.workDone || decodedBeforeHere()) && f.deleteSources) cleanupPhase(runState.workDir);
-        saveMemory();
-        if (!f.workDone) closingMessage();
-        if (f.workDone && !f.correctOnly) showStatistics();
-        showFindings();
+        if (f.watchFolder) watchFolder();
+        runBatch();
         if (runState.sourceMissing) status = exitSourceMissing;
     }
     err = platform::consoleRestore();

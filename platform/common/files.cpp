@@ -519,4 +519,9 @@ void walkEnd() {
 
 bool walkSkippedNames() { return namesSkipped(); }
 
+void namesForget() {
+    walkEnd();
+    named.valid = false;
+}
+
 }  // namespace platform

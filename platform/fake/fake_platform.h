@@ -55,6 +55,16 @@ struct DecoderRun {
 
 constexpr int breakKey = -1;  // in keys: the break key is pressed at that read
 
+// What happens while a watch waits, one event after another: once the program has waited afterMs
+// since the event before (the first: since its first idle wait), the files arrive (written then,
+// as another program writes them), a key is typed, or a stop is asked for.
+struct Arrival {
+    int afterMs = 0;
+    std::vector<File> files = {};
+    int key = 0;        // a key typed at the terminal (0: none)
+    bool stop = false;  // a stop is asked for (SIGTERM)
+};
+
 // The rules of one backend where they differ: separators, the decoder's name, how a program is
 // looked for, the command's name and the console's line end.
 //   posix:   '/' and ':'; "7plus", found by its exact name and only when executable; "zwirb";
@@ -94,6 +104,11 @@ struct World {
     bool nextDay = false;                            // the same directory again: everything the world before
                                                      // left stays as it was, identities and all, and the
                                                      // files given arrive (replacing those of their names)
+    bool terminal = false;                           // standard input and output are a terminal
+    bool seesAll = true;                             // the watch sees every change here (watchSeesAll);
+                                                     // else arrivals wake no idle wait
+    std::vector<Arrival> arrivals;                   // while a watch waits; after the last one a wait
+                                                     // that would go on for ever ends in a stop
 };
 
 struct Outcome {
