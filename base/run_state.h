@@ -85,6 +85,7 @@ struct WaitingSet {
 };
 struct WatchState {
     std::int64_t settleMs;              // a file changed more recently has not settled yet; 0: no watch
+    PackedStamp stampStep;              // the step in which the directory's file system stamps files
     bool laterBatch;                    // a batch after the first: the age test applies, against since
     PackedStamp since;                  // what changed after this moment is new to the batch
     PackedStamp settlesAt;              // the first moment a file passed over unsettled will have settled

@@ -235,8 +235,13 @@ bool takeKey() {
     return true;
 }
 
+// The moment a batch begins, on the clock files are stamped with: a file written after it
+// carries a later stamp (or, in the stamp step of the file system, one no earlier than it).
+PackedStamp batchBegins() { return platform::stampClockNow() - runState.watch.stampStep; }
+
 void runLaterBatch() {
-    const PackedStamp began = platform::clockNow();
+    const PackedStamp began = batchBegins();
+
     beginBatch(false);
     runBatch();
     endBatch(began);
@@ -291,7 +296,8 @@ void watchFolder() {
     w.sourceNamed = f.sourceGiven;
     if (w.sourceNamed) w.sourceSeen = sourceNow();
 
-    PackedStamp began = platform::clockNow();
+    w.stampStep = platform::stampStep(runState.workDir.c_str());
+    const PackedStamp began = batchBegins();
     beginBatch(true);
     runBatch();
     endBatch(began);

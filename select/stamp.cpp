@@ -57,8 +57,9 @@ bool hasSettled(const platform::FileIdentity& file) {
     WatchState& w = runState.watch;
     if (w.settleMs <= 0 || file.kind == platform::kindNone) return true;
     const PackedStamp last = file.changed != 0 ? file.changed : file.lastWrite;
-    const PackedStamp now = platform::clockNow();
-    const PackedStamp settle = w.settleMs * 1000000;
+    const PackedStamp now = platform::stampClockNow();
+    // A stamp is taken down to its step (2 s on FAT): the file may be that much younger.
+    const PackedStamp settle = w.settleMs * 1000000 + w.stampStep;
     // A stamp far ahead of this clock comes from another clock (or was set by hand): it tells
     // nothing of when the file was written, and waiting for it would wait for ever.
     if (last <= now - settle || last > now + nsPerMinute) return true;
