@@ -21,6 +21,8 @@
 //                           handling would not)
 //     KEY break0            sends the break key to every program of its console, passes over it
 //                           itself and ends with 0, as a coder stopped that way may
+//     KEY hang              says "  hangs" and then waits half a minute, passing over the break
+//                           key, as a coder busy with a large file does
 // Without an exit line the call ends with 0. When no line has the key, the call ends with 0
 // if a file of exactly that name exists, and otherwise with 2 after "file not found"; and when
 // that file holds a part header line (and the call is no extraction, "-x"), it first writes the
@@ -153,6 +155,11 @@ int main() {
                 SetConsoleCtrlHandler(passOver, TRUE);
                 GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
                 Sleep(300);  // the other programs' handlers run on threads of their own
+                finish(0);
+            } else if (action == "hang") {
+                SetConsoleCtrlHandler(passOver, TRUE);
+                say("  hangs");
+                Sleep(30000);
                 finish(0);
             } else if (action == "sigint" || action == "break") {
                 endByBreakKey(action == "break");
