@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks what a build installs and packs. `cmake --install` into a fresh prefix gives bin/zwirb,
 # the English page share/man/man1/zwirb.1.gz, the German one share/man/de/man1/zwirb.1.gz (each
-# found by man for its language), copyright and changelog.gz in share/doc/zwirbelhut, and no test
-# decoder; both pages render without a warning and stay parallel (the same sections and
+# found by man for its language), copyright and changelog.gz in share/doc/zwirbelhut, the user
+# unit lib/systemd/user/zwirb@.service (which systemd-analyze, where installed, takes), and no
+# test decoder; both pages render without a warning and stay parallel (the same sections and
 # paragraphs), and each quotes the program's texts as its catalog has them; `cpack -G DEB` builds the
 # package zwirbelhut with the same files, a stripped binary, the configured maintainer and the
 # changelog's version; and lintian, where installed, reports no error and no warning on it.
@@ -20,8 +21,9 @@ prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log"
 en_page=share/man/man1/zwirb.1.gz
 de_page=share/man/de/man1/zwirb.1.gz
+unit=lib/systemd/user/zwirb@.service
 installed=(bin/zwirb share/locale/en/LC_MESSAGES/zwirbelhut.mo "$en_page" "$de_page"
-           share/doc/zwirbelhut/copyright share/doc/zwirbelhut/changelog.gz)
+           share/doc/zwirbelhut/copyright share/doc/zwirbelhut/changelog.gz "$unit")
 [ -x "$prefix/bin/zwirb" ] || bad "bin/zwirb is not installed as a program"
 for file in "${installed[@]}"; do
   [ -f "$prefix/$file" ] || bad "$file is not installed"
@@ -33,6 +35,16 @@ if [ -f "$copyright" ]; then
 fi
 strays=$(find "$prefix" \( -name '7plus' -o -name '*standin*' -o -name '*_tests' \) -print)
 [ -z "$strays" ] || bad "test files installed: $strays"
+
+# The user unit is one that systemd takes, for an instance named as the manual says.
+if command -v systemd-analyze >/dev/null && [ -f "$prefix/$unit" ]; then
+  mkdir -p "$tmp/units" "$tmp/run"
+  chmod 700 "$tmp/run"
+  cp "$prefix/$unit" "$tmp/units/zwirb@home-op-mail.service"
+  XDG_RUNTIME_DIR=$tmp/run MANPATH=$prefix/share/man systemd-analyze --user verify \
+    "$tmp/units/zwirb@home-op-mail.service" >"$tmp/unit.log" 2>&1 ||
+    bad "systemd-analyze finds fault with the user unit: $(cat "$tmp/unit.log")"
+fi
 
 # gzip -9n: no file name (flag bit 3) and no time stamp in the header, best compression (XFL 2).
 for file in "$en_page" "$de_page" share/doc/zwirbelhut/changelog.gz; do

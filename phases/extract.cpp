@@ -9,6 +9,7 @@
 #include "phases/phases.h"
 #include "phases/questions.h"
 #include "phases/walk.h"
+#include "platform/platform.h"
 #include "select/names.h"
 #include "select/stamp.h"
 
@@ -69,6 +70,8 @@ void scanPhase(const Path& dir) {
         // A mail that an earlier scan read, unchanged since, holds nothing new.
         platform::FileIdentity mail{};
         const bool identified = listedIdentity(n.name.c_str(), &mail);
+        // The log this run writes to holds no mail, only what the run said.
+        if (identified && platform::isConsoleFile(mail)) continue;
         const KnownFile known = identified ? knownFile(mail) : unknownFile;
         if (known == knownDecoded) continue;
         bool ok = true;

@@ -357,6 +357,10 @@ enum IdleWake : int {
 // key reading while it waits and given back before the return).
 int idleWait(int timeoutMs, bool withKeys);
 
+// True when the file is the one standard output or standard error is written to (a log file),
+// judged by its volume and file number.
+bool isConsoleFile(const FileIdentity& file);
+
 // The local date and time of a moment, to the second.
 struct LocalTime {
     int year, month, day, hour, minute, second;

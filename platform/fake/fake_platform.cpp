@@ -775,6 +775,7 @@ const char* translate(const char* message) {
 bool watchSeesAll() { return st.world.seesAll; }
 
 bool consoleIsTerminal() { return st.world.terminal; }
+bool isConsoleFile(const FileIdentity&) { return false; }
 
 void stopOnRequest() { st.stopMode = true; }
 bool stopRequested() { return st.stopAsked; }

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -105,6 +106,18 @@ void stopSignals(sigset_t* set) {
 }  // namespace posix
 
 bool consoleIsTerminal() { return isatty(0) == 1 && isatty(1) == 1; }
+
+bool isConsoleFile(const FileIdentity& file) {
+    for (int fd = 1; fd <= 2; fd++) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<std::uint64_t>(st.st_dev) == file.volume &&
+            static_cast<std::uint64_t>(st.st_ino) == file.file) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void stopOnRequest() {
     if (wait.stopMode) return;

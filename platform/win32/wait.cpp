@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <initializer_list>
 
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
@@ -47,6 +48,17 @@ void noteStop() {
 }  // namespace win32
 
 bool consoleIsTerminal() { return isConsole(STD_INPUT_HANDLE) && isConsole(STD_OUTPUT_HANDLE); }
+
+bool isConsoleFile(const FileIdentity& file) {
+    for (DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        HANDLE handle = GetStdHandle(which);
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
+            continue;
+        FileIdentity written{};
+        if (win32::handleIdentity(handle, &written, nullptr) == 0 && sameFile(written, file)) return true;
+    }
+    return false;
+}
 
 void stopOnRequest() { stopModeOn.store(true); }
 

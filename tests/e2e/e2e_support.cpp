@@ -524,18 +524,42 @@ Background::Background(const Sandbox& box, const RunSetup& run) : shared_(new Sh
     Launch launch(box, run);
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
+    const int file =
+        run.outputFile.empty() ? -1 : open(run.outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     pid_ = fork();
     if (pid_ == 0) {
         setsid();
         dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(out[1], 2);
+        dup2(file >= 0 ? file : out[1], 1);
+        dup2(file >= 0 ? file : out[1], 2);
         execZwirb(box.work, launch);
     }
     close(in[0]);
     close(out[1]);
     input_ = in[1];
     Shared* shared = shared_;
+    if (file >= 0) {
+        // The file is read as it grows, until zwirb has ended.
+        close(file);
+        close(out[0]);
+        const std::string path = run.outputFile;
+        const pid_t pid = pid_;
+        shared_->reader = std::thread([shared, path, pid] {
+            for (;;) {
+                const bool running = kill(pid, 0) == 0;
+                const std::string now = fileContent(path);
+                {
+                    std::lock_guard<std::mutex> hold(shared->lock);
+                    if (now.size() != shared->out.size()) shared->grown = std::chrono::steady_clock::now();
+                    shared->out = now;
+                    if (!running) shared->ended = true;
+                }
+                if (!running) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        return;
+    }
     const int from = out[0];
     shared_->reader = std::thread([shared, from] {
         char buffer[4096];

@@ -81,6 +81,7 @@ struct RunSetup {
     std::vector<std::string> extraEnv;  // NAME=VALUE
     bool stdoutToFull = false;          // standard output on /dev/full
     int asUser = -1;                    // run under this user and group id (needs root); -1: as we are
+    std::string outputFile;             // Background: standard output and error into this file, not a pipe
 };
 
 struct KeyStep {

@@ -249,6 +249,24 @@ TEST(Watch, IncompleteSetWaitsFailedSetWaitsForAChange) {
     EXPECT_EQ(fileContent(box.work + "/logbook.dat"), wholeOriginal("decoded by the stand-in\n", 6000));
 }
 
+// The log a watch writes into its own folder is never taken for a mail, though it changes with
+// every batch that works.
+TEST(Watch, ItsOwnLogIsNoMail) {
+    Sandbox box;
+    box.put(text("qsl-mail.txt", "From: DL1ABC\n" + partText("QSL.BIN", 1, 1, 500)));
+    RunSetup run = watchRun({"/w", "/g"});
+    run.script = standinWrites("qsl-mail.txt", "qsl.7pl", partText("QSL.BIN", 1, 1, 500));
+    run.outputFile = box.work + "/zwirb.log";
+    Background zwirb(box, run);
+    ASSERT_TRUE(zwirb.waitFor(decoding("QSL"))) << zwirb.output();
+    ASSERT_TRUE(zwirb.waitQuiet(1000));
+    zwirb.signal(SIGTERM);
+    const Result result = zwirb.finish();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.find("ZWIRB.LOG"), std::string::npos) << result.out;
+    EXPECT_EQ(box.decoderCalls(), (std::vector<std::string>{"qsl-mail.txt|-x", "qsl.7pl"}));
+}
+
 // A second watch over the same mailbox redoes nothing: the memory holds what the first decoded.
 TEST(Watch, SecondWatchRedoesNothing) {
     Sandbox box;
