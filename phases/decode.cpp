@@ -63,6 +63,12 @@ bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& sub
     platform::FileIdentity identity{};
     const OriginalState state = originalState(first, key, &standing, &identity);
     if (state == originalFree) return false;
+    // In a watch without "/k" a set decoded before needs nothing of a batch, not even an entry: the
+    // batch after one cut short by a full log must have room for the sets that are new.
+    if (state == originalDecodedBefore && runState.flags.watchFolder && !runState.flags.deleteSources) {
+        if (!standing.empty() && !setDecodedBefore(key)) rememberDecoded(key, identity);
+        return true;
+    }
     if (state == originalTaken) tellOriginalTaken(subject, standing);
     const SetFiles& files = scanSet(n.baseName, singlePart, first, key);
     if (!enterPassedOver(n, singlePart, first, files,
@@ -116,12 +122,15 @@ bool waitsInAWatch(const ListingName& n, bool singlePart, const PartHeader& firs
     bool settled = true;
     for (std::uint16_t i = 0; i < files.memberCount; i++) settled = hasSettled(files.identity[i]) && settled;
     if (!settled) return true;
+    // A set that waited or failed with these very files before waits on without a word or an entry,
+    // so that sets that wait never fill a batch's log.
+    if (first.found && waitingUnchanged(key, files.fingerprint)) return true;
     if (first.found && files.present < files.parts) {
         rememberWaiting(key, files.fingerprint);
         enterPassedOver(n, singlePart, first, files, Undecodable);
         return true;
     }
-    return first.found && waitingUnchanged(key, files.fingerprint);
+    return false;
 }
 
 // A metafile that a decoder run ended by the break key or a signal made is removed: it would

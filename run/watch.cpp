@@ -170,6 +170,9 @@ void endBatch(PackedStamp began) {
     if (err != 0) fatalError(err, "watchFolder");
     w.inBatch = false;
     takeLog();
+    // A batch cut short that started no decoder would be cut short again at the same place: the
+    // rest then waits for a change, as any set does.
+    if (w.batchCut && w.coderEndedAt == 0) w.batchCut = false;
     if (w.batchCut) return;
     w.since = began;
     if (w.unsettledFrom != 0 && w.unsettledFrom <= began) w.since = w.unsettledFrom - 1;

@@ -68,6 +68,28 @@ TEST(Watch, BlindDirectoryListedEveryTenSeconds) {
         << out;
 }
 
+// More new sets than a batch's log holds: the first batch ends at its bound, the next takes the
+// rest, and the watch goes on.
+TEST(Watch, FullLogEndsTheBatchNotTheWatch) {
+    std::vector<fake::File> sets;
+    for (int n = 0; n < 300; n++) {
+        char base[8];
+        std::snprintf(base, sizeof base, "S%03d", n);
+        // Stamped, as every sending is, so that the memory knows each set once it is decoded.
+        fake::File part = p01(base);
+        part.content += std::string(" stop_7+. (") + base + ".P01) [5D966938]\r\n";
+        sets.push_back(part);
+    }
+    const fake::Outcome o = run(watching({{.afterMs = 1000, .files = sets}}));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.calls.size(), 300u);
+    const std::string out = afterBanner(o);
+    EXPECT_EQ(count(out, "Maximal 255 Files können bearbeitet werden !"), 1u);
+    EXPECT_EQ(count(out, "Die übrigen Files kommen im nächsten Durchgang dran."), 1u);
+    EXPECT_NE(out.find(msg("Beobachtung beendet: 300 Sets decodiert.")), std::string::npos)
+        << out.substr(out.size() - 300);
+}
+
 // At the terminal Esc ends the watch, and /s and /m are taken there.
 TEST(Watch, EscAtTheTerminal) {
     fake::World w = watching({{.afterMs = 1000, .key = keyEscCode}});
