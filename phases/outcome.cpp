@@ -86,6 +86,8 @@ void reportOutcome(Job job, Text subject, OutcomeCode code) {
             showMessage(tr("Zwirbelhut abgebrochen."));
             endProgram(8);
         case outcomeUserStop:
+            // A watch asked to stop by the same break key ends without asking.
+            stopIfRequested();
             askAbort();
             return;
         default:

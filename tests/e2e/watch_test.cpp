@@ -139,6 +139,22 @@ TEST(Watch, StopEndsADecodeUnderWayAndCleansUp) {
         << result.out;
 }
 
+// The break key that ends a decode (it reaches the whole process group) ends the watch without
+// the abort question: the stop is what it asks for.
+TEST(Watch, BreakKeyDuringADecodeEndsTheWatchWithoutAQuestion) {
+    Sandbox box;
+    box.put(text("qsl.7pl", partText("QSL.BIN", 1, 1, 500)));
+    RunSetup run = watchRun({"/w"});
+    run.script = "qsl.7pl break\n";
+    Background zwirb(box, run);
+    const Result result = zwirb.finish();
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(result.out.find("abbrechen"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(msg("Beobachtung beendet: 0 Sets decodiert.")), std::string::npos)
+        << result.out;
+}
+
 // Esc at the terminal ends the watch, and the terminal is as it was found; /s and /m are taken
 // there.
 TEST(Watch, EscAtTheTerminalEndsTheWatch) {
