@@ -383,6 +383,11 @@ bool consulted() { return memory.usable && !runState.flags.decodeAll; }
 
 }  // namespace
 
+void reserveMemory() {
+    // Writing the tables makes the system give them their pages now, not as entries come.
+    std::memset(static_cast<void*>(&memory), 0, sizeof memory);
+}
+
 void loadMemory() {
     memory.indexed = false;
     memory.usable = false;

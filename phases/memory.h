@@ -14,6 +14,9 @@
 constexpr std::uint32_t maxMemoryMails = 4096;
 constexpr std::uint32_t maxMemorySets = 4096;
 
+// Takes the whole room of the memory's tables at once, so that a process that runs for days (a
+// watch) never grows as the memory fills: its footprint is the largest from the start.
+void reserveMemory();
 // Reads the memory of the working directory (a missing file is an empty memory). Under "/a" it
 // is read too, so that nothing of it is lost, but never consulted.
 void loadMemory();

@@ -290,6 +290,7 @@ void watchFolder() {
     const PackedStamp settle = w.settleMs * nsPerMs;
     platform::stopOnRequest();
     setStopEnd(endWatch);
+    reserveMemory();
     bool keys = platform::consoleIsTerminal();
     // Reports are set before the first batch, so that nothing that comes during it is missed.
     bool blind = !platform::watchSeesAll() || platform::idleWatchOpen("") != 0;
