@@ -250,6 +250,77 @@ void runLaterBatch() {
     endBatch(began);
 }
 
+// What the loop knows between its waits.
+struct Loop {
+    bool keys;                // keys are read at the terminal
+    bool blind;               // the system reports no changes here: the directory is listed
+    bool pending;             // a change has come since the latest batch
+    PackedStamp lastChange;   // ... the latest of them
+    PackedStamp nextListing;  // when the directory is listed next (blind)
+    std::uint64_t listed;     // the print of the latest listing
+};
+
+// A batch's own waits, or a log full, call for the next batch as a change does.
+void afterBatch(Loop* loop) {
+    const WatchState& w = runState.watch;
+    if (!w.changedMeanwhile && !w.batchCut) return;
+    loop->pending = true;
+    loop->lastChange = platform::clockNow();
+}
+
+// The milliseconds the wait may last: until the first moment something is due (the change has
+// settled, a file passed over unsettled has, the next listing); -1 when nothing is.
+int waitMs(const Loop& loop) {
+    const WatchState& w = runState.watch;
+    PackedStamp due = loop.pending ? loop.lastChange + w.settleMs * nsPerMs : 0;
+    if (w.settlesAt != 0 && (due == 0 || w.settlesAt < due)) due = w.settlesAt;
+    if (loop.blind && (due == 0 || loop.nextListing < due)) due = loop.nextListing;
+    if (due == 0) return -1;
+    const PackedStamp left = (due - platform::clockNow()) / nsPerMs + 1;
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+// Where nothing is reported: a listing unlike the one before is a change, possibly older than
+// the settle time, so the batch comes at once and judges each file by its stamps.
+void listIfDue(Loop* loop, PackedStamp now) {
+    if (!loop->blind || now < loop->nextListing) return;
+    loop->nextListing = now + listingEvery;
+    const std::uint64_t print = listingPrint();
+    if (print != loop->listed) {
+        loop->pending = true;
+        loop->lastChange = now - runState.watch.settleMs * nsPerMs;
+    }
+    loop->listed = print;
+}
+
+// One wait and what woke it; true when a batch is due.
+bool wake(Loop* loop) {
+    switch (platform::idleWait(waitMs(*loop), loop->keys)) {
+        case platform::idleStop:
+            endWatch();
+        case platform::idleKey:
+            loop->keys = takeKey();
+            return false;
+        case platform::idleBlind:
+            if (!loop->blind) tellBlind();
+            loop->blind = true;
+            loop->nextListing = platform::clockNow();
+            loop->listed = 0;
+            return false;
+        case platform::idleChange:
+            loop->pending = true;
+            loop->lastChange = platform::clockNow();
+            return false;
+        default:
+            break;
+    }
+    const PackedStamp now = platform::clockNow();
+    listIfDue(loop, now);
+    const WatchState& w = runState.watch;
+    return (loop->pending && now >= loop->lastChange + w.settleMs * nsPerMs) ||
+           (w.settlesAt != 0 && now >= w.settlesAt);
+}
+
 }  // namespace
 
 void checkWatchOptions() {
@@ -287,80 +358,34 @@ void settleExtracted() {
 void watchFolder() {
     WatchState& w = runState.watch;
     RunFlags& f = runState.flags;
-    const PackedStamp settle = w.settleMs * nsPerMs;
     platform::stopOnRequest();
     setStopEnd(endWatch);
     reserveMemory();
-    bool keys = platform::consoleIsTerminal();
+    Loop loop{};
+    loop.keys = platform::consoleIsTerminal();
     // Reports are set before the first batch, so that nothing that comes during it is missed.
-    bool blind = !platform::watchSeesAll() || platform::idleWatchOpen("") != 0;
+    loop.blind = !platform::watchSeesAll() || platform::idleWatchOpen("") != 0;
     headNextOutput();
     showMessage(fill(tr("Zwirbelhut beobachtet dieses Verzeichnis, Ruhezeit %s."), settleShown(w.settleMs)));
-    if (blind) tellBlind();
+    if (loop.blind) tellBlind();
     w.sourceNamed = f.sourceGiven;
     if (w.sourceNamed) w.sourceSeen = sourceNow();
-
     w.stampStep = platform::stampStep(runState.workDir.c_str());
+
     const PackedStamp began = batchBegins();
     beginBatch(true);
     runBatch();
     endBatch(began);
     // "/a" is for the first batch: later ones take what is new.
     f.decodeAll = false;
-
-    bool pending = w.changedMeanwhile || w.batchCut;
-    PackedStamp lastChange = platform::clockNow();
-    PackedStamp nextListing = lastChange + listingEvery;
-    std::uint64_t listed = blind ? listingPrint() : 0;
+    afterBatch(&loop);
+    loop.nextListing = platform::clockNow() + listingEvery;
+    if (loop.blind) loop.listed = listingPrint();
     for (;;) {
         stopIfRequested();
-        // The first moment something is due: the settled change, a file passed over unsettled,
-        // the next listing. Nothing due: the wait has no end.
-        PackedStamp due = pending ? lastChange + settle : 0;
-        if (w.settlesAt != 0 && (due == 0 || w.settlesAt < due)) due = w.settlesAt;
-        if (blind && (due == 0 || nextListing < due)) due = nextListing;
-        PackedStamp now = platform::clockNow();
-        PackedStamp leftMs = due == 0 ? -1 : (due - now) / nsPerMs + 1;
-        if (due != 0 && leftMs < 0) leftMs = 0;
-        switch (platform::idleWait(static_cast<int>(leftMs), keys)) {
-            case platform::idleStop:
-                endWatch();
-            case platform::idleKey:
-                keys = takeKey();
-                continue;
-            case platform::idleBlind:
-                if (!blind) tellBlind();
-                blind = true;
-                nextListing = platform::clockNow();
-                listed = 0;
-                continue;
-            case platform::idleChange:
-                pending = true;
-                lastChange = platform::clockNow();
-                continue;
-            default:
-                break;
-        }
-        now = platform::clockNow();
-        if (blind && now >= nextListing) {
-            nextListing = now + listingEvery;
-            const std::uint64_t print = listingPrint();
-            // A change seen by a listing may be older than the settle time: the batch comes now,
-            // and judges each file by its stamps.
-            if (print != listed) {
-                pending = true;
-                lastChange = now - settle;
-            }
-            listed = print;
-        }
-        const bool settledChange = pending && now >= lastChange + settle;
-        const bool settledFile = w.settlesAt != 0 && now >= w.settlesAt;
-        if (!settledChange && !settledFile) continue;
-        pending = false;
+        if (!wake(&loop)) continue;
+        loop.pending = false;
         runLaterBatch();
-        if (w.changedMeanwhile || w.batchCut) {
-            pending = true;
-            lastChange = platform::clockNow();
-        }
+        afterBatch(&loop);
     }
 }
