@@ -105,7 +105,7 @@ struct WatchState {
 };
 
 struct RunState {
-    RunFlags flags;                                      // the eleven run flags
+    RunFlags flags;                                      // the run flags
     BoundedString<maxOptionsJoined> decoderOptions;      // pass-through options, blank-separated
     Path sourceFile;                                     // file to extract from, as typed
     Path workDir;                                        // current directory, separator at the end
