@@ -9,7 +9,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <regex>
+#include <sys/mount.h>
 #include <thread>
 #include <unistd.h>
 
@@ -281,6 +284,31 @@ TEST(Watch, ItsOwnLogIsNoMail) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.find("ZWIRB.LOG"), std::string::npos) << result.out;
     EXPECT_EQ(box.decoderCalls(), (std::vector<std::string>{"qsl-mail.txt|-x", "qsl.7pl"}));
+}
+
+// On a file system whose changes may bypass this kernel (an overlay here), the watch says once
+// that it lists the directory every 10 s, and finds a set that came by the next listing.
+TEST(Watch, OverlayIsListedEveryTenSeconds) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting an overlay needs root";
+    Sandbox box;
+    for (const char* dir : {"/lower", "/upper", "/ovl"}) fs::create_directory(box.aux + dir);
+    const std::string options =
+        "lowerdir=" + box.aux + "/lower,upperdir=" + box.aux + "/upper,workdir=" + box.aux + "/ovl";
+    if (mount("overlay", box.work.c_str(), "overlay", 0, options.c_str()) != 0)
+        GTEST_SKIP() << "no overlay could be mounted: " << std::strerror(errno);
+    {
+        Background zwirb(box, watchRun({"/w"}));
+        const std::string blind =
+            msg("Dieses Verzeichnis meldet keine Änderungen: Zwirbelhut sieht alle 10 Sekunden nach.");
+        EXPECT_TRUE(zwirb.waitFor(kWatching + "\n" + blind)) << zwirb.output();
+        for (const FileSpec& part : partSet("qsl", "QSL.BIN", 2, 6000, 0)) box.put(part);
+        EXPECT_TRUE(zwirb.waitFor(decoding("QSL"), 15000)) << zwirb.output();
+        zwirb.signal(SIGTERM);
+        const Result result = zwirb.finish();
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out.find(blind), result.out.rfind(blind)) << "said more than once:\n" << result.out;
+    }
+    umount2(box.work.c_str(), MNT_DETACH);
 }
 
 // A second watch over the same mailbox redoes nothing: the memory holds what the first decoded.
