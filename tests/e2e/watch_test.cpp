@@ -311,6 +311,28 @@ TEST(Watch, OverlayIsListedEveryTenSeconds) {
     umount2(box.work.c_str(), MNT_DETACH);
 }
 
+// A set whose decode failed waits for its correction; when it arrives, the correction is applied
+// and decodes the set, and the set is not tried again by itself.
+TEST(Watch, CorrectionThatArrivesIsApplied) {
+    Sandbox box;
+    RunSetup run = watchRun({"/w"});
+    run.script = "fix.7pl exit 11\n" + standinWrites("fix.cor", "fix.bin", wholeOriginal("corrected\n", 600));
+    Background zwirb(box, run);
+    ASSERT_TRUE(zwirb.waitFor(kWatching)) << zwirb.output();
+    box.put(text("fix.7pl", partText("FIX.BIN", 1, 1, 600), 0));
+    ASSERT_TRUE(zwirb.waitFor("Decodierung von FIX.Pxx nicht erfolgreich.")) << zwirb.output();
+    ASSERT_TRUE(zwirb.waitQuiet(800));
+    box.put(text("fix.cor", correctionText("FIX.BIN", 600, 1), 0));
+    ASSERT_TRUE(zwirb.waitFor(msg("Korrektur von FIX.Pxx mit FIX.COR"))) << zwirb.output();
+    ASSERT_TRUE(zwirb.waitQuiet(800));
+    zwirb.signal(SIGTERM);
+    const Result result = zwirb.finish();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(box.decoderCalls(), (std::vector<std::string>{"fix.7pl", "fix.cor"}));
+    EXPECT_EQ(fileContent(box.work + "/fix.bin"), wholeOriginal("corrected\n", 600));
+    EXPECT_NE(result.out.find(msg("Beobachtung beendet: 1 Set decodiert.")), std::string::npos) << result.out;
+}
+
 // A second watch over the same mailbox redoes nothing: the memory holds what the first decoded.
 TEST(Watch, SecondWatchRedoesNothing) {
     Sandbox box;
