@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/end.h"
+#include "base/run_state.h"
 #include "base/translate.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -22,6 +23,7 @@ void actOnBreak() {
 
 void checkBreak() {
     if (platform::breakPending()) actOnBreak();
+    writeDueHeading();
 }
 
 void check(int err, const char* place) {
@@ -41,6 +43,15 @@ Text shownName(const char* name) {
         p += length;
     }
     return shown;
+}
+
+void writeDueHeading() {
+    WatchState& w = runState.watch;
+    w.shown = true;
+    if (!w.headingDue) return;
+    w.headingDue = false;
+    check(platform::consoleWrite(w.heading.c_str(), w.heading.length()), "writeText");
+    check(platform::consoleLineEnd(), "writeText");
 }
 
 void writeText(const char* text) {
@@ -129,6 +140,7 @@ void showBanner() {
 
 int waitForKey() {
     checkBreak();
+    stopIfRequested();
     check(platform::consoleFlush(), "waitForKey");
     int code = 0;
     switch (platform::readKey(&code)) {
@@ -137,6 +149,7 @@ int waitForKey() {
         case platform::keyError:
             fatalError(code, "waitForKey");
         default:  // the break key, or an input that has ended and will never answer
+            stopIfRequested();
             actOnBreak();
     }
     return upper(code);

@@ -27,6 +27,10 @@ void showPrompt(Text text);
 void drawRule();
 // The three framed lines of 46 columns naming the program and its version.
 void showBanner();
+// In a watch: writes the batch's heading line (runState.watch.heading) if it is due, so that it
+// stands before the batch's first output; every write of this room calls it, and so does the
+// decoder's start, whose output goes to the console by itself.
+void writeDueHeading();
 // Waits for one key (no echo, no time-out) and gives its code, a to z turned into A to Z.
 // A key without a character gives 0, then its scan code at the next call.
 int waitForKey();

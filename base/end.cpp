@@ -3,6 +3,7 @@
 #include "base/end.h"
 
 #include "base/bounded_string.h"
+#include "base/run_state.h"
 #include "platform/platform.h"
 
 void endProgram(int status) {
@@ -20,4 +21,14 @@ void fatalError(int errorNumber, const char* place) {
     Text report = compose("Runtime error ", errorNumber > 999 ? "999" : digits, " at ", place, ".");
     platform::errorLine(report.c_str());
     platform::platformExit(errorNumber);
+}
+
+void setStopEnd(StopEnd end) { runState.stopEnd = end; }
+
+void stopIfRequested() {
+    if (runState.stopEnd == nullptr || !platform::stopRequested()) return;
+    const StopEnd end = runState.stopEnd;
+    // Once: the end itself may come back here (its report reads the directory).
+    runState.stopEnd = nullptr;
+    end();
 }

@@ -14,3 +14,11 @@ constexpr int exitSourceMissing = 202;
 // Writes "Runtime error NNN at PLACE." to the error channel and ends with the error number as
 // status. For failed console writes and the fatal file operations. Never returns.
 [[noreturn]] void fatalError(int errorNumber, const char* place);
+
+// A watch's end when it is asked to stop: set by the watch (null outside one), run by
+// stopIfRequested at the points where nothing is half done (between two files of a walk, before
+// a decoder starts, while a key is awaited). It never returns.
+using StopEnd = void (*)();
+void setStopEnd(StopEnd end);
+// Ends the program by the watch's end when a stop has been asked for; returns otherwise.
+void stopIfRequested();

@@ -65,6 +65,7 @@ struct RunFlags {
     bool scanExtract;    // "/s": scan, asking per file
     bool leavePhase;     // the user declined to stop the run: scan and correction end early
     bool recentOnly;     // "/t": only files written shortly before the start
+    bool watchFolder;    // "/w": watch the directory, a batch whenever new files have settled
 };
 
 // The listing name that a directory walk delivered, and its parts.
@@ -104,7 +105,7 @@ struct SetFiles {
     std::uint16_t present;         // parts here
     std::uint8_t presentBits[32];  // bit k: part k is here
     bool corrected;                // its correction file is here
-    PackedStamp newest;            // the latest last-write stamp among them
+    PackedStamp newest;            // the latest stamp of the age test among them (ageStampOf)
     std::uint64_t fingerprint;     // stands for their identities
     bool otherVersion;             // a part of the set's name carries another stamp: the set
                                    // mixes two sendings of the file
@@ -185,8 +186,38 @@ struct MemoryTables {
     std::uint16_t slots[memoryIndexSlots];  // 0 free, 1 + i for mails[i], 0x8000 + 1 + i for sets[i]
 };
 
+// A watch: batches over the directory, each a run of its own, for as long as it is not asked to
+// stop. What it keeps from one batch to the next: counts, and the sets that wait.
+constexpr std::uint16_t maxWaitingSets = maxLogEntries;
+struct WaitingSet {
+    BoundedString<8> baseName;   // its first part's listing name without the extension
+    bool singlePart;             // a ".7PL" file, not the ".P01" of a set
+    BoundedString<12> original;  // its original's short name from the header line
+};
+struct WatchState {
+    std::int64_t settleMs;              // a file changed more recently has not settled yet; 0: no watch
+    PackedStamp stampStep;              // the step in which the directory's file system stamps files
+    bool laterBatch;                    // a batch after the first: the age test applies, against since
+    PackedStamp since;                  // what changed after this moment is new to the batch
+    PackedStamp settlesAt;              // the first moment a file passed over unsettled will have settled
+    PackedStamp unsettledFrom;          // the oldest stamp of a file passed over unsettled; 0 none
+    PackedStamp coderEndedAt;           // when the latest decoder run of the batch ended
+    PackedStamp judgedAt;               // the moment files are judged settled by; 0: the clock's now
+    bool changedMeanwhile;              // the batch's own waits saw the directory change
+    bool batchCut;                      // the log is full: the rest of the batch waits for the next one
+    bool headingDue;                    // the batch's output has not begun: its heading comes first
+    bool shown;                         // the batch has written something
+    bool inBatch;                       // a batch is under way
+    BoundedString<32> heading;          // the batch's first line: the local time
+    bool sourceNamed;                   // a file to extract from was named
+    platform::FileIdentity sourceSeen;  // ... as it was when it was last extracted from
+    std::uint32_t decoded;              // sets the watch decoded
+    std::uint16_t waitingCount;
+    WaitingSet waiting[maxWaitingSets];  // sets that waited at the end of a batch
+};
+
 struct RunState {
-    RunFlags flags;                                  // the eleven run flags
+    RunFlags flags;                                  // the run flags
     BoundedString<maxOptionsJoined> decoderOptions;  // pass-through options, blank-separated
     std::uint8_t decoderOptionBytes;                 // ... their bytes, blanks not counted; past
                                                      // maxOptionBytes once one did not fit
@@ -210,9 +241,11 @@ struct RunState {
     std::uint32_t mailsPassedOver;  // mails unchanged since a scan, not read again
     std::uint32_t sourcesDeleted;   // files the clean-up deleted
     std::uint16_t orphanCount;      // sets here without their first part
-    DecodedWatch watch;             // the names the decoded file may come under
+    DecodedWatch decodedWatch;      // the names the decoded file may come under
     MemoryState memory;             // the working directory's memory
     DecoderLinks links;             // the decoder's second names
+    WatchState watch;               // "/w": what a watch keeps from one batch to the next
+    void (*stopEnd)();              // the watch's end on a stop (base/end.h)
     // ---- The tables. An entry is written whole before its count takes it in, so a reset
     // leaves their bytes and touches no more memory than the run before used.
     DecodeEntry decodeLog[maxLogEntries + 1];            // entries 1..decodeCount; 0 unused

@@ -149,6 +149,10 @@ OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
         }
         argv[0] = path.c_str();
     }
+    // A watch asked to stop starts no decoder any more; one that goes on writes its heading first,
+    // as the decoder's output goes to the console by itself.
+    stopIfRequested();
+    writeDueHeading();
     int err = platform::consoleFlush();
     if (err != 0) fatalError(err, "runDecoder");
     // What the decoder writes must never look older than the start of the run.
@@ -160,6 +164,7 @@ OutcomeCode runDecoder(const char* fileName, bool extract, bool wholeSet) {
         showMessage(tr("Fehler beim Aufruf von 7PLUS"));
         endProgram(1);
     }
+    runState.watch.coderEndedAt = platform::clockNow();
     if (result.unbound && !runState.decoderUnboundShown) {
         runState.decoderUnboundShown = true;
         showMessage(tr(

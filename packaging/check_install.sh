@@ -2,7 +2,8 @@
 # Checks what a build installs and packs. `cmake --install` into a fresh prefix gives the files of
 # installed_files.txt: bin/zwirb, the English page share/man/man1/zwirb.1.gz, the German one
 # share/man/de/man1/zwirb.1.gz (each found by man for its language), copyright and changelog.gz in
-# share/doc/zwirbelhut, and no test decoder; both pages render without a warning and stay
+# share/doc/zwirbelhut, the user unit lib/systemd/user/zwirb@.service (which systemd-analyze,
+# where installed, takes), and no test decoder; both pages render without a warning and stay
 # parallel (the same sections and paragraphs), and each quotes the program's texts as its catalog
 # has them; the Debian package holds the same files and passes check_deb.sh (its architecture,
 # dependencies, stripped program, maintainer, changelog's version, lintian).
@@ -21,6 +22,7 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log"
 en_page=share/man/man1/zwirb.1.gz
 de_page=share/man/de/man1/zwirb.1.gz
 mapfile -t installed < <(grep -v '^#' "$(dirname "$0")/installed_files.txt")
+unit=lib/systemd/user/zwirb@.service
 [ -x "$prefix/bin/zwirb" ] || bad "bin/zwirb is not installed as a program"
 for file in "${installed[@]}"; do
   [ -f "$prefix/$file" ] || bad "$file is not installed"
@@ -32,6 +34,16 @@ if [ -f "$copyright" ]; then
 fi
 strays=$(find "$prefix" \( -name '7plus' -o -name '*standin*' -o -name '*_tests' \) -print)
 [ -z "$strays" ] || bad "test files installed: $strays"
+
+# The user unit is one that systemd takes, for an instance named as the manual says.
+if command -v systemd-analyze >/dev/null && [ -f "$prefix/$unit" ]; then
+  mkdir -p "$tmp/units" "$tmp/run"
+  chmod 700 "$tmp/run"
+  cp "$prefix/$unit" "$tmp/units/zwirb@home-op-mail.service"
+  XDG_RUNTIME_DIR=$tmp/run MANPATH=$prefix/share/man systemd-analyze --user verify \
+    "$tmp/units/zwirb@home-op-mail.service" >"$tmp/unit.log" 2>&1 ||
+    bad "systemd-analyze finds fault with the user unit: $(cat "$tmp/unit.log")"
+fi
 
 # gzip -9n: no file name (flag bit 3) and no time stamp in the header, best compression (XFL 2).
 for file in "$en_page" "$de_page" share/doc/zwirbelhut/changelog.gz; do

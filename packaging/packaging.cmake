@@ -1,7 +1,8 @@
 # Installation beyond the program itself, and the Debian package. cmake --install puts in place
 # bin/zwirb, the English catalog (share/locale/en/LC_MESSAGES/zwirbelhut.mo), the English
 # manual page (share/man/man1/zwirb.1.gz), the German one
-# (share/man/de/man1/zwirb.1.gz), and the copyright and changelog.gz under share/doc/zwirbelhut;
+# (share/man/de/man1/zwirb.1.gz), the copyright and changelog.gz under share/doc/zwirbelhut, and
+# the user unit lib/systemd/user/zwirb@.service;
 # `cpack -G DEB` packs exactly that into the package zwirbelhut, never the test decoder.
 # Included by the top CMakeLists after the program's targets.
 
@@ -73,6 +74,8 @@ install(FILES ${ZWIRB_DOC_DIR}/man/de/zwirb.1.gz DESTINATION ${CMAKE_INSTALL_MAN
 install(FILES ${ZWIRB_CATALOG} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/en/LC_MESSAGES)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${ZWIRB_DOC_DIR}/doc/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The watch as a systemd user service, one instance per folder (zwirb@.service).
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/zwirb@.service DESTINATION lib/systemd/user)
 
 set(CPACK_PACKAGE_NAME zwirbelhut)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

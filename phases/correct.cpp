@@ -35,6 +35,18 @@ void tellStampsDiffer(const BoundedString<12>& correction, const SetKey& key) {
     }
 }
 
+// In a watch a correction waits, without a word, until it and every file of its set have
+// settled. Always true outside a watch.
+bool correctionSettled(const BoundedString<12>& correction, const BoundedString<8>& partBase, bool singlePart,
+                       const PartHeader& first, const SetKey& key) {
+    if (runState.watch.settleMs <= 0) return true;
+    platform::FileIdentity identity{};
+    bool settled = !listedIdentity(correction.c_str(), &identity) || hasSettled(identity);
+    const SetFiles& files = scanSet(partBase, singlePart, first, key);
+    for (std::uint16_t i = 0; i < files.memberCount; i++) settled = hasSettled(files.identity[i]) && settled;
+    return settled;
+}
+
 bool alreadyCorrected(const BoundedString<79>& target) {
     for (std::uint16_t i = 1; i < runState.correctionSlot; i++) {
         if (runState.correctionLog[i].equals(target)) return true;
@@ -62,7 +74,7 @@ bool correctOne() {
 
     // A correction that arrives after its parts is as new as its correction file.
     bool taken = true;
-    if ((f.sourceGiven || f.recentOnly) && !f.decodeAll) {
+    if ((f.sourceGiven || f.recentOnly || runState.watch.laterBatch) && !f.decodeAll) {
         taken = isFileNewer(part.c_str(), againstCutoff) || isFileNewer(n.name.c_str(), againstCutoff);
     }
     if (!taken) return true;
@@ -82,6 +94,7 @@ bool correctOne() {
             tellOriginalTaken(compose(shownBase, extSetShown), standing);
         return true;
     }
+    if (!correctionSettled(n.name, partBase, singlePart, first, key)) return true;
     f.workDone = true;
     if (f.confirmEach) {
         const Text subject = compose(shownBase, extSetShown);
@@ -95,6 +108,7 @@ bool correctOne() {
     // One more correction would overflow the log: the limit ends the run here, and only a
     // run that still has work to do.
     if (runState.correctionSlot > maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
+    if (runState.watch.batchCut) return false;
 
     showMessage(fill(tr("Korrektur von %s.Pxx mit %s"), shownBase, n.name));
     // The coder reads the correction file and the set's parts; where the correction completes
@@ -114,9 +128,11 @@ bool correctOne() {
         runState.lastResult == outcomeDone && decodedFileWritten(&found.written, &written, &wasFree) &&
         decodedWhole(compose(shownBase, extSetShown), first, found.written, written, wasFree);
     if (decodedNow && first.found) rememberDecoded(key, written);
-    if (decodedNow && !f.correctOnly) {
-        // Under "/c" nothing enters the decode log, so nothing is deleted either.
-        if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
+    if (decodedNow && !f.correctOnly && runState.decodeCount >= maxLogEntries)
+        reportOutcome(noJob, "", outcomeFileLimit);
+    // Under "/c" nothing enters the decode log, so nothing is deleted either; nor in a watch's
+    // batch whose log is full (the next batch finds the set decoded before).
+    if (decodedNow && !f.correctOnly && !runState.watch.batchCut) {
         appendDecodeEntry(partBase.c_str(), singlePart);
         DecodeEntry& entry = runState.decodeLog[runState.decodeCount];
         found.baseName = entry.baseName;

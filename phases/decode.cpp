@@ -62,6 +62,12 @@ bool passedOverAsStanding(const ListingName& n, bool singlePart, const Text& sub
     platform::FileIdentity identity{};
     const OriginalState state = originalState(first, key, &standing, &identity);
     if (state == originalFree) return false;
+    // In a watch without "/k" a set decoded before needs nothing of a batch, not even an entry: the
+    // batch after one cut short by a full log must have room for the sets that are new.
+    if (state == originalDecodedBefore && runState.flags.watchFolder && !runState.flags.deleteSources) {
+        if (!standing.empty() && !setDecodedBefore(key)) rememberDecoded(key, identity);
+        return true;
+    }
     if (state == originalTaken) tellOriginalTaken(subject, standing);
     const SetFiles& files = scanSet(n.baseName, singlePart, first, key);
     if (!enterPassedOver(n, singlePart, first, files,
@@ -107,6 +113,26 @@ bool refusedSet(const ListingName& n, bool singlePart, const Text& subject, cons
     return true;
 }
 
+// In a watch a set waits, without a decoder run and without a word, until every file of it has
+// settled and all its parts are here (an incomplete set enters the log, for the report, and the
+// memory as waiting); one whose try failed waits until one of its files changes.
+bool waitsInAWatch(const ListingName& n, bool singlePart, const PartHeader& first, const SetKey& key,
+                   const SetFiles& files) {
+    if (runState.watch.settleMs <= 0) return false;
+    bool settled = true;
+    for (std::uint16_t i = 0; i < files.memberCount; i++) settled = hasSettled(files.identity[i]) && settled;
+    if (!settled) return true;
+    // A set that waited or failed with these very files before waits on without a word or an entry,
+    // so that sets that wait never fill a batch's log.
+    if (first.found && waitingUnchanged(key, files.fingerprint)) return true;
+    if (first.found && files.present < files.parts) {
+        rememberWaiting(key, files.fingerprint);
+        enterPassedOver(n, singlePart, first, files, Undecodable);
+        return true;
+    }
+    return false;
+}
+
 // A metafile that a decoder run ended by the break key or a signal made is removed: it would
 // send the next run on the correction path, which fails without its index.
 void dropMetafileOfAnEndedRun(const CoderFiles& before, OutcomeCode outcome) {
@@ -121,7 +147,9 @@ void decodeOne() {
     // A set that its correction has decoded already is not decoded a second time.
     const DecodeEntry* done = findDecodeEntry(n.baseName, singlePart);
     if (done != nullptr && done->byCorrection) return;
-    const bool ageTest = (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly) && !f.decodeAll;
+    const bool ageTest =
+        (f.sourceGiven || f.scanExtract || f.autoExtract || f.recentOnly || runState.watch.laterBatch) &&
+        !f.decodeAll;
     if (ageTest && !isFileNewer(n.name.c_str(), againstCutoff) && !otherFilesNew(n, singlePart)) return;
     // The first part is read whole, without a word; a file that cannot be opened is told of
     // where the decode is announced.
@@ -137,10 +165,12 @@ void decodeOne() {
     // them, so a file that comes or changes meanwhile is never deleted as a source.
     const SetFiles& files = scanSet(n.baseName, singlePart, first, key);
     CoderFiles opened = coderFilesOf(n.name.c_str(), singlePart, first);
+    if (waitsInAWatch(n, singlePart, first, key, files)) return;
     if (refusedSet(n, singlePart, subject, first, files, opened)) return;
     if (f.confirmEach && !confirmAction(subject, fill(tr("%s decodieren [J/N/Esc] ?"), subject))) return;
     // A full log ends the run only at a file that would really be decoded.
     if (runState.decodeCount >= maxLogEntries) reportOutcome(noJob, "", outcomeFileLimit);
+    if (runState.watch.batchCut) return;
 
     f.workDone = true;
     showMessage(fill(tr("Decodieren von %s"), subject));
@@ -181,9 +211,16 @@ void decodeOne() {
         if (first.found) rememberWaiting(key, fingerprint);
         return;
     }
+    // A decoder that was ended may have left its original half written.
+    if (runState.lastResult >= 256 && decodedFileWritten(&entry.written, &written, &wasFree)) {
+        decodedWhole(subject, first, entry.written, written, wasFree);
+        entry.written.clear();
+    }
     reportOutcome(decoding, subject, runState.lastResult);
     setNewestStatus(runState.lastResult == outcomeAborted ? Aborted : Undecodable);
-    if (first.found && runState.lastResult != outcomeAborted) rememberWaiting(key, fingerprint);
+    // A run that was ended tells nothing of the set: it is tried again.
+    if (first.found && runState.lastResult != outcomeAborted && runState.lastResult < 256)
+        rememberWaiting(key, fingerprint);
 }
 
 // A later part whose set has no first part here is kept for the report.

@@ -9,6 +9,7 @@
 #include "phases/phases.h"
 #include "phases/questions.h"
 #include "phases/walk.h"
+#include "platform/platform.h"
 #include "platform/text.h"
 #include "select/stamp.h"
 
@@ -64,6 +65,8 @@ void scanPhase(const Path& dir) {
         // A mail that an earlier scan read, unchanged since, holds nothing new.
         platform::FileIdentity mail{};
         const bool identified = listedIdentity(n.name.c_str(), &mail);
+        // The log this run writes to holds no mail, only what the run said.
+        if (identified && platform::isConsoleFile(mail)) continue;
         const KnownFile known = identified ? knownFile(mail) : unknownFile;
         if (known == knownDecoded) continue;
         bool ok = true;
@@ -72,6 +75,8 @@ void scanPhase(const Path& dir) {
             runState.mailsPassedOver++;
             continue;
         }
+        // In a watch a mail that is still being written waits for a later batch.
+        if (ok && identified && !hasSettled(mail)) continue;
         if (ok && !f.autoExtract) ok = confirmAction(n.name, fill(tr("%s extrahieren [J/N/Esc] ?"), n.name));
         if (f.leavePhase) {
             f.leavePhase = false;

@@ -346,10 +346,16 @@ bool consulted() { return memory.usable && !runState.flags.decodeAll; }
 
 }  // namespace
 
+void reserveMemory() {
+    // Writing the tables makes the system give them their pages now, not as entries come.
+    std::memset(static_cast<void*>(&tables), 0, sizeof tables);
+}
+
 void loadMemory() {
     memory.indexed = false;
     memory.usable = false;
-    memory.said = false;
+    // A trouble told once is told once for a whole watch.
+    if (!runState.watch.laterBatch) memory.said = false;
     memory.changed = false;
     memory.scanned = false;
     memory.mailCount = 0;
@@ -466,6 +472,12 @@ bool waitingSetChanged(const SetKey& set, std::uint64_t fingerprint) {
     if (!consulted() || !set.stamped) return false;
     const SetMemory* s = findSet(set);
     return s != nullptr && !s->decoded && s->fingerprint != fingerprint;
+}
+
+bool waitingUnchanged(const SetKey& set, std::uint64_t fingerprint) {
+    if (!consulted() || !set.stamped) return false;
+    const SetMemory* s = findSet(set);
+    return s != nullptr && !s->decoded && s->fingerprint == fingerprint;
 }
 
 bool mayWaitFor(const BoundedString<12>& original) {

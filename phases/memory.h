@@ -12,6 +12,9 @@
 // The memory keeps maxMemoryMails mails and maxMemorySets sets from one run to the next
 // (base/run_state.h); beyond them the oldest are forgotten first.
 
+// Takes the whole room of the memory's tables at once, so that a process that runs for days (a
+// watch) never grows as the memory fills: its footprint is the largest from the start.
+void reserveMemory();
 // Reads the memory of the working directory (a missing file is an empty memory). Under "/a" it
 // is read too, so that nothing of it is lost, but never consulted.
 void loadMemory();
@@ -35,6 +38,9 @@ void rememberDecoded(const SetKey& set, const platform::FileIdentity& written);
 void rememberWaiting(const SetKey& set, std::uint64_t fingerprint);
 // The memory holds the set as waiting, and its files are no longer those it waited with.
 bool waitingSetChanged(const SetKey& set, std::uint64_t fingerprint);
+// The memory holds the set as waiting, and its files are still those it waited with: a try of it
+// would fail again.
+bool waitingUnchanged(const SetKey& set, std::uint64_t fingerprint);
 
 // The memory holds some set of the original's name as waiting (whatever its stamp): only then
 // can its files have changed since.

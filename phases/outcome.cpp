@@ -4,6 +4,7 @@
 
 #include "base/console.h"
 #include "base/end.h"
+#include "base/run_state.h"
 #include "base/translate.h"
 #include "phases/questions.h"
 
@@ -60,10 +61,21 @@ void reportOutcome(Job job, Text subject, OutcomeCode code) {
             showMessage(tr("Zwirbelhut abgebrochen."));
             endProgram(12);
         case outcomeFileLimit:
+            // A full log ends a watch's batch, not the watch: the rest comes in the next batch.
+            if (runState.flags.watchFolder) {
+                if (!runState.watch.batchCut) {
+                    showMessage(compose(tr("Maximal 255 Files können bearbeitet werden !"), bell));
+                    showMessage(tr("Die übrigen Files kommen im nächsten Durchgang dran."));
+                }
+                runState.watch.batchCut = true;
+                return;
+            }
             showMessage(compose(tr("Maximal 255 Files können bearbeitet werden !"), bell));
             showMessage(tr("Zwirbelhut abgebrochen."));
             endProgram(8);
         case outcomeUserStop:
+            // A watch asked to stop by the same break key ends without asking.
+            stopIfRequested();
             askAbort();
             return;
         default:

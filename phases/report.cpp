@@ -161,3 +161,23 @@ void showFindings() {
             fill(tr("Unveränderte Mails übergangen: %s"), decimalText(runState.mailsPassedOver)).c_str());
     }
 }
+
+void showWaitingSets(const WaitingSet* sets, std::uint16_t count) {
+    Findings f{false, false};
+    section(
+        &f, tr("Es warten noch:"),
+        [sets, count](std::uint16_t i, Text* line) {
+            if (i >= count) return orphanLine(static_cast<std::uint16_t>(i - count), line);
+            const WaitingSet& w = sets[i];
+            PartHeader first{};
+            SetKey key{};
+            const BoundedString<12> listed = compose(w.baseName, w.singlePart ? ".7PL" : ".P01");
+            if (readFirstPart(listed, &first, &key) != 0 || !first.found ||
+                !first.original.equals(w.original))
+                return false;
+            const SetFiles& files = scanSet(w.baseName, w.singlePart, first, key);
+            *line = partsLine(first.original, files.parts, files.present, files.presentBits);
+            return true;
+        },
+        static_cast<std::uint16_t>(count + runState.orphanCount));
+}

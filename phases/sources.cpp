@@ -95,7 +95,8 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
         set.listed[set.memberCount] = listed;
         set.identity[set.memberCount] = identity;
         set.memberCount++;
-        if (identity.lastWrite > set.newest || set.memberCount == 1) set.newest = identity.lastWrite;
+        const PackedStamp age = ageStampOf(identity);
+        if (age > set.newest || set.memberCount == 1) set.newest = age;
         set.fingerprint = fingerprintWith(set.fingerprint, index, identity);
     };
     for (std::uint16_t k = 1; k <= set.parts && k <= maxSetParts; k++) {
@@ -147,7 +148,7 @@ bool setFileNewer(const BoundedString<8>& base, bool singlePart, const PartHeade
         platform::FileIdentity identity{};
         const BoundedString<12> listed =
             k == 0 ? BoundedString<12>(compose(base, extCorrection)) : partListed(base, singlePart, k);
-        if (listedIdentity(listed, &real, &identity) && isStampNew(identity.lastWrite, againstCutoff))
+        if (listedIdentity(listed, &real, &identity) && isStampNew(ageStampOf(identity), againstCutoff))
             return true;
     }
     return false;
@@ -245,7 +246,7 @@ void giveSourcesFrom(std::uint32_t mark, std::uint16_t owner) {
 }
 
 void watchDecodedFile(const PartHeader& first) {
-    DecodedWatch* const w = &runState.watch;
+    DecodedWatch* const w = &runState.decodedWatch;
     w->count = 0;
     w->plain = 0;
     if (!first.found) return;
@@ -294,7 +295,7 @@ void watchDecodedFile(const PartHeader& first) {
 }
 
 bool decodedFileWritten(Text* name, platform::FileIdentity* identity, bool* wasFree) {
-    const DecodedWatch& watch = runState.watch;
+    const DecodedWatch& watch = runState.decodedWatch;
     for (int i = 0; i < watch.count; i++) {
         const platform::FileIdentity now = identityOf(watch.names[i].c_str());
         if (now.kind != platform::kindFile) continue;
@@ -323,7 +324,7 @@ bool decodedWhole(const Text& subject, const PartHeader& first, const Text& name
 }
 
 Text originalInTheWay(platform::FileIdentity* identity) {
-    const DecodedWatch& watch = runState.watch;
+    const DecodedWatch& watch = runState.decodedWatch;
     for (int i = 0; i < watch.plain; i++) {
         if (watch.before[i].kind == platform::kindNone) continue;
         *identity = watch.before[i];

@@ -44,6 +44,8 @@ bool walkStart(const Path& dir, const char* wildcard) {
 }
 
 bool walkNext() {
+    // A watch asked to stop ends between two files, where nothing is half done.
+    stopIfRequested();
     char name[16];
     bool more = platform::walkNext(name, sizeof name);
     tellSkippedNames();

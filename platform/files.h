@@ -72,6 +72,9 @@ void walkEnd();
 // True once a walk of this run has passed over files because the room for their DOS names is
 // used up; stays true for the rest of the run.
 bool walkSkippedNames();
+// A new run in the same process (a watch's next batch): the next walk or look-up reads the
+// directory's names and aliases anew, as at the start of a run.
+void namesForget();
 
 // ---- Text files -----------------------------------------------------------------------------
 // A line ends at CR LF, CR or LF; code 26 ends the text; a line keeps its first 255 bytes.

@@ -353,6 +353,58 @@ bool localeAvailable(const char* name);
 // in the build folder, read once and kept; Windows built into the program.
 const unsigned char* findEnglishCatalog(std::size_t* size);
 
+// ---- Watching the working directory ---------------------------------------------------------
+// A watch runs for days in one directory: it sleeps in one wait of the system until a change of
+// the directory, a key at the terminal or a request to stop wakes it, and a request to stop lets
+// it end cleanly, a program it started included.
+
+// True where every change of the directory the run works in passes through this machine's kernel,
+// so the watch sees it: a local file system of a known type (POSIX by statfs: ext2/3/4, xfs, btrfs,
+// f2fs, tmpfs, vfat, exfat, ntfs3; Windows a local fixed volume, GetDriveTypeW). False elsewhere
+// (NFS, SMB, 9p, FUSE, overlay): then every walk lists the directory.
+bool watchSeesAll();
+
+// True when standard input and standard output both are the user's terminal (Windows: the
+// console), so that a question can be asked and answered there.
+bool consoleIsTerminal();
+
+// From now on the break key, SIGINT, SIGTERM and SIGHUP (Windows: Ctrl-C, Ctrl-Break and the
+// console's close, log-off and shut-down) end nothing by themselves: each asks the program to
+// stop. The request ends a key wait (readKey gives keyBreak) and an idle wait (idleStop), and
+// breakPending() stays false. A program that programRunWait runs when the request comes is given
+// stopGraceMs to end, then killed (its result: kind 2). A hang-up ignored at start stays ignored.
+void stopOnRequest();
+// True once a stop was asked for (after stopOnRequest).
+bool stopRequested();
+constexpr int stopGraceMs = 800;
+
+// Sets the idle wait's reports on dir (as listOpen takes it): a name made, deleted or renamed, a
+// file written, closed after writing or given other stamps. 0, or the error number where the
+// system gives no reports there (idleWait then wakes for keys, the stop and its time-out alone).
+int idleWatchOpen(const char* dir);
+enum IdleWake : int {
+    idleChange = 0,   // the directory reported a change (all its reports until now are taken)
+    idleKey = 1,      // a key waits at the terminal: readKey takes it without blocking
+    idleStop = 2,     // a stop was asked for
+    idleTimeout = 3,  // the time ran out
+    idleBlind = 4,    // the reports have ended (the directory was deleted, or the watch was
+                      // taken away): no change will be reported any more
+};
+// Sleeps in one wait until one of IdleWake happens, at most timeoutMs (negative: no limit).
+// Keys count only with withKeys, and only from a terminal of the foreground (which is switched to
+// key reading while it waits and given back before the return).
+int idleWait(int timeoutMs, bool withKeys);
+
+// True when the file is the one standard output or standard error is written to (a log file),
+// judged by its volume and file number.
+bool isConsoleFile(const FileIdentity& file);
+
+// The local date and time of a moment, to the second.
+struct LocalTime {
+    int year, month, day, hour, minute, second;
+};
+LocalTime localTimeOf(Moment moment);
+
 // ---- Program start --------------------------------------------------------------------------
 
 // How a started program ended.

@@ -52,10 +52,10 @@ struct FlagLetter {
     char letter;
     bool RunFlags::*flag;
 };
-constexpr FlagLetter flagLetters[] = {{'A', &RunFlags::decodeAll},     {'C', &RunFlags::correctOnly},
-                                      {'D', &RunFlags::decodeOnly},    {'G', &RunFlags::autoExtract},
-                                      {'K', &RunFlags::deleteSources}, {'M', &RunFlags::confirmEach},
-                                      {'S', &RunFlags::scanExtract},   {'T', &RunFlags::recentOnly}};
+constexpr FlagLetter flagLetters[] = {
+    {'A', &RunFlags::decodeAll},   {'C', &RunFlags::correctOnly},   {'D', &RunFlags::decodeOnly},
+    {'G', &RunFlags::autoExtract}, {'K', &RunFlags::deleteSources}, {'M', &RunFlags::confirmEach},
+    {'S', &RunFlags::scanExtract}, {'T', &RunFlags::recentOnly},    {'W', &RunFlags::watchFolder}};
 
 void judgeSlashParameter(const Path& p) {
     for (std::size_t i = 1; i < p.length(); i++) {

@@ -16,6 +16,7 @@
 #include "phases/report.h"
 #include "platform/files.h"
 #include "run/command_line.h"
+#include "run/watch.h"
 #include "select/stamp.h"
 
 namespace {
@@ -136,12 +137,40 @@ bool decodedBeforeHere() {
 
 }  // namespace
 
+void runBatch() {
+    RunFlags& f = runState.flags;
+    loadMemory();
+    if (f.scanExtract || f.autoExtract) scanPhase(runState.workDir);
+    if (f.sourceGiven) extractFromSource(runState.sourceFile);
+    settleExtracted();
+    if (!f.decodeOnly) correctionPhase(runState.workDir);
+    if (!f.correctOnly) decodePhase(runState.workDir);
+    if ((f.workDone || decodedBeforeHere()) && f.deleteSources) cleanupPhase();
+    saveMemory();
+    if (f.watchFolder) {
+        finishBatch();
+        return;
+    }
+    if (!f.workDone) closingMessage();
+    if (f.workDone && !f.correctOnly) showStatistics();
+    showFindings();
+}
+
+void finishBatch() {
+    // A batch of a watch that had nothing to do says nothing: no closing message, no report.
+    if (!runState.watch.shown) return;
+    const RunFlags& f = runState.flags;
+    if (f.workDone && !f.correctOnly) showStatistics();
+    showFindings();
+}
+
 void runMain() {
     int err = platform::consoleInit();
     if (err != 0) fatalError(err, "consoleInit");
     setIntensity(false);
     showBanner();
     const bool versionAsked = parseCommandLine();
+    if (!versionAsked) checkWatchOptions();
     takeWorkDir();
     if (versionAsked) showVersion();
     checkSourceKind();
@@ -156,16 +185,8 @@ void runMain() {
         status = exitNoDecoder;
     } else {
         lockWorkDir();
-        loadMemory();
-        if (f.scanExtract || f.autoExtract) scanPhase(runState.workDir);
-        if (f.sourceGiven) extractFromSource(runState.sourceFile);
-        if (!f.decodeOnly) correctionPhase(runState.workDir);
-        if (!f.correctOnly) decodePhase(runState.workDir);
-        if ((f.workDone || decodedBeforeHere()) && f.deleteSources) cleanupPhase();
-        saveMemory();
-        if (!f.workDone) closingMessage();
-        if (f.workDone && !f.correctOnly) showStatistics();
-        showFindings();
+        if (f.watchFolder) watchFolder();
+        runBatch();
         if (runState.sourceMissing) status = exitSourceMissing;
     }
     err = platform::consoleRestore();

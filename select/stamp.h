@@ -17,7 +17,14 @@ void awaitStampClock();
 // True when a file of this last-write stamp counts as new: written after the start, or under
 // "/t" (against the cutoff) at or after the cutoff.
 bool isStampNew(PackedStamp stamp, StampChoice choice);
-// isStampNew for the file's last-write stamp. A file that cannot be opened shows "Fehler beim
+// The stamp the age test takes of a file: its last-write time, or in a later batch of a watch its
+// change time where that is later (a file renamed into place, or unpacked with old stamps).
+PackedStamp ageStampOf(const platform::FileIdentity& file);
+// In a watch: true when nothing has changed the file for the settle time (judged by its change
+// time where kept, else its last-write time); otherwise notes when it will have settled, for the
+// next batch. Always true outside a watch.
+bool hasSettled(const platform::FileIdentity& file);
+// isStampNew for the file's last-write stamp (in a later batch of a watch: ageStampOf). A file that cannot be opened shows "Fehler beim
 // Öffnen von " + name and answers false; an open that fails for a reason of the machine, and a
 // close that fails, are the fatal error ending.
 bool isFileNewer(const char* name, StampChoice choice);

@@ -312,4 +312,9 @@ void walkEnd() {
 
 bool walkSkippedNames() { return namesSkipped(); }
 
+void namesForget() {
+    walkEnd();
+    view.valid = false;
+}
+
 }  // namespace platform

@@ -39,7 +39,11 @@ struct FakeState {
     std::size_t keyPos = 0;
     int pendingScan = -1;
     bool breakNoted = false;
-    int sleptMs = 0;  // slept, not yet a whole hundredth on the clock
+    bool stopMode = false;       // stopOnRequest was called: the break key asks for a stop
+    bool stopAsked = false;      // a stop was asked for
+    std::size_t arrivalPos = 0;  // the next event of world.arrivals
+    int waitedMs = 0;            // waited towards it
+    int sleptMs = 0;             // slept, not yet a whole hundredth on the clock
     Open opens[8];
     std::jmp_buf exit{};
 };
@@ -176,7 +180,7 @@ int emit(const std::string& text) {
     }
     st.out.transcript += text;
     if (!st.world.breakAfter.empty() && st.out.transcript.find(st.world.breakAfter) != std::string::npos) {
-        st.breakNoted = true;
+        (st.stopMode ? st.stopAsked : st.breakNoted) = true;
         st.world.breakAfter.clear();
     }
     return 0;
@@ -311,6 +315,10 @@ void install(const World& world) {
     st.keyPos = 0;
     st.pendingScan = -1;
     st.breakNoted = false;
+    st.stopMode = false;
+    st.stopAsked = false;
+    st.arrivalPos = 0;
+    st.waitedMs = 0;
     platform::namesSetRoom(world.aliasRoom);
     for (Open& o : st.opens) o = Open{};
     platform::chooseLanguage();
@@ -389,6 +397,7 @@ int consoleFlush() { return 0; }
 void errorLine(const char* text) { st.out.errors += std::string(text) + "\n"; }
 
 int readKey(int* code) {
+    if (st.stopAsked) return keyBreak;
     if (st.pendingScan >= 0) {
         *code = st.pendingScan;
         st.pendingScan = -1;
@@ -396,7 +405,10 @@ int readKey(int* code) {
     }
     if (st.keyPos >= st.world.keys.size()) return keyEnd;
     int key = st.world.keys[st.keyPos++];
-    if (key == fake::breakKey) return keyBreak;
+    if (key == fake::breakKey) {
+        if (st.stopMode) st.stopAsked = true;
+        return keyBreak;
+    }
     if (key >= 256) {  // a key without a character: 0 now, its scan code next
         st.pendingScan = key - 256;
         key = 0;
@@ -766,6 +778,51 @@ bool localeAvailable(const char* name) {
 const unsigned char* findEnglishCatalog(std::size_t* size) {
     *size = englishCatalogSize;
     return englishCatalog;
+}
+
+bool consoleIsTerminal() { return st.world.terminal; }
+bool isConsoleFile(const FileIdentity&) { return false; }
+
+void stopOnRequest() { st.stopMode = true; }
+bool stopRequested() { return st.stopAsked; }
+
+int idleWatchOpen(const char*) { return st.world.watchSeesAll ? 0 : ENOSYS; }
+
+// The clock moves on by the time waited; the world's next event comes when it is due.
+int idleWait(int timeoutMs, bool withKeys) {
+    for (;;) {
+        if (st.stopAsked) return idleStop;
+        if (st.arrivalPos >= st.world.arrivals.size()) {
+            if (timeoutMs < 0) {
+                st.stopAsked = true;
+                return idleStop;
+            }
+            sleepMs(timeoutMs);
+            return idleTimeout;
+        }
+        const fake::Arrival& a = st.world.arrivals[st.arrivalPos];
+        const int due = a.afterMs - st.waitedMs;
+        if (timeoutMs >= 0 && due > timeoutMs) {
+            st.waitedMs += timeoutMs;
+            sleepMs(timeoutMs);
+            return idleTimeout;
+        }
+        sleepMs(due);
+        if (timeoutMs >= 0) timeoutMs -= due;
+        st.waitedMs = 0;
+        st.arrivalPos++;
+        for (const fake::File& f : a.files) fake::writeFile(f);
+        if (a.stop) st.stopAsked = true;
+        if (a.key != 0) st.world.keys.insert(st.world.keys.begin() + static_cast<long>(st.keyPos), a.key);
+        if (a.stop) return idleStop;
+        if (a.key != 0 && withKeys && st.world.terminal) return idleKey;
+        if (!a.files.empty() && st.world.watchSeesAll) return idleChange;
+    }
+}
+
+LocalTime localTimeOf(Moment moment) {
+    const fake::DateTime t = dateTimeOf(moment);
+    return LocalTime{t.year, t.month, t.day, t.hour, t.minute, t.second};
 }
 
 }  // namespace platform

@@ -55,6 +55,16 @@ struct DecoderRun {
 
 constexpr int breakKey = -1;  // in keys: the break key is pressed at that read
 
+// What happens while a watch waits, one event after another: once the program has waited afterMs
+// since the event before (the first: since its first idle wait), the files arrive (written then,
+// as another program writes them), a key is typed, or a stop is asked for.
+struct Arrival {
+    int afterMs = 0;
+    std::vector<File> files = {};
+    int key = 0;        // a key typed at the terminal (0: none)
+    bool stop = false;  // a stop is asked for (SIGTERM)
+};
+
 // The rules of one backend where they differ: separators, the decoder's name, how a program is
 // looked for, the command's name and the console's line end.
 //   posix:   '/' and ':'; "7plus", found by its exact name and only when executable; "zwirb";
@@ -84,7 +94,8 @@ struct World {
     int failErrno = 28;
     bool decoderInPath = true;                       // the decoder in PATH's first directory (/usr/bin/7plus)
     std::size_t aliasRoom = 0;                       // room for aliased files; 0: the full room
-    bool watchSeesAll = true;                        // every change of the directory is reported
+    bool watchSeesAll = true;                        // every change of the directory is reported; else
+                                                     // arrivals wake no idle wait
     platform::LockState lock = platform::lockTaken;  // what taking the directory lock gives
     int lockError = 0;                               // its error number for lockRefused
     bool dirForeign = false;                         // the directory is writable by others, not sticky
@@ -97,6 +108,9 @@ struct World {
                                                      // files given arrive (replacing those of their names)
     bool displayEnglish = false;                     // windows: the user's display language is English
     std::vector<std::string> localesMissing;         // posix: locales not generated on this machine
+    bool terminal = false;                           // standard input and output are a terminal
+    std::vector<Arrival> arrivals;                   // while a watch waits; after the last one a wait
+                                                     // that would go on for ever ends in a stop
 };
 
 struct Outcome {

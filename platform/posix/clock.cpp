@@ -72,4 +72,14 @@ std::uint32_t dosStampOf(Moment moment) {
            static_cast<std::uint32_t>(local.tm_min) << 5 | static_cast<std::uint32_t>(local.tm_sec / 2);
 }
 
+LocalTime localTimeOf(Moment moment) {
+    Moment seconds = moment / nsPerSecond;
+    if (moment % nsPerSecond < 0) seconds--;
+    const auto when = static_cast<time_t>(seconds);
+    struct tm local {};
+    if (localtime_r(&when, &local) == nullptr) return LocalTime{1970, 1, 1, 0, 0, 0};
+    return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                     local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
 }  // namespace platform

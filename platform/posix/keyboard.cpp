@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 
 #include <pthread.h>
 #include <signal.h>
@@ -65,13 +66,17 @@ Wait nextByte(int timeoutMs, unsigned char* byte, int* err) {
     sigset_t breakOnly;
     sigset_t before;
     sigemptyset(&breakOnly);
+    // In stop mode every signal that asks for a stop ends the wait as the break key does.
+    if (posix::stopMode()) posix::stopSignals(&breakOnly);
     sigaddset(&breakOnly, SIGINT);
     pthread_sigmask(SIG_BLOCK, &breakOnly, &before);
     sigset_t during = before;
-    sigdelset(&during, SIGINT);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        if (sigismember(&breakOnly, sig) == 1) sigdelset(&during, sig);
+    }
     Wait result = gotError;
     for (;;) {
-        if (posix::breakNoted()) {
+        if (posix::breakNoted() || posix::stopNoted()) {
             result = gotBreak;
             break;
         }
@@ -263,7 +268,7 @@ Decoded readOneKey(bool terminal) {
 }  // namespace
 
 int readKey(int* code) {
-    if (posix::breakNoted()) return keyBreak;
+    if (posix::breakNoted() || posix::stopNoted()) return keyBreak;
     if (pendingScan != scanNone) {
         *code = pendingScan;
         pendingScan = scanNone;

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include <signal.h>
+
 #include "platform/platform.h"
 
 namespace platform::posix {
@@ -30,6 +32,9 @@ void terminalForChild();
 void terminalAfterChild();
 // At every end: the mode found at start. Safe to call twice, and from a signal handler.
 void terminalGiveBack();
+// True when standard input is a terminal whose foreground is this program's, so its mode may be
+// changed and its keys read without the program being stopped.
+bool terminalOurs();
 
 // ---- Reports of changes (files.cpp) ----
 
@@ -68,5 +73,14 @@ void childDefaults(bool hangupIgnored);
 // When a program started by runProgram is running: sends it sig and waits for its end, so it
 // never runs on after this program. Only async-signal-safe calls; errno is kept.
 void childEndWith(int sig);
+
+// ---- Stop on request (wait.cpp) ----
+
+// stopOnRequest was called: the stop signals ask the program to stop instead of ending it.
+bool stopMode();
+// A stop signal has come since.
+bool stopNoted();
+// The signals that ask for a stop in stop mode (a hang-up ignored at start is none of them).
+void stopSignals(sigset_t* set);
 
 }  // namespace platform::posix

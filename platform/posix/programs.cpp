@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -46,15 +49,69 @@ void endingSignals(sigset_t* set) {
     sigaddset(set, SIGHUP);
 }
 
+std::int64_t monotonicMs() {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// In stop mode: waits for the child's end, and once a stop has been asked for, stopGraceMs at most
+// before the child is killed. The stop signals and SIGCHLD wake the wait; outside it they are
+// blocked, so none is missed. 0 or the error number.
+int awaitWithStop(pid_t child) {
+    sigset_t wake;
+    sigset_t before;
+    posix::stopSignals(&wake);
+    sigaddset(&wake, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &wake, &before);
+    sigset_t during = before;
+    for (int sig = 1; sig < NSIG; sig++) {
+        if (sigismember(&wake, sig) == 1) sigdelset(&during, sig);
+    }
+    int err = 0;
+    bool killed = false;
+    std::int64_t deadline = -1;
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT | WNOHANG) != 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (info.si_pid == child) break;
+        struct timespec limit {};
+        struct timespec* within = nullptr;
+        if (posix::stopNoted() && !killed) {
+            const std::int64_t now = monotonicMs();
+            if (deadline < 0) deadline = now + stopGraceMs;
+            if (now >= deadline) {
+                kill(child, SIGKILL);
+                killed = true;
+                continue;
+            }
+            limit.tv_sec = static_cast<time_t>((deadline - now) / 1000);
+            limit.tv_nsec = static_cast<long>((deadline - now) % 1000) * 1000000L;
+            within = &limit;
+        }
+        ppoll(nullptr, 0, within, &during);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return err;
+}
+
 // Waits for the child's end without collecting it, so the child stays known to the handlers
 // until it is forgotten under blocked ending signals; then collects it. 0 or the error number.
 int waitForEnd(pid_t child, int* status) {
     int err = 0;
     siginfo_t info{};
-    while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0) {
-        if (errno != EINTR) {
-            err = errno;
-            break;
+    if (posix::stopMode()) {
+        err = awaitWithStop(child);
+    } else {
+        while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0) {
+            if (errno != EINTR) {
+                err = errno;
+                break;
+            }
         }
     }
     sigset_t ending;
@@ -163,13 +220,15 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
 
     // The decoder gets the terminal as it was found at start.
     posix::terminalForChild();
-    // The break key and Ctrl-\ are the decoder's while it runs, as system(3) has it.
+    // The break key and Ctrl-\ are the decoder's while it runs, as system(3) has it; in stop mode
+    // the break key asks this program to stop, while the decoder runs too.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     struct sigaction breakBefore {};
     struct sigaction quitBefore {};
-    sigaction(SIGINT, &ignore, &breakBefore);
+    const bool breakKept = posix::stopMode();
+    if (!breakKept) sigaction(SIGINT, &ignore, &breakBefore);
     sigaction(SIGQUIT, &ignore, &quitBefore);
 
     // Every signal waits around the fork: no handler of this program runs in the child, and the
@@ -201,7 +260,7 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     }
     close(report[0]);
     posix::terminalAfterChild();
-    sigaction(SIGINT, &breakBefore, nullptr);
+    if (!breakKept) sigaction(SIGINT, &breakBefore, nullptr);
     sigaction(SIGQUIT, &quitBefore, nullptr);
     return err;
 }

@@ -102,6 +102,8 @@ void terminalGiveBack() {
     startKnown = 0;
 }
 
+bool terminalOurs() { return isatty(keyboardFd) == 1 && inForeground(); }
+
 int terminalEnterKeyMode() {
     noteStartMode();
     struct termios found {};

@@ -99,4 +99,15 @@ Moment stampStep(const char* dir) {
     return std::wcsncmp(fileSystem, L"FAT", 3) == 0 ? 2 * nsPerSecond : 1;
 }
 
+LocalTime localTimeOf(Moment moment) {
+    const unsigned long long steps =
+        moment >= 0 ? static_cast<unsigned long long>(moment / 100) + epochSteps : epochSteps;
+    const FILETIME utc{static_cast<DWORD>(steps & 0xFFFFFFFFu), static_cast<DWORD>(steps >> 32)};
+    FILETIME local{};
+    SYSTEMTIME f{};
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &f))
+        return LocalTime{1970, 1, 1, 0, 0, 0};
+    return LocalTime{f.wYear, f.wMonth, f.wDay, f.wHour, f.wMinute, f.wSecond};
+}
+
 }  // namespace platform

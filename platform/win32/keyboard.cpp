@@ -127,7 +127,7 @@ int readConsoleKey(HANDLE input, int* code) {
     HANDLE waits[2] = {input, static_cast<HANDLE>(win32::breakEvent())};
     const DWORD count = waits[1] != nullptr ? 2 : 1;
     for (;;) {
-        if (win32::breakNoted()) return keyBreak;
+        if (win32::breakNoted() || win32::stopNoted()) return keyBreak;
         DWORD woke = WaitForMultipleObjects(count, waits, FALSE, INFINITE);
         if (woke == WAIT_FAILED) {
             *code = static_cast<int>(GetLastError());
@@ -151,7 +151,7 @@ int readConsoleKey(HANDLE input, int* code) {
 
 // One byte of a redirected input. keyOk with the reading owed, keyEnd, keyBreak or keyError.
 int readInputByte(HANDLE input, int* code) {
-    if (win32::breakNoted()) return keyBreak;
+    if (win32::breakNoted() || win32::stopNoted()) return keyBreak;
     unsigned char byte = 0;
     DWORD got = 0;
     win32::byteWaitStarts();
@@ -159,7 +159,7 @@ int readInputByte(HANDLE input, int* code) {
     win32::byteWaitEnded();
     if (!read) {
         const DWORD err = GetLastError();
-        if (win32::breakNoted()) return keyBreak;
+        if (win32::breakNoted() || win32::stopNoted()) return keyBreak;
         if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return keyEnd;
         *code = static_cast<int>(err);
         return keyError;
@@ -171,8 +171,26 @@ int readInputByte(HANDLE input, int* code) {
 
 }  // namespace
 
+namespace win32 {
+
+bool keyWaiting(void* console) {
+    HANDLE input = static_cast<HANDLE>(console);
+    for (;;) {
+        INPUT_RECORD record{};
+        DWORD got = 0;
+        if (!PeekConsoleInputW(input, &record, 1, &got) || got == 0) return false;
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+            !isModifier(record.Event.KeyEvent.wVirtualKeyCode)) {
+            return true;
+        }
+        if (!ReadConsoleInputW(input, &record, 1, &got)) return false;
+    }
+}
+
+}  // namespace win32
+
 int readKey(int* code) {
-    if (win32::breakNoted()) return keyBreak;
+    if (win32::breakNoted() || win32::stopNoted()) return keyBreak;
     if (owedPos < owedCount) {
         *code = owed[owedPos++];
         return keyOk;

@@ -89,6 +89,23 @@ HANDLE handed(DWORD which) {
     return handle;
 }
 
+// In stop mode: waits for the child's end, or for a stop; then gives the child stopGraceMs to end
+// and kills it if it has not. True when it was killed (it has ended then too).
+bool endedByStop(HANDLE process) {
+    HANDLE waits[2] = {process, static_cast<HANDLE>(win32::breakEvent())};
+    const DWORD count = waits[1] != nullptr ? 2 : 1;
+    for (;;) {
+        const DWORD woke = WaitForMultipleObjects(count, waits, FALSE, INFINITE);
+        if (woke != WAIT_OBJECT_0 + 1) return false;
+        if (win32::stopNoted()) break;
+        ResetEvent(waits[1]);
+    }
+    if (WaitForSingleObject(process, static_cast<DWORD>(stopGraceMs)) == WAIT_OBJECT_0) return false;
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+    return true;
+}
+
 }  // namespace
 
 int programRunWait(const char* path, const char* const* argv, ProgramResult* result) {
@@ -131,7 +148,8 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     }
     CloseHandle(child.hThread);
     DWORD code = 0;
-    if (WaitForSingleObject(child.hProcess, INFINITE) == WAIT_FAILED ||
+    const bool ended = win32::stopMode() && endedByStop(child.hProcess);
+    if ((!ended && WaitForSingleObject(child.hProcess, INFINITE) == WAIT_FAILED) ||
         !GetExitCodeProcess(child.hProcess, &code)) {
         err = static_cast<int>(GetLastError());
     }
@@ -139,7 +157,9 @@ int programRunWait(const char* path, const char* const* argv, ProgramResult* res
     win32::childEnded();
     win32::ownChangeMade();
     if (err == 0) {
-        *result = win32::childBreakSeen() ? ProgramResult{endedByBreak, 0, false} : resultOf(code);
+        *result = ended                     ? ProgramResult{endedOtherwise, 0, false}
+                  : win32::childBreakSeen() ? ProgramResult{endedByBreak, 0, false}
+                                            : resultOf(code);
         result->unbound = !bound;
     }
     return err;

@@ -55,7 +55,19 @@ HANDLE mainThread = nullptr;
 constexpr UINT ownErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
 UINT startErrorMode = 0;
 
+// The longest a close, log-off or shut-down of the console waits here for the watch to end; the
+// system ends the program once the handler returns.
+constexpr DWORD stopEndWaitMs = 4000;
+
 BOOL WINAPI onControlEvent(DWORD event) {
+    if (win32::stopMode()) {
+        win32::noteStop();
+        if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+        // The main thread ends the program meanwhile, which ends this thread with it.
+        Sleep(stopEndWaitMs);
+        win32::consoleGiveBack();
+        return FALSE;
+    }
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
@@ -93,8 +105,16 @@ namespace win32 {
 
 bool breakNoted() { return breakFlag.load(); }
 void noteBreak() {
+    if (stopMode()) {
+        noteStop();
+        return;
+    }
     breakFlag.store(true);
     if (breakSignal != nullptr) SetEvent(breakSignal);
+}
+void wakeWaits() {
+    if (breakSignal != nullptr) SetEvent(breakSignal);
+    if (waitingForByte.load() && mainThread != nullptr) CancelSynchronousIo(mainThread);
 }
 void* breakEvent() { return breakSignal; }
 // The child gets the error mode this program found at start; this program keeps its own.

@@ -63,6 +63,24 @@ void byteWaitEnded();
 // Around a read of the console: Ctrl-Break (or Ctrl-C where the console does not turn it into a
 // control event) read as a key is the break key, noted as the control handler notes it.
 void noteBreak();
+// Wakes every wait that the break key ends (the key waits, the idle wait): sets the break event
+// and cuts a read of a redirected input short.
+void wakeWaits();
+
+// ---- Stop on request (wait.cpp) ----
+
+// stopOnRequest was called: the break key and the console's ends ask the program to stop.
+bool stopMode();
+// A stop has been asked for.
+bool stopNoted();
+// Asks for the stop and wakes every wait for it.
+void noteStop();
+
+// ---- Keys (keyboard.cpp) ----
+
+// Throws away the console's input records that give no reading (key releases, lone modifier
+// keys, the mouse, focus and size changes); true when a key that gives one waits.
+bool keyWaiting(void* input);
 
 // ---- Console attribute (console.cpp) ----
 

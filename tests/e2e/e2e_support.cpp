@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 #include <grp.h>
@@ -508,6 +509,142 @@ Result runOnTerminal(const Sandbox& box, const RunSetup& run, const std::vector<
     result.status = statusOf(waitStatus);
     result.out = lfOnly(raw);
     if (step < steps.size()) result.stepsLeft = steps[step].waitFor;
+    return result;
+}
+
+struct Background::Shared {
+    std::mutex lock;
+    std::string out;
+    std::chrono::steady_clock::time_point grown = std::chrono::steady_clock::now();
+    bool ended = false;
+    std::thread reader;
+};
+
+Background::Background(const Sandbox& box, const RunSetup& run) : shared_(new Shared) {
+    ::signal(SIGPIPE, SIG_IGN);
+    Launch launch(box, run);
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    const int file =
+        run.outputFile.empty() ? -1 : open(run.outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_ = fork();
+    if (pid_ == 0) {
+        setsid();
+        dup2(in[0], 0);
+        dup2(file >= 0 ? file : out[1], 1);
+        dup2(file >= 0 ? file : out[1], 2);
+        execZwirb(box.work, launch);
+    }
+    close(in[0]);
+    close(out[1]);
+    input_ = in[1];
+    Shared* shared = shared_;
+    if (file >= 0) {
+        // The file is read as it grows, until zwirb has ended.
+        close(file);
+        close(out[0]);
+        const std::string path = run.outputFile;
+        const pid_t pid = pid_;
+        shared_->reader = std::thread([shared, path, pid] {
+            for (;;) {
+                const bool running = kill(pid, 0) == 0;
+                const std::string now = fileContent(path);
+                {
+                    std::lock_guard<std::mutex> hold(shared->lock);
+                    if (now.size() != shared->out.size()) shared->grown = std::chrono::steady_clock::now();
+                    shared->out = now;
+                    if (!running) shared->ended = true;
+                }
+                if (!running) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        return;
+    }
+    const int from = out[0];
+    shared_->reader = std::thread([shared, from] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(from, buffer, sizeof buffer);
+            if (n <= 0) break;
+            std::lock_guard<std::mutex> hold(shared->lock);
+            shared->out.append(buffer, static_cast<std::size_t>(n));
+            shared->grown = std::chrono::steady_clock::now();
+        }
+        close(from);
+        std::lock_guard<std::mutex> hold(shared->lock);
+        shared->ended = true;
+    });
+}
+
+Background::~Background() {
+    if (!finished_) finish(0);
+    delete shared_;
+}
+
+std::string Background::output() {
+    std::lock_guard<std::mutex> hold(shared_->lock);
+    return shared_->out;
+}
+
+bool Background::waitFor(const std::string& text, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(shared_->lock);
+            const std::size_t at = shared_->out.find(text, searchFrom_);
+            if (at != std::string::npos) {
+                searchFrom_ = at + text.size();
+                return true;
+            }
+            if (shared_->ended) return false;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool Background::waitQuiet(int quietMs, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        {
+            std::lock_guard<std::mutex> hold(shared_->lock);
+            const auto since = std::max(shared_->grown, start);
+            if (now - since >= std::chrono::milliseconds(quietMs)) return true;
+        }
+        if (now >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void Background::signal(int sig) {
+    if (pid_ > 0 && !finished_) kill(pid_, sig);
+}
+
+Result Background::finish(int timeoutMs) {
+    Result result;
+    if (finished_ || pid_ <= 0) return result;
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int waitStatus = 0;
+    while (waitpid(pid_, &waitStatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            result.timedOut = timeoutMs > 0;
+            kill(-pid_, SIGKILL);
+            waitpid(pid_, &waitStatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // What zwirb started may still hold the output open: it goes with zwirb's session.
+    kill(-pid_, SIGKILL);
+    if (shared_->reader.joinable()) shared_->reader.join();
+    finished_ = true;
+    result.status = statusOf(waitStatus);
+    result.out = output();
     return result;
 }
 

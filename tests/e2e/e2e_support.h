@@ -82,6 +82,7 @@ struct RunSetup {
     bool stdoutToFull = false;          // standard output on /dev/full
     int asUser = -1;                    // run under this user and group id (needs root); -1: as we are
     std::string program;                // another build of zwirb to run ("" the one built)
+    std::string outputFile;             // Background: standard output and error into this file, not a pipe
 };
 
 struct KeyStep {
@@ -106,6 +107,34 @@ Result runPiped(const Sandbox& box, const RunSetup& run);
 // environment (the user's PATH, HOME=DIR); out holds its standard output and error together.
 Result runProgram(const std::string& dir, const std::string& program, const std::vector<std::string>& args);
 Result runOnTerminal(const Sandbox& box, const RunSetup& run, const std::vector<KeyStep>& steps);
+
+// zwirb started in the background on pipes, as a watch runs: its standard input a pipe that stays
+// open, its output read as it comes. The destructor kills what still runs.
+class Background {
+  public:
+    Background(const Sandbox& box, const RunSetup& run);
+    ~Background();
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    // Waits until the output (standard output and error together) holds text after what earlier
+    // waits found; false after timeoutMs.
+    bool waitFor(const std::string& text, int timeoutMs = 20000);
+    // Waits until the output has not grown for quietMs; false after timeoutMs.
+    bool waitQuiet(int quietMs, int timeoutMs = 30000);
+    std::string output();
+    void signal(int sig);
+    // Waits for the end (killing zwirb after timeoutMs) and gives what it did.
+    Result finish(int timeoutMs = 20000);
+    int pid() const { return pid_; }
+
+  private:
+    struct Shared;
+    Shared* shared_;
+    int pid_ = -1;
+    int input_ = -1;
+    std::size_t searchFrom_ = 0;
+    bool finished_ = false;
+};
 
 // Splits off the first three lines; true when they are the program's framed banner.
 bool splitBanner(const std::string& out, std::string* rest);

@@ -20,8 +20,9 @@ left_out="
 "
 # Left out: the standard descriptors looked at and mended once at the start, the terminal's
 # owner asked, the coder waited for (these fail only where no child is), a watch taken off, and
-# the keyboard's wait, which the fault runs never reach (they ask nothing).
-left_out="$left_out fcntl dup2 isatty tcgetpgrp waitid waitpid inotify_rm_watch pselect"
+# the keyboard's wait and the watch's idle wait, which the fault runs never reach (they ask
+# nothing and watch nothing).
+left_out="$left_out fcntl dup2 isatty tcgetpgrp waitid waitpid inotify_rm_watch pselect ppoll"
 # Left out: the English catalog mapped once at the start; a failure leaves the run in German, as
 # a missing catalog does.
 left_out="$left_out mmap"

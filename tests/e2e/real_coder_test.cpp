@@ -17,9 +17,11 @@
 #include <filesystem>
 #include <random>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "e2e_support.h"
+#include "watch_arrivals.h"
 
 namespace e2e {
 namespace {
@@ -835,4 +837,75 @@ TEST(FullDisk, AShortOriginalKeepsItsSources) {
 }
 
 }  // namespace
+// ---- a watch fed by a seeded writer, with the real coder ----
+// The arrival test of the suite (watch_arrivals.h) with sets the real coder encodes: random bytes
+// split into parts as a sender splits them, mailed, captured, dropped part by part. A coder that
+// fails on what it is given fails the test. ZWIRB_TEST_SEED=N repeats a seed.
+
+class TierWatch : public ::testing::TestWithParam<unsigned> {
+  protected:
+    void SetUp() override {
+        coder = coderPath();
+        if (coder.empty()) GTEST_SKIP() << "ZWIRB_TEST_7PLUS is unset; set it to a 7PLUS binary to run these";
+        ASSERT_EQ(access(coder.c_str(), X_OK), 0) << "ZWIRB_TEST_7PLUS=" << coder;
+        std::string pattern = (fs::temp_directory_path() / "zwirb-tier-watch-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        fs::create_directory(root + "/bin");
+        // The coder, with each call logged as the stand-in logs it.
+        const std::string wrapper = root + "/bin/7plus";
+        writeFile(wrapper,
+                  "#!/bin/sh\n{ printf '%s' \"$PWD\"; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; "
+                  "printf '\\n'; } >> \"$ZWIRB_STANDIN_LOG\"\nexec " +
+                      coder + " \"$@\"\n",
+                  0);
+        chmod(wrapper.c_str(), 0755);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!root.empty()) fs::remove_all(root, ignored);
+    }
+
+    SentSet encode(const std::string& base, int size, int parts, std::mt19937& rng) {
+        const std::string dir = root + "/sender/" + base;
+        fs::create_directories(dir);
+        SentSet set{base + ".bin", "", {}};
+        for (int i = 0; i < size * 4; ++i) set.bytes += static_cast<char>(rng() & 0xff);
+        writeFile(dir + "/" + set.original, set.bytes);
+        std::vector<std::string> args = {set.original};
+        if (parts > 1) args.insert(args.end(), {"-sp", std::to_string(parts)});
+        const Result made = runProgram(dir, coder, args);
+        EXPECT_EQ(made.status, 0) << made.out;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name != set.original) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) set.parts.emplace_back(name, fileContent(dir + "/" + name));
+        return set;
+    }
+
+    std::string coder;
+    std::string root;
+};
+
+TEST_P(TierWatch, EverySetCompleteAtTheEndIsDecodedOnceAndNothingElseIsTouched) {
+    ArrivalCoder arrivals{[this](const std::string& base, int size, int parts, std::mt19937& rng) {
+                              return encode(base, size, parts, rng);
+                          },
+                          false,
+                          {"nicht erfolgreich", "Fehler beim Decodieren", "Fehler beim Korrigieren"}};
+    RunSetup run;
+    run.path = root + "/bin:" + userPath();
+    checkArrivals(GetParam(), arrivals, run);
+}
+
+std::vector<unsigned> tierSeeds() {
+    if (const char* seed = std::getenv("ZWIRB_TEST_SEED")) return {static_cast<unsigned>(std::atoi(seed))};
+    return {7, 19};
+}
+
+INSTANTIATE_TEST_SUITE_P(Tier, TierWatch, ::testing::ValuesIn(tierSeeds()));
+
 }  // namespace e2e

@@ -23,6 +23,14 @@
 // original as the Unix coder names it (the long name of the line after the header, else the
 // header's name in lower case), as long as the header says ("decoded by the stand-in" repeated),
 // without a line of output: a call that no line names decodes.
+// With ZWIRB_STANDIN_WHOLE set, such a decode first checks what the real coder needs: every part
+// of the set there (the given file's stem with ".p01" to ".pNN", the count from its header line)
+// and whole (its last line the stop line " stop_7+. ..."); otherwise it says "  incomplete set"
+// and ends with 11, as the coder's failed decode does.
+// With ZWIRB_STANDIN_SETTLED_MS set, a call first checks that nothing has changed the file it is
+// given, nor for a decode any part of the set, for that long; otherwise it says "  unsettled NAME"
+// and ends with 11. With ZWIRB_STANDIN_PAUSE_MS set, every call then takes that long, as a coder
+// working over a large file does.
 // Output: one line "7plus stand-in: ARGS", a line "  written: DEST" per file written, and
 // "  exit CODE" or "  break" before a non-zero or signal end.
 
@@ -32,6 +40,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -89,6 +99,67 @@ std::string originalOf(const std::string& path, long* length) {
     return partOriginal(in, true, length);
 }
 
+// The names of the set of the given part: its stem with ".p01" to ".pNN" (the count from the
+// header line), or the file itself for a single part; none when it holds no header.
+std::vector<std::string> setNames(const std::string& given) {
+    std::ifstream first(given, std::ios::binary);
+    std::string line;
+    int parts = 0;
+    while (std::getline(first, line)) {
+        if (line.size() > 17 && line.compare(1, 5, "go_7+") == 0) {
+            parts = std::atoi(line.substr(15, 3).c_str());
+            break;
+        }
+    }
+    std::vector<std::string> names;
+    const std::size_t dot = given.rfind('.');
+    const std::string stem = dot == std::string::npos ? given : given.substr(0, dot);
+    for (int k = 1; k <= parts; ++k) {
+        char ext[16];
+        std::snprintf(ext, sizeof ext, ".p%02x", k);
+        names.push_back(parts == 1 ? given : stem + ext);
+    }
+    return names;
+}
+
+// The file has not changed for ms milliseconds (its change time, as the kernel keeps it).
+bool settledFor(const std::string& name, long ms) {
+    struct stat st {};
+    if (stat(name.c_str(), &st) != 0) return true;
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long age =
+        (now.tv_sec - st.st_ctim.tv_sec) * 1000LL + (now.tv_nsec - st.st_ctim.tv_nsec) / 1000000;
+    return age >= ms;
+}
+
+// The set of the given part is there whole: see the file header.
+bool wholeSet(const std::string& given) {
+    std::ifstream first(given, std::ios::binary);
+    std::string line;
+    int parts = 0;
+    while (std::getline(first, line)) {
+        if (line.size() > 17 && line.compare(1, 5, "go_7+") == 0) {
+            parts = std::atoi(line.substr(15, 3).c_str());
+            break;
+        }
+    }
+    if (parts <= 0) return false;
+    const std::size_t dot = given.rfind('.');
+    const std::string stem = dot == std::string::npos ? given : given.substr(0, dot);
+    for (int k = 1; k <= parts; ++k) {
+        char ext[16];
+        std::snprintf(ext, sizeof ext, parts == 1 ? ".7pl" : ".p%02x", k);
+        const std::string name = parts == 1 ? given : stem + ext;
+        std::ifstream part(name, std::ios::binary);
+        const std::string text(std::istreambuf_iterator<char>(part), {});
+        const std::size_t lastLine = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+        if (text.empty() || text.back() != '\n' || text.compare(lastLine + 1, 9, " stop_7+.") != 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +172,17 @@ int main(int argc, char** argv) {
     std::printf("7plus stand-in: %s\n", args.c_str());
     if (argc < 2) finish(2);
     const std::string key = argv[1];
+    if (const char* settled = std::getenv("ZWIRB_STANDIN_SETTLED_MS")) {
+        std::vector<std::string> read = {key};
+        for (const std::string& name : setNames(key)) read.push_back(name);
+        for (const std::string& name : read) {
+            if (settledFor(name, std::atol(settled))) continue;
+            std::printf("  unsettled %s\n", name.c_str());
+            finish(11);
+        }
+    }
+    if (const char* pause = std::getenv("ZWIRB_STANDIN_PAUSE_MS"))
+        usleep(static_cast<useconds_t>(std::atoi(pause)) * 1000);
 
     bool keyed = false;
     if (const char* scriptName = std::getenv("ZWIRB_STANDIN_SCRIPT")) {
@@ -154,6 +236,10 @@ int main(int argc, char** argv) {
     }
     bool extracting = false;
     for (int i = 2; i < argc; ++i) extracting = extracting || std::string(argv[i]) == "-x";
+    if (!keyed && !extracting && std::getenv("ZWIRB_STANDIN_WHOLE") != nullptr && !wholeSet(key)) {
+        std::printf("  incomplete set\n");
+        finish(11);
+    }
     if (!keyed && !extracting) {
         long length = 0;
         const std::string original = originalOf(key, &length);

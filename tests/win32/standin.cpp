@@ -26,6 +26,8 @@
 //     KEY break0            sends the break key to every program of its console, passes over it
 //                           itself and ends with 0, as a coder stopped that way may
 //     KEY sleep MS          waits MS milliseconds
+//     KEY hang              says "  hangs" and then waits half a minute, passing over the break
+//                           key, as a coder busy with a large file does
 // Without an exit line the call ends with 0. When no line has the key, the call ends with 0
 // if the file it names can be opened, and otherwise with 2 after "file not found"; and when
 // that file holds a part header line (and the call is no extraction, "-x"), it opens the later
@@ -216,6 +218,11 @@ int main() {
             } else if (action == "sleep") {
                 fields >> arg;
                 Sleep(static_cast<DWORD>(std::strtoul(arg.c_str(), nullptr, 10)));
+            } else if (action == "hang") {
+                SetConsoleCtrlHandler(passOver, TRUE);
+                say("  hangs");
+                Sleep(30000);
+                finish(0);
             } else if (action == "sigint" || action == "break") {
                 endByBreakKey(action == "break");
             } else if (action == "write" || action == "copy") {
