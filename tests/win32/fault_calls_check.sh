@@ -27,6 +27,9 @@ left_out="$left_out CreateHardLinkW"
 # Left out: the drive's type, asked once; it has no failure, an unknown drive counts as one whose
 # changes the watch may not see.
 left_out="$left_out GetDriveTypeW"
+# Left out: the watch's idle wait (its change notification renewed, its console keys looked at,
+# its stop event reset), which the fault runs never reach: they watch nothing.
+left_out="$left_out FindNextChangeNotification PeekConsoleInputW ResetEvent"
 
 wrapped=$(sed -n -E 's/^FAULTY(_CLOSE)?\(([A-Za-z0-9]+).*/\2/p' "$wrappers" | sort -u)
 called=$("${NM:-nm}" --undefined-only "$library" | awk 'NF == 2 && $1 == "U" {print $2}' |
