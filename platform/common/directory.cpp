@@ -110,13 +110,15 @@ void nameView(const char* dir, const FileIdentity& id, bool current) {
 
 }  // namespace
 
-FileKind lookedKind(const char* dir, const char* real) {
+int lookedKind(const char* dir, const char* real, FileKind* kind) {
+    *kind = kindNone;
     const char* path = inDir(dir, real);
+    if (path == nullptr) return errorNameTooLong();
     char spelling[lookupCapacity];
     EntryLook look{};
-    if (path == nullptr || entryLook(path, &look, spelling, sizeof spelling) != 0 || look.hidden)
-        return kindNone;
-    return look.kind;
+    const int err = entryLook(path, &look, spelling, sizeof spelling);
+    if (err == 0 && !look.hidden) *kind = look.kind;
+    return err;
 }
 
 // ---- 2. The reading -----------------------------------------------------------------------
@@ -139,9 +141,15 @@ int readView(Listing* list, const char* dir, const FileIdentity& id, bool curren
     int err = 0;
     view.others = false;
     view.looked = false;
-    while (listNext(list, &entry, &err)) {
+    while (err == 0 && listNext(list, &entry, &err)) {
         view.looked = view.looked || (mayBeListed(entry) && entry.kind != kindFile);
-        if (mayBeListed(entry) && (entry.kind == kindFile || lookedKind(dir, entry.name) == kindFile)) {
+        FileKind kind = entry.kind;
+        const int looked = mayBeListed(entry) && kind != kindFile ? lookedKind(dir, entry.name, &kind) : 0;
+        // The machine failing ends the reading; an entry whose look fails otherwise is named all
+        // the same, so that its open tells what is wrong.
+        if (errorOfTheMachine(looked)) err = looked;
+        if (looked != 0) kind = kindFile;
+        if (mayBeListed(entry) && kind == kindFile) {
             namesNote(entry.name);
         } else if (isDosName(entry.name)) {
             view.others = true;
@@ -292,7 +300,17 @@ bool walkNext(char* name, std::size_t capacity) {
     while (nextEntry(&entry, dos)) {
         if (!matchDosPattern(w.wildcard, dos)) continue;
         const bool changed = view.changes != w.changes && !quietSinceChange();
-        if ((changed || entry.kind == kindUnknown) && lookedKind(view.dir, entry.name) != kindFile) continue;
+        if (changed || entry.kind == kindUnknown) {
+            FileKind kind = kindNone;
+            const int err = lookedKind(view.dir, entry.name, &kind);
+            // The machine failing ends the walk; any other failed look delivers the name, so
+            // that its open tells what is wrong.
+            if (err != 0 && errorOfTheMachine(err)) {
+                w.failure = err;
+                return false;
+            }
+            if (err == 0 && kind != kindFile) continue;
+        }
         upperName(dos, name, capacity);
         std::strcpy(w.dos, dos);
         std::strcpy(w.real, entry.name);

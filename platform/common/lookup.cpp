@@ -68,7 +68,8 @@ bool scanForSpelling(const char* name, const char* listed, char* out) {
     while (listNext(&scanList, &entry, &err)) {
         if (holder || !sameIgnoringCase(entry.name, name)) continue;
         if (listed != nullptr) {
-            const FileKind kind = entry.kind == kindUnknown ? lookedKind("", entry.name) : entry.kind;
+            FileKind kind = entry.kind;
+            if (kind == kindUnknown) lookedKind("", entry.name, &kind);
             if (kind == kindFile && !entry.hidden) {
                 if (!holdsName(entry.name, listed)) continue;
                 holder = true;

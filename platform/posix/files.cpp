@@ -62,6 +62,8 @@ void drain() {
     for (;;) {
         ssize_t got = read(notifyFd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
+        // A read that fails may have lost reports: names may have changed.
+        if (got < 0 && errno != EAGAIN && seen == watchQuiet) seen = watchNames;
         if (got <= 0) return;
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
@@ -251,8 +253,9 @@ int fileOpenRead(const char* name, std::intptr_t* handle, Moment* lastWrite) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : (S_ISREG(st.st_mode) ? errno : EINVAL);
+    int err = fstat(fd, &st) != 0 ? errno : 0;
+    if (err == 0 && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (err != 0) {
         close(fd);
         return err;
     }
