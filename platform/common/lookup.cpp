@@ -12,6 +12,7 @@
 #include "platform/common/dos_name.h"
 #include "platform/common/name_view.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -21,29 +22,10 @@ namespace {
 unsigned char scanBuffer[65536];
 Listing scanList = listing(scanBuffer, sizeof scanBuffer);
 
-// ASCII case folding, the only folding DOS names need.
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-char upperChar(char c) { return isLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Copies name with its ASCII letters folded to upper or lower case; true when the copy differs.
 bool foldedCopy(const char* name, char* out, bool toUpper) {
-    bool differs = false;
-    std::size_t i = 0;
-    for (; name[i] != '\0'; i++) {
-        const char c = name[i];
-        const bool fold = toUpper ? isLower(c) : (c >= 'A' && c <= 'Z');
-        out[i] = fold ? static_cast<char>(c ^ 0x20) : c;
-        differs = differs || fold;
-    }
-    out[i] = '\0';
-    return differs;
-}
-
-bool sameIgnoringCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; a++, b++) {
-        if (upperChar(*a) != upperChar(*b)) return false;
-    }
-    return *a == *b;
+    toUpper ? upperName(name, out, lookupCapacity) : lowerCopy(name, out);
+    return std::strcmp(name, out) != 0;
 }
 
 // What a bare name of the current directory reaches: its kind (kindNone for nothing) and its
@@ -114,7 +96,7 @@ const char* listedFile(const char* name, const char* upper, char* out) {
     char other[lookupCapacity];
     other[0] = '\0';
     char lower[dosNameCapacity];
-    foldedCopy(upper, lower, false);
+    lowerCopy(upper, lower);
     for (const char* tried : {upper, static_cast<const char*>(lower)}) {
         hidden = false;
         const FileKind kind = spellingKind(tried, spelling, &hidden);
@@ -168,14 +150,6 @@ FileInfo fileInfo(const char* path) {
     const char* real = resolveName(path, spelling);
     if (real == nullptr || path[0] == '\0') return FileInfo{kindNone, false};
     return programInfo(real);
-}
-
-int fileDelete(const char* name) {
-    char spelling[lookupCapacity];
-    const char* real = resolveName(name, spelling);
-    if (real == nullptr) return errorNotFound();
-    noteChange();
-    return fileRemove(real);
 }
 
 int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept,
