@@ -239,11 +239,7 @@ bool nextEntry(ListEntry* entry, char* dos) {
 // Splits a walk's pattern into its directory (dir, pathCapacity bytes) and its wildcard; the
 // directory's length, or -1 when one does not fit.
 long splitPattern(const char* pattern, char* dir, char* wildcard) {
-    const char* wild = pattern;
-    for (const char* p = pattern; *p != '\0'; p++) {
-        const char one[2] = {*p, '\0'};
-        if (hasDirectoryPart(one)) wild = p + 1;
-    }
+    const char* wild = lastPart(pattern);
     const auto dirLength = static_cast<std::size_t>(wild - pattern);
     if (dirLength >= pathCapacity || std::strlen(wild) >= wildcardCapacity) return -1;
     std::memcpy(dir, pattern, dirLength);

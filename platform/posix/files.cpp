@@ -16,6 +16,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 
@@ -162,8 +163,7 @@ void listClose(Listing* list) {
 
 // The look of fileIdentity (identity.cpp), which follows a link as a look does.
 int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t capacity) {
-    const char* slash = std::strrchr(name, '/');
-    const char* last = slash != nullptr ? slash + 1 : name;
+    const char* last = lastPart(name);
     if (std::strlen(last) >= capacity) return ENAMETOOLONG;
     FileIdentity id{};
     const int err = fileIdentity(name, &id);
