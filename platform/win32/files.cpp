@@ -119,12 +119,7 @@ int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t cap
     if (err != 0) return err;
     // The system also finds a file through the volume's short name; such a match is none.
     HANDLE handle = FindFirstFileExW(wideLook, FindExInfoBasic, &looked, FindExSearchNameMatch, nullptr, 0);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME)
-            return 0;
-        return static_cast<int>(code);
-    }
+    if (handle == INVALID_HANDLE_VALUE) return win32::failureUnlessAbsent();
     FindClose(handle);
     if (CompareStringOrdinal(lastPart(wideLook), -1, looked.cFileName, -1, TRUE) != CSTR_EQUAL) return 0;
     err = win32::toUtf8(looked.cFileName, spelling, capacity);
