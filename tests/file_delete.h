@@ -4,7 +4,7 @@
 // (or DEL) has it. 0 or an error number.
 #pragma once
 
-#include "platform/common/directory.h"
+#include "platform/files.h"
 #include "platform/common/lookup.h"
 #include "platform/platform.h"
 
@@ -14,7 +14,7 @@ inline int fileDelete(const char* name) {
     char spelling[lookupCapacity];
     const char* real = resolveName(name, spelling);
     if (real == nullptr) return errorNotFound();
-    noteChange();
+    noteOwnChange();
     return fileRemove(real);
 }
 

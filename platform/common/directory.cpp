@@ -184,12 +184,10 @@ bool viewOfCurrent() {
 
 // ---- 3. This program's changes ------------------------------------------------------------
 
-void noteChange() { view.changes++; }
-
-void noteOwnChange() { noteChange(); }
+void noteOwnChange() { view.changes++; }
 
 int runProgram(const char* path, const char* const* argv, ProgramResult* result) {
-    noteChange();
+    noteOwnChange();
     return programRunWait(path, argv, result);
 }
 

@@ -19,7 +19,5 @@ const char* walkEntryNamed(const char* dos);
 // The kind of the entry real of the directory dir (as listOpen takes it), looked at, into *kind;
 // kindNone for a hidden one, or when the look fails. 0, or the look's error number.
 int lookedKind(const char* dir, const char* real, FileKind* kind);
-// This program has changed the directory, or may have: a deletion, a program run.
-void noteChange();
 
 }  // namespace platform

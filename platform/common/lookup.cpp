@@ -156,7 +156,7 @@ int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed,
                      std::size_t capacity) {
     char spelling[lookupCapacity];
     const char* real = resolveName(name, spelling);
-    noteChange();
+    noteOwnChange();
     // A DOS name that names no file any more goes as it is: what has that spelling now is
     // another file, which the judge keeps.
     return fileRemoveIfSame(real != nullptr ? real : name, noted, removed, kept, capacity);

@@ -427,17 +427,10 @@ std::size_t sortAliased() {
 void namesReset() {
     std::memset(names.slots, 0, names.slotCount * sizeof names.slots[0]);
     names.slotCount = slotLeast;
-    names.keyCount = 0;
-    names.fileCount = 0;
-    names.readCount = 0;
-    names.groupCount = 0;
-    names.byteCount = 0;
-    names.aliasCount = 0;
+    names.keyCount = names.fileCount = names.readCount = names.groupCount = names.byteCount =
+        names.aliasCount = 0;
     if (names.room == 0) names.room = aliasRoom;
-    names.twins = false;
-    names.skipped = false;
-    names.settled = false;
-    names.tildeBases = false;
+    names.twins = names.skipped = names.settled = names.tildeBases = false;
 }
 
 void namesNote(const char* real) {
