@@ -142,14 +142,14 @@ int readView(Listing* list, const char* dir, const FileIdentity& id, bool curren
     view.others = false;
     view.looked = false;
     while (err == 0 && listNext(list, &entry, &err)) {
-        view.looked = view.looked || (mayBeListed(entry) && entry.kind != kindFile);
+        const bool unknown = mayBeListed(entry) && entry.kind != kindFile;
+        view.looked = view.looked || unknown;
         FileKind kind = entry.kind;
-        const int looked = mayBeListed(entry) && kind != kindFile ? lookedKind(dir, entry.name, &kind) : 0;
+        const int looked = unknown ? lookedKind(dir, entry.name, &kind) : 0;
         // The machine failing ends the reading; an entry whose look fails otherwise is named all
         // the same, so that its open tells what is wrong.
         if (errorOfTheMachine(looked)) err = looked;
-        if (looked != 0) kind = kindFile;
-        if (mayBeListed(entry) && kind == kindFile) {
+        if (mayBeListed(entry) && (looked != 0 || kind == kindFile)) {
             namesNote(entry.name);
         } else if (isDosName(entry.name)) {
             view.others = true;
