@@ -282,7 +282,6 @@ int walkStart(const char* pattern) {
     w.next = 0;
     w.changes = view.changes;
     w.failure = 0;
-    w.delivered = false;
     return 0;
 }
 

@@ -197,10 +197,7 @@ int linksRemove(char* stays, std::size_t capacity) {
     if (capacity > 0) stays[0] = '\0';
     return 0;
 }
-int linksSweep(char* left, std::size_t capacity) {
-    if (capacity > 0) left[0] = '\0';
-    return 0;
-}
+int linksSweep(char* left, std::size_t capacity) { return linksRemove(left, capacity); }
 
 void watchStart(const char* dir) {
     if (!notifyTried) {
