@@ -465,15 +465,12 @@ void namesSettle() {
             names.skipped = true;
             continue;
         }
+        // A new real base opens its own group; a second file of one base under one name, another.
         const File* previous = i > 0 ? &names.files[names.order[i - 1].item] : nullptr;
-        if (previous == nullptr || compareBases(*previous, f) != 0) {
-            own = newGroup(names.order[i].item, true);
-            f.group = static_cast<std::uint32_t>(own);
-        } else if (compareExtensions(*previous, f) == 0) {
-            f.group = static_cast<std::uint32_t>(newGroup(names.order[i].item, false));
-        } else {
-            f.group = static_cast<std::uint32_t>(own);
-        }
+        const bool newBase = previous == nullptr || compareBases(*previous, f) != 0;
+        if (newBase) own = newGroup(names.order[i].item, true);
+        const bool split = !newBase && compareExtensions(*previous, f) == 0;
+        f.group = static_cast<std::uint32_t>(split ? newGroup(names.order[i].item, false) : own);
     }
 
     // Groups by prefix, each prefix in the order the groups were made: the prefix in the key's
