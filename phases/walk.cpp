@@ -10,7 +10,9 @@
 #include "platform/files.h"
 
 void splitName(const char* name, ListingName* parts) {
-    const char* rest = platform::lastPart(name);
+    const char sep = platform::dirSeparator();
+    const char* last = std::strrchr(name, sep);
+    const char* rest = last ? last + 1 : name;
     parts->name.assign(name);
     const char* dot = std::strchr(rest, '.');
     std::size_t baseLength = dot ? static_cast<std::size_t>(dot - rest) : std::strlen(rest);
