@@ -74,16 +74,6 @@ struct BoundedString {
         size = static_cast<std::uint16_t>(n);
         data[size] = '\0';
     }
-    // Removes the first n bytes (all of them when the text is shorter).
-    void dropFront(std::size_t n) {
-        if (n >= size) {
-            clear();
-            return;
-        }
-        std::memmove(data, data + n, size - n);
-        size = static_cast<std::uint16_t>(size - n);
-        data[size] = '\0';
-    }
 
     bool equals(const char* text) const { return std::strcmp(data, text) == 0; }
     template <std::size_t M>

@@ -31,11 +31,7 @@ const C* lastPart(const C* path) {
 // unreadable path gives kindNone.
 FileInfo fileInfo(const char* path);
 
-// Deletes the file (a bare name is found regardless of case). A file this user may not write is
-// protected, as rm has it: the error number of that test (EACCES, EPERM), nothing deleted.
-// 0 or an error number.
-int fileDelete(const char* name);
-// Deletes the file (a bare name found as fileDelete finds it) only when it is the noted file,
+// Deletes the file (a bare name is found regardless of case) only when it is the noted file,
 // unchanged, as fileRemoveIfSame (platform.h) judges it: *removed tells, kept names a file set
 // aside. 0, also when nothing or another file has the name; or an error number.
 int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept,

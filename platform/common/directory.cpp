@@ -110,13 +110,15 @@ void nameView(const char* dir, const FileIdentity& id, bool current) {
 
 }  // namespace
 
-FileKind lookedKind(const char* dir, const char* real) {
+int lookedKind(const char* dir, const char* real, FileKind* kind) {
+    *kind = kindNone;
     const char* path = inDir(dir, real);
+    if (path == nullptr) return errorNameTooLong();
     char spelling[lookupCapacity];
     EntryLook look{};
-    if (path == nullptr || entryLook(path, &look, spelling, sizeof spelling) != 0 || look.hidden)
-        return kindNone;
-    return look.kind;
+    const int err = entryLook(path, &look, spelling, sizeof spelling);
+    if (err == 0 && !look.hidden) *kind = look.kind;
+    return err;
 }
 
 // ---- 2. The reading -----------------------------------------------------------------------
@@ -139,9 +141,15 @@ int readView(Listing* list, const char* dir, const FileIdentity& id, bool curren
     int err = 0;
     view.others = false;
     view.looked = false;
-    while (listNext(list, &entry, &err)) {
-        view.looked = view.looked || (mayBeListed(entry) && entry.kind != kindFile);
-        if (mayBeListed(entry) && (entry.kind == kindFile || lookedKind(dir, entry.name) == kindFile)) {
+    while (err == 0 && listNext(list, &entry, &err)) {
+        const bool unknown = mayBeListed(entry) && entry.kind != kindFile;
+        view.looked = view.looked || unknown;
+        FileKind kind = entry.kind;
+        const int looked = unknown ? lookedKind(dir, entry.name, &kind) : 0;
+        // The machine failing ends the reading; an entry whose look fails otherwise is named all
+        // the same, so that its open tells what is wrong.
+        if (errorOfTheMachine(looked)) err = looked;
+        if (mayBeListed(entry) && (looked != 0 || kind == kindFile)) {
             namesNote(entry.name);
         } else if (isDosName(entry.name)) {
             view.others = true;
@@ -176,12 +184,10 @@ bool viewOfCurrent() {
 
 // ---- 3. This program's changes ------------------------------------------------------------
 
-void noteChange() { view.changes++; }
-
-void noteOwnChange() { noteChange(); }
+void noteOwnChange() { view.changes++; }
 
 int runProgram(const char* path, const char* const* argv, ProgramResult* result) {
-    noteChange();
+    noteOwnChange();
     return programRunWait(path, argv, result);
 }
 
@@ -231,11 +237,7 @@ bool nextEntry(ListEntry* entry, char* dos) {
 // Splits a walk's pattern into its directory (dir, pathCapacity bytes) and its wildcard; the
 // directory's length, or -1 when one does not fit.
 long splitPattern(const char* pattern, char* dir, char* wildcard) {
-    const char* wild = pattern;
-    for (const char* p = pattern; *p != '\0'; p++) {
-        const char one[2] = {*p, '\0'};
-        if (hasDirectoryPart(one)) wild = p + 1;
-    }
+    const char* wild = lastPart(pattern);
     const auto dirLength = static_cast<std::size_t>(wild - pattern);
     if (dirLength >= pathCapacity || std::strlen(wild) >= wildcardCapacity) return -1;
     std::memcpy(dir, pattern, dirLength);
@@ -280,7 +282,6 @@ int walkStart(const char* pattern) {
     w.next = 0;
     w.changes = view.changes;
     w.failure = 0;
-    w.delivered = false;
     return 0;
 }
 
@@ -292,7 +293,17 @@ bool walkNext(char* name, std::size_t capacity) {
     while (nextEntry(&entry, dos)) {
         if (!matchDosPattern(w.wildcard, dos)) continue;
         const bool changed = view.changes != w.changes && !quietSinceChange();
-        if ((changed || entry.kind == kindUnknown) && lookedKind(view.dir, entry.name) != kindFile) continue;
+        if (changed || entry.kind == kindUnknown) {
+            FileKind kind = kindNone;
+            const int err = lookedKind(view.dir, entry.name, &kind);
+            // The machine failing ends the walk; any other failed look delivers the name, so
+            // that its open tells what is wrong.
+            if (err != 0 && errorOfTheMachine(err)) {
+                w.failure = err;
+                return false;
+            }
+            if (err == 0 && kind != kindFile) continue;
+        }
         upperName(dos, name, capacity);
         std::strcpy(w.dos, dos);
         std::strcpy(w.real, entry.name);

@@ -16,10 +16,8 @@ bool namesTellAll();
 // The real name of the open walk's latest entry of the current directory when it was delivered
 // under dos (upper case), else null: it needs no look at all.
 const char* walkEntryNamed(const char* dos);
-// The kind of the entry real of the directory dir (as listOpen takes it), looked at; kindNone for
-// a hidden one, or when the look fails.
-FileKind lookedKind(const char* dir, const char* real);
-// This program has changed the directory, or may have: a deletion, a program run.
-void noteChange();
+// The kind of the entry real of the directory dir (as listOpen takes it), looked at, into *kind;
+// kindNone for a hidden one, or when the look fails. 0, or the look's error number.
+int lookedKind(const char* dir, const char* real, FileKind* kind);
 
 }  // namespace platform

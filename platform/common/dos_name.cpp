@@ -56,10 +56,8 @@ bool isDosName(const char* name) {
     for (const char* p = name; *p != '\0'; p++) {
         if (*p == '.' && !dot) {
             dot = true;
-        } else if (!isNameChar(*p)) {
+        } else if (!isNameChar(*p) || ++(dot ? ext : base) > 8) {
             return false;
-        } else {
-            (dot ? ext : base)++;
         }
     }
     return base >= 1 && base <= 8 && (!dot || (ext >= 1 && ext <= 3));
@@ -73,6 +71,7 @@ void upperName(const char* name, char* out, std::size_t capacity) {
 }
 
 bool matchDosPattern(const char* pattern, const char* name) {
+    if (std::strcmp(pattern, "*.*") == 0) return true;
     const std::size_t patBase = std::strcspn(pattern, ".");
     const std::size_t nameBase = std::strcspn(name, ".");
     const char* patExt = pattern[patBase] == '.' ? pattern + patBase + 1 : "";
@@ -86,15 +85,9 @@ std::size_t realBaseLength(const char* name) {
     return dot != nullptr ? static_cast<std::size_t>(dot - name) : std::strlen(name);
 }
 
-std::uint16_t casePattern(const char* text, std::size_t length) {
-    unsigned pattern = 0;
-    for (std::size_t i = 0; i < length; i++)
-        pattern = (pattern << 1) | ((text[i] >= 'a' && text[i] <= 'z') ? 1u : 0u);
-    return static_cast<std::uint16_t>(pattern);
-}
-
-void aliasPrefix(const char* name, char* out) {
-    std::size_t n = usableRun(name, realBaseLength(name), out, aliasPrefixCapacity - 1);
+void aliasPrefix(const char* name, char* out, std::size_t baseLength) {
+    if (baseLength == wholeBase) baseLength = realBaseLength(name);
+    std::size_t n = usableRun(name, baseLength, out, aliasPrefixCapacity - 1);
     if (n == 0) out[n++] = '_';
     out[n] = '\0';
 }

@@ -26,17 +26,12 @@ bool matchDosPattern(const char* pattern, const char* name);
 // The length of a real name's base: the bytes before its last dot, the whole name without one.
 std::size_t realBaseLength(const char* name);
 
-// Which letters of a spelling are lower case: one bit per byte of text, the first byte in the
-// highest bit. Two spellings that differ only in case compare in byte order exactly as their
-// patterns compare as numbers, so the smallest pattern is the first spelling in byte order.
-// length is at most 16.
-std::uint16_t casePattern(const char* text, std::size_t length);
-
 // The start of an alias base: up to six usable characters of the real base, in upper case. A
 // blank, a dot or a continuation byte of a UTF-8 character is left out; any other character DOS
 // has no place for becomes "_" (a UTF-8 character once). "_" when nothing is left.
-// out holds aliasPrefixCapacity bytes.
-void aliasPrefix(const char* name, char* out);
+// out holds aliasPrefixCapacity bytes. baseLength: realBaseLength(name), where it is known.
+constexpr std::size_t wholeBase = ~std::size_t{0};
+void aliasPrefix(const char* name, char* out, std::size_t baseLength = wholeBase);
 
 // The DOS extension of an aliased file: its last extension in upper case when that is 1-3 valid
 // characters; otherwise its first two usable characters and "~" ("text" -> "TE~", "7plx" ->

@@ -12,6 +12,7 @@
 #include "platform/common/dos_name.h"
 #include "platform/common/name_view.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -21,29 +22,10 @@ namespace {
 unsigned char scanBuffer[65536];
 Listing scanList = listing(scanBuffer, sizeof scanBuffer);
 
-// ASCII case folding, the only folding DOS names need.
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-char upperChar(char c) { return isLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Copies name with its ASCII letters folded to upper or lower case; true when the copy differs.
 bool foldedCopy(const char* name, char* out, bool toUpper) {
-    bool differs = false;
-    std::size_t i = 0;
-    for (; name[i] != '\0'; i++) {
-        const char c = name[i];
-        const bool fold = toUpper ? isLower(c) : (c >= 'A' && c <= 'Z');
-        out[i] = fold ? static_cast<char>(c ^ 0x20) : c;
-        differs = differs || fold;
-    }
-    out[i] = '\0';
-    return differs;
-}
-
-bool sameIgnoringCase(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; a++, b++) {
-        if (upperChar(*a) != upperChar(*b)) return false;
-    }
-    return *a == *b;
+    toUpper ? upperName(name, out, lookupCapacity) : lowerCopy(name, out);
+    return std::strcmp(name, out) != 0;
 }
 
 // What a bare name of the current directory reaches: its kind (kindNone for nothing) and its
@@ -68,7 +50,8 @@ bool scanForSpelling(const char* name, const char* listed, char* out) {
     while (listNext(&scanList, &entry, &err)) {
         if (holder || !sameIgnoringCase(entry.name, name)) continue;
         if (listed != nullptr) {
-            const FileKind kind = entry.kind == kindUnknown ? lookedKind("", entry.name) : entry.kind;
+            FileKind kind = entry.kind;
+            if (kind == kindUnknown) lookedKind("", entry.name, &kind);
             if (kind == kindFile && !entry.hidden) {
                 if (!holdsName(entry.name, listed)) continue;
                 holder = true;
@@ -85,39 +68,33 @@ bool scanForSpelling(const char* name, const char* listed, char* out) {
     return found;
 }
 
-// Copies real into out; out.
-const char* given(const char* real, char* out) {
-    std::strcpy(out, real);
-    return out;
-}
-
 // The file listed under the 8.3 name (upper, its upper-case form): an alias's file, else the
 // regular file that holds the name, tried in upper case, in lower case, then by a scan. An entry
 // of another kind in one of these spellings when no regular file holds it. Null for none.
 const char* listedFile(const char* name, const char* upper, char* out) {
     const bool lowerCase = std::strcmp(name, upper) != 0;
-    if (const char* real = aliasedName(upper)) return given(real, out);
+    if (const char* real = aliasedName(upper)) return std::strcpy(out, real);
     if (namesTellAll()) {
         if (!namesHaveName(upper)) return nullptr;
         // Where case counts the file is the one of exactly this spelling, else the one listed.
         if (!namesIgnoreCase()) {
             const char* real = lowerCase && namesKnow(name) ? name : listedName(upper);
-            return real != nullptr ? given(real, out) : nullptr;
+            return real != nullptr ? std::strcpy(out, real) : nullptr;
         }
     }
     char spelling[lookupCapacity];
     bool hidden = false;
     // The spelling the look found: the name itself where case counts, the directory's own where
     // the system finds a name regardless of case.
-    if (lowerCase && spellingKind(name, spelling, &hidden) == kindFile) return given(spelling, out);
+    if (lowerCase && spellingKind(name, spelling, &hidden) == kindFile) return std::strcpy(out, spelling);
     char other[lookupCapacity];
     other[0] = '\0';
     char lower[dosNameCapacity];
-    foldedCopy(upper, lower, false);
+    lowerCopy(upper, lower);
     for (const char* tried : {upper, static_cast<const char*>(lower)}) {
         hidden = false;
         const FileKind kind = spellingKind(tried, spelling, &hidden);
-        if (kind == kindFile && !hidden && holdsName(spelling, upper)) return given(spelling, out);
+        if (kind == kindFile && !hidden && holdsName(spelling, upper)) return std::strcpy(out, spelling);
         // An entry that is never listed (a directory, a hidden file) is found so that its kind
         // can be told.
         if (kind != kindNone && (kind != kindFile || hidden) && other[0] == '\0')
@@ -125,20 +102,17 @@ const char* listedFile(const char* name, const char* upper, char* out) {
     }
     // A mixed spelling is found only by a scan, which also finds an entry of another kind.
     if (scanForSpelling(name, upper, out)) return out;
-    return other[0] != '\0' ? given(other, out) : nullptr;
+    return other[0] != '\0' ? std::strcpy(out, other) : nullptr;
 }
 
 // word into out, with "." and the separator before it when it begins with "-".
 int guarded(const char* word, char* out, std::size_t capacity) {
-    const bool guard = word[0] == '-';
+    const std::size_t guard = word[0] == '-' ? 2 : 0;
     const std::size_t length = std::strlen(word);
-    if ((guard ? 2 : 0) + length + 1 > capacity) return errorNameTooLong();
-    std::size_t at = 0;
-    if (guard) {
-        out[at++] = '.';
-        out[at++] = dirSeparator();
-    }
-    std::memcpy(out + at, word, length + 1);
+    if (guard + length + 1 > capacity) return errorNameTooLong();
+    const char dotAndSeparator[] = {'.', dirSeparator()};
+    std::memcpy(out, dotAndSeparator, guard);
+    std::memcpy(out + guard, word, length + 1);
     return 0;
 }
 
@@ -150,7 +124,7 @@ const char* resolveName(const char* name, char* out) {
     if (isDosName(name)) {
         char upper[dosNameCapacity];
         upperName(name, upper, sizeof upper);
-        if (const char* real = walkEntryNamed(upper)) return given(real, out);
+        if (const char* real = walkEntryNamed(upper)) return std::strcpy(out, real);
         if (viewOfCurrent()) return listedFile(name, upper, out);
     }
     char spelling[lookupCapacity];
@@ -169,19 +143,11 @@ FileInfo fileInfo(const char* path) {
     return programInfo(real);
 }
 
-int fileDelete(const char* name) {
-    char spelling[lookupCapacity];
-    const char* real = resolveName(name, spelling);
-    if (real == nullptr) return errorNotFound();
-    noteChange();
-    return fileRemove(real);
-}
-
 int fileDeleteIfSame(const char* name, const FileIdentity& noted, bool* removed, char* kept,
                      std::size_t capacity) {
     char spelling[lookupCapacity];
     const char* real = resolveName(name, spelling);
-    noteChange();
+    noteOwnChange();
     // A DOS name that names no file any more goes as it is: what has that spelling now is
     // another file, which the judge keeps.
     return fileRemoveIfSame(real != nullptr ? real : name, noted, removed, kept, capacity);

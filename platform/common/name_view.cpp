@@ -81,6 +81,7 @@ struct Names {
     bool twins;  // two 8.3 names of the reading have bases or names that differ only in case
     bool skipped;
     bool settled;
+    bool tildeBases;  // an 8.3 base holds a "~": it may be an alias base
 };
 
 Names names{};
@@ -112,10 +113,16 @@ bool listed(const File& f) {
     return f.group == keeps || (isGroup(f.group) && names.groups[f.group].number != 0);
 }
 
+// The start of the alias bases of a group.
+void groupPrefix(const Group& g, char* prefix) {
+    const File& f = names.files[g.file];
+    aliasPrefix(nameOf(f), prefix, f.baseLength);
+}
+
 // The alias base of a group, "" when it has no number.
 void groupBase(const Group& g, char* out) {
     char prefix[aliasPrefixCapacity];
-    aliasPrefix(nameOf(names.files[g.file]), prefix);
+    groupPrefix(g, prefix);
     if (g.number == 0 || !aliasBase(prefix, g.number, out)) out[0] = '\0';
 }
 
@@ -127,7 +134,7 @@ void writeDos(const File& f, char* dos) {
     }
     groupBase(names.groups[f.group], dos);
     char ext[dosExtensionCapacity];
-    aliasExtension(nameOf(f), ext);
+    aliasExtension(nameOf(f) + f.baseLength, ext);
     if (ext[0] == '\0') return;
     std::size_t n = std::strlen(dos);
     dos[n] = '.';
@@ -254,6 +261,7 @@ long store(const char* real) {
     char* at = names.bytes + names.byteCount;
     std::memcpy(at, real, length + 1);
     if (dos) upperName(real, at + length + 1, length + 1);
+    names.tildeBases = names.tildeBases || (dos && std::memchr(real, '~', f.baseLength) != nullptr);
     names.byteCount += bytes;
     return static_cast<long>(names.fileCount++);
 }
@@ -298,11 +306,16 @@ bool dosOf(const File& f, char* dos) {
 std::uint32_t numberGroup(std::size_t group, std::uint32_t next) {
     char prefix[aliasPrefixCapacity];
     char base[dosBaseCapacity];
-    aliasPrefix(nameOf(names.files[names.groups[group].file]), prefix);
+    groupPrefix(names.groups[group], prefix);
     for (; aliasBase(prefix, next, base); next++) {
-        if (findText(baseKey, base) < 0 && findText(aliasKey, base) < 0) {
+        // An alias base holds a "~": only an 8.3 base that holds one can be one.
+        if (names.tildeBases && findText(baseKey, base) >= 0) continue;
+        std::uint32_t head = 0;
+        std::uint32_t* slot = slotOf(aliasKey, base, std::strlen(base), &head);
+        if (*slot == 0) {
             names.groups[group].number = next & 0x7FFFFFFFu;
-            insert(aliasKey, group);
+            *slot = head | static_cast<std::uint32_t>(group + 1);
+            names.keyCount++;
             return next;
         }
     }
@@ -369,8 +382,8 @@ int compareBases(const File& a, const File& b) {
 
 int compareExtensions(const File& a, const File& b) {
     char ea[dosExtensionCapacity], eb[dosExtensionCapacity];
-    aliasExtension(nameOf(a), ea);
-    aliasExtension(nameOf(b), eb);
+    aliasExtension(nameOf(a) + a.baseLength, ea);
+    aliasExtension(nameOf(b) + b.baseLength, eb);
     return std::strcmp(ea, eb);
 }
 
@@ -414,16 +427,10 @@ std::size_t sortAliased() {
 void namesReset() {
     std::memset(names.slots, 0, names.slotCount * sizeof names.slots[0]);
     names.slotCount = slotLeast;
-    names.keyCount = 0;
-    names.fileCount = 0;
-    names.readCount = 0;
-    names.groupCount = 0;
-    names.byteCount = 0;
-    names.aliasCount = 0;
+    names.keyCount = names.fileCount = names.readCount = names.groupCount = names.byteCount =
+        names.aliasCount = 0;
     if (names.room == 0) names.room = aliasRoom;
-    names.twins = false;
-    names.skipped = false;
-    names.settled = false;
+    names.twins = names.skipped = names.settled = names.tildeBases = false;
 }
 
 void namesNote(const char* real) {
@@ -458,22 +465,19 @@ void namesSettle() {
             names.skipped = true;
             continue;
         }
+        // A new real base opens its own group; a second file of one base under one name, another.
         const File* previous = i > 0 ? &names.files[names.order[i - 1].item] : nullptr;
-        if (previous == nullptr || compareBases(*previous, f) != 0) {
-            own = newGroup(names.order[i].item, true);
-            f.group = static_cast<std::uint32_t>(own);
-        } else if (compareExtensions(*previous, f) == 0) {
-            f.group = static_cast<std::uint32_t>(newGroup(names.order[i].item, false));
-        } else {
-            f.group = static_cast<std::uint32_t>(own);
-        }
+        const bool newBase = previous == nullptr || compareBases(*previous, f) != 0;
+        if (newBase) own = newGroup(names.order[i].item, true);
+        const bool split = !newBase && compareExtensions(*previous, f) == 0;
+        f.group = static_cast<std::uint32_t>(split ? newGroup(names.order[i].item, false) : own);
     }
 
     // Groups by prefix, each prefix in the order the groups were made: the prefix in the key's
     // high six bytes, the group in its low two.
     for (std::size_t g = 0; g < names.groupCount; g++) {
         char prefix[aliasPrefixCapacity];
-        aliasPrefix(nameOf(names.files[names.groups[g].file]), prefix);
+        groupPrefix(names.groups[g], prefix);
         names.order[g].head = (headOf(prefix, std::strlen(prefix), 0) & ~0xFFFFULL) | g;
     }
     std::sort(names.order, names.order + names.groupCount,

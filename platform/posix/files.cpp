@@ -16,6 +16,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 
@@ -62,6 +63,8 @@ void drain() {
     for (;;) {
         ssize_t got = read(notifyFd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
+        // A read that fails may have lost reports: names may have changed.
+        if (got < 0 && errno != EAGAIN && seen == watchQuiet) seen = watchNames;
         if (got <= 0) return;
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
@@ -160,8 +163,7 @@ void listClose(Listing* list) {
 
 // The look of fileIdentity (identity.cpp), which follows a link as a look does.
 int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t capacity) {
-    const char* slash = std::strrchr(name, '/');
-    const char* last = slash != nullptr ? slash + 1 : name;
+    const char* last = lastPart(name);
     if (std::strlen(last) >= capacity) return ENAMETOOLONG;
     FileIdentity id{};
     const int err = fileIdentity(name, &id);
@@ -195,10 +197,7 @@ int linksRemove(char* stays, std::size_t capacity) {
     if (capacity > 0) stays[0] = '\0';
     return 0;
 }
-int linksSweep(char* left, std::size_t capacity) {
-    if (capacity > 0) left[0] = '\0';
-    return 0;
-}
+int linksSweep(char* left, std::size_t capacity) { return linksRemove(left, capacity); }
 
 void watchStart(const char* dir) {
     if (!notifyTried) {
@@ -251,8 +250,9 @@ int fileOpenRead(const char* name, std::intptr_t* handle, Moment* lastWrite) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : (S_ISREG(st.st_mode) ? errno : EINVAL);
+    int err = fstat(fd, &st) != 0 ? errno : 0;
+    if (err == 0 && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (err != 0) {
         close(fd);
         return err;
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
 
@@ -53,16 +54,21 @@ std::size_t nextEarlier = 0;
 LARGE_INTEGER askedAt{};
 LONGLONG askEvery = 0;
 
+// dir followed by tail, as a wide path into wide (wideCapacity characters); 0 or an error code.
+int wideInDir(const char* dir, const char* tail, wchar_t* wide) {
+    const std::size_t length = std::strlen(dir);
+    if (length + std::strlen(tail) + 1 > sizeof pathScratch) return ERROR_FILENAME_EXCED_RANGE;
+    std::memcpy(pathScratch, dir, length);
+    std::strcpy(pathScratch + length, tail);
+    return win32::widePath(pathScratch, wide, win32::wideCapacity);
+}
+
 }  // namespace
 
 int listOpen(Listing* list, const char* dir) {
     list->handle = -1;
     if (list->capacity < sizeof(ListState)) return ERROR_INSUFFICIENT_BUFFER;
-    const std::size_t length = std::strlen(dir);
-    if (length + 2 > sizeof pathScratch) return ERROR_FILENAME_EXCED_RANGE;
-    std::memcpy(pathScratch, dir, length);
-    std::memcpy(pathScratch + length, "*", 2);
-    int err = win32::widePath(pathScratch, wideOpen, win32::wideCapacity);
+    const int err = wideInDir(dir, "*", wideOpen);
     if (err != 0) return err;
     ListState* state = stateOf(list);
     HANDLE handle = FindFirstFileExW(wideOpen, FindExInfoBasic, &state->entry, FindExSearchNameMatch, nullptr,
@@ -113,18 +119,9 @@ int entryLook(const char* name, EntryLook* look, char* spelling, std::size_t cap
     if (err != 0) return err;
     // The system also finds a file through the volume's short name; such a match is none.
     HANDLE handle = FindFirstFileExW(wideLook, FindExInfoBasic, &looked, FindExSearchNameMatch, nullptr, 0);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME)
-            return 0;
-        return static_cast<int>(code);
-    }
+    if (handle == INVALID_HANDLE_VALUE) return win32::failureUnlessAbsent();
     FindClose(handle);
-    const wchar_t* last = wideLook;
-    for (const wchar_t* p = wideLook; *p != L'\0'; p++) {
-        if (*p == L'\\' || *p == L'/' || *p == L':') last = p + 1;
-    }
-    if (CompareStringOrdinal(last, -1, looked.cFileName, -1, TRUE) != CSTR_EQUAL) return 0;
+    if (CompareStringOrdinal(lastPart(wideLook), -1, looked.cFileName, -1, TRUE) != CSTR_EQUAL) return 0;
     err = win32::toUtf8(looked.cFileName, spelling, capacity);
     if (err != 0) return err;
     look->kind = kindOfAttributes(looked.dwFileAttributes);
@@ -146,12 +143,7 @@ void watchStart(const char* dir) {
     watchHandle = INVALID_HANDLE_VALUE;
     seen = watchNames;
     askedAt.QuadPart = 0;
-    const std::size_t length = std::strlen(dir);
-    if (length + 2 > sizeof pathScratch) return;
-    std::memcpy(pathScratch, dir, length);
-    pathScratch[length] = '.';
-    pathScratch[length + 1] = '\0';
-    if (win32::widePath(pathScratch, wideLook, win32::wideCapacity) != 0) return;
+    if (wideInDir(dir, ".", wideLook) != 0) return;
     watchHandle = FindFirstChangeNotificationW(wideLook, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
     if (watchHandle != INVALID_HANDLE_VALUE) seen = watchQuiet;
 }

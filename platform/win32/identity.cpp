@@ -65,12 +65,7 @@ int fileIdentity(const char* name, FileIdentity* identity) {
     // one's way. A directory opens only with backup semantics.
     HANDLE handle = CreateFileW(wideIdentityPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME)
-            return 0;
-        return static_cast<int>(code);
-    }
+    if (handle == INVALID_HANDLE_VALUE) return win32::failureUnlessAbsent();
     err = win32::handleIdentity(handle, identity, nullptr);
     CloseHandle(handle);
     return err;

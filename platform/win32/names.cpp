@@ -26,6 +26,17 @@ DWORD attributesOf(const char* path, DWORD* err) {
 
 }  // namespace
 
+namespace win32 {
+
+int failureUnlessAbsent() {
+    const DWORD code = GetLastError();
+    const bool absent =
+        code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME;
+    return absent ? 0 : static_cast<int>(code);
+}
+
+}  // namespace win32
+
 char dirSeparator() { return '\\'; }
 char listSeparator() { return ';'; }
 const char* decoderFileName() { return "7PLUS.EXE"; }
@@ -87,13 +98,12 @@ int fileRemoveIfSame(const char* name, const FileIdentity& noted, bool* removed,
                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME)
-            return 0;
+        const int code = win32::failureUnlessAbsent();
+        if (code == 0) return 0;
         // Held open by another for writing, say: a refusal only where the noted file stands.
         FileIdentity now{};
         if (fileIdentity(name, &now) == 0 && !sameFileUnchanged(now, noted)) return 0;
-        return static_cast<int>(code);
+        return code;
     }
     FileIdentity held{};
     unsigned long attributes = 0;

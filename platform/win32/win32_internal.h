@@ -31,6 +31,11 @@ int widePath(const char* path, wchar_t* out, std::size_t capacity);
 // directory.
 bool isBareName(const char* name);
 
+// ---- Names (names.cpp) ----
+
+// The error of a look or an open by name that failed just now: 0 where nothing has the name.
+int failureUnlessAbsent();
+
 // ---- Break key and ends (startup.cpp) ----
 
 // True once the break key (Ctrl-C or Ctrl-Break) has reached this program's own handler.

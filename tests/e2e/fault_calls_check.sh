@@ -10,7 +10,7 @@ library=$2
 # Left out: what works on the program's own memory, text and process state and cannot fail on
 # a file, a directory, a terminal or a program.
 left_out="
-  memcmp memcpy memmove memset strcat strchr strcmp strcpy strlen strrchr strcspn strncmp snprintf
+  memchr memcmp memcpy memmove memset strcat strchr strcmp strcpy strlen strrchr strcspn strncmp snprintf
   __strcat_chk
   __memcpy_chk __memset_chk __snprintf_chk __strcpy_chk __stack_chk_fail __errno_location
   environ getenv atexit _exit getpid getppid getpgrp geteuid kill raise prctl

@@ -275,7 +275,7 @@ const FaultRow kRows[] = {
     {"write", "ENOSPC", ENOSPC},       // output or the memory on a full disk
     {"write", "EIO", EIO, true},       // the terminal hung up
     // The looks at names.
-    {.call = "lstat", .error = "EIO", .number = EIO, .knownUntold = true},
+    {"lstat", "EIO", EIO},
     {"stat", "EIO", EIO},
     {"fstat", "EIO", EIO},
     {"faccessat", "EACCES", EACCES},          // a file that may not be run or written

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/common/dos_name.h"
+#include "platform/common/name_view.h"
 
 namespace {
 
@@ -167,13 +168,17 @@ TEST(DosName, AliasBase) {
     }
 }
 
-// Which of two spellings of one name comes first in byte order: the smaller case pattern.
-TEST(DosName, CasePatternFollowsByteOrder) {
+// Of two spellings of one name, the first in byte order keeps the 8.3 name.
+TEST(DosName, FirstSpellingInByteOrderKeepsTheName) {
     const char* const spellings[] = {"LOG.P01", "LOG.p01", "LOg.P01", "Log.P01", "lOG.P01", "log.p01"};
     for (const char* a : spellings) {
         for (const char* b : spellings) {
-            EXPECT_EQ(platform::casePattern(a, 7) < platform::casePattern(b, 7), std::strcmp(a, b) < 0)
-                << a << " " << b;
+            if (std::strcmp(a, b) == 0) continue;
+            platform::namesReset();
+            platform::namesNote(a);
+            platform::namesNote(b);
+            platform::namesSettle();
+            EXPECT_EQ(platform::holdsName(a, "LOG.P01"), std::strcmp(a, b) < 0) << a << " " << b;
         }
     }
 }

@@ -276,11 +276,7 @@ const FaultRow kRows[] = {
      .number = ERROR_IO_DEVICE,
      .slow = true},
     // Listings, and looks at one name.
-    {.call = "FindFirstFileExW",
-     .error = "ERROR_ACCESS_DENIED",
-     .number = ERROR_ACCESS_DENIED,
-     .knownUntold = true,
-     .slow = true},
+    {.call = "FindFirstFileExW", .error = "ERROR_ACCESS_DENIED", .number = ERROR_ACCESS_DENIED, .slow = true},
     {.call = "FindNextFileW", .error = "ERROR_IO_DEVICE", .number = ERROR_IO_DEVICE, .slow = true},
     {"SetFileInformationByHandle", "ERROR_ACCESS_DENIED", ERROR_ACCESS_DENIED},  // the deletion refused
     {"MoveFileExW", "ERROR_DISK_FULL", ERROR_DISK_FULL},                         // the memory written
