@@ -56,7 +56,7 @@ bool isCorrection(const BoundedString<4>& ext) {
 // for a name with a directory part or one not to be had.
 bool realBareName(const char* fileName, Path* real) {
     if (platform::hasDirectoryPart(fileName)) return false;
-    static char word[platform::pathCapacity + 2];
+    char word[platform::pathCapacity + 2];
     if (platform::fileArgument(fileName, word, sizeof word) != 0) return false;
     const char* bare = word;
     // The word of a name that begins with "-" has "." and the separator before it.
@@ -112,7 +112,7 @@ void removeLinks() {
     // what it is after.
     for (std::uint16_t i = 0; i < l.count; i++)
         runState.linkTable.afterwards[i] = identityOf(linkedReal(i).c_str());
-    static char stays[platform::pathCapacity];
+    char stays[platform::pathCapacity];
     const int err = platform::linksRemove(stays, sizeof stays);
     platform::noteOwnChange();
     l.standing = false;
@@ -131,7 +131,7 @@ void removeLinks() {
 }  // namespace
 
 bool decoderReaches(const char* fileName) {
-    static char word[platform::pathCapacity + 2];
+    char word[platform::pathCapacity + 2];
     const int err = platform::decoderArgument(fileName, word, sizeof word);
     if (err != platform::nameNotTaken) return true;
     Path real;
@@ -144,7 +144,7 @@ bool decoderReaches(const char* fileName) {
     base.assign(baseText);
     // A trial: the file system and the rights allow the link, or nothing will.
     const bool made = platform::linkMake(real.c_str(), linkName(base, ext).c_str()) == 0;
-    static char stays[platform::pathCapacity];
+    char stays[platform::pathCapacity];
     platform::linksRemove(stays, sizeof stays);
     platform::noteOwnChange();
     return made;
@@ -225,7 +225,7 @@ platform::FileIdentity identityAfterLinks(const platform::FileIdentity& noted) {
 }
 
 void sweepLeftoverLinks() {
-    static char left[4096];
+    char left[4096];
     const int err = platform::linksSweep(left, sizeof left);
     platform::noteOwnChange();
     if (err != 0 && platform::errorOfTheMachine(err)) fatalError(err, "sweepLeftoverLinks");

@@ -58,7 +58,7 @@ bool walkNext() {
 void walkEnd() { platform::walkEnd(); }
 
 bool listedIdentity(const char* listed, platform::FileIdentity* identity) {
-    static char word[platform::pathCapacity + 2];
+    char word[platform::pathCapacity + 2];
     *identity = platform::FileIdentity{};
     if (platform::fileArgument(listed, word, sizeof word) != 0) return false;
     if (platform::fileIdentity(word, identity) != 0) *identity = platform::FileIdentity{};
