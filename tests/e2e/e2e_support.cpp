@@ -110,6 +110,14 @@ std::string programFor(const Sandbox& box, const RunSetup& run) {
     fs::copy_file(built, dir + "/zwirb", fs::copy_options::overwrite_existing);
     chmod(dir.c_str(), 0755);
     chmod((dir + "/zwirb").c_str(), 0755);
+#ifdef ZWIRB_FOREIGN_EXE
+    // Under an emulator the copy is a starter: the foreign program goes beside it, where the starter
+    // looks first.
+    if (run.program.empty()) {
+        fs::copy_file(ZWIRB_FOREIGN_EXE, dir + "/zwirb.foreign", fs::copy_options::overwrite_existing);
+        chmod((dir + "/zwirb.foreign").c_str(), 0755);
+    }
+#endif
     return dir + "/zwirb";
 }
 
