@@ -10,18 +10,25 @@
 #include "base/end.h"
 #include "base/run_state.h"
 #include "base/translate.h"
+#include "decoder/contract.h"
 #include "platform/files.h"
 
 namespace {
 
-// The files the decoder writes under the stem of the file it is given.
-const char* const madeByDecoder[] = {".err", ".7ix", ".7mf"};
+// The files the decoder writes under the stem of the file it is given (in lower case, as it
+// spells them: coderSpelling).
+const char* const madeByDecoder[] = {extErrorReport, extIndex, extMetafile};
 
-char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool isAsciiAlnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return (c >= '0' && c <= '9') || (platform::lower(c) >= 'a' && platform::lower(c) <= 'z');
 }
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// One of the coder's extensions as the coder spells it, in lower case.
+BoundedString<4> coderSpelling(const char* ext) {
+    char lowered[platform::partExtensionCapacity];
+    platform::lowerCopy(ext, lowered);
+    return BoundedString<4>(lowered);
+}
 
 // Where a bare real name's extension begins (its last dot), or its end.
 std::size_t stemLength(const char* name) {
@@ -40,7 +47,7 @@ BoundedString<4> linkExtension(const char* real) {
     ext.append('.');
     for (const char* p = dot + 1; *p != '\0'; p++) {
         if (!isAsciiAlnum(*p)) return BoundedString<4>();
-        ext.append(lowerChar(*p));
+        ext.append(platform::lower(*p));
     }
     return ext;
 }
@@ -48,8 +55,9 @@ BoundedString<4> linkExtension(const char* real) {
 // A correction file (".cor", ".c01" to ".cff"): the decoder would take up the metafile of the
 // link's base, not the one of the file's own, so it is never linked.
 bool isCorrection(const BoundedString<4>& ext) {
-    return ext.equals(".cor") ||
-           (ext.length() == 4 && ext.at(1) == 'c' && isHex(ext.at(2)) && isHex(ext.at(3)));
+    return ext.equals(coderSpelling(extCorrection)) ||
+           (ext.length() == 4 && ext.at(1) == 'c' && platform::hexValue(ext.at(2)) >= 0 &&
+            platform::hexValue(ext.at(3)) >= 0);
 }
 
 // The real bare name of a file of the current directory, as the decoder would be given it; false
@@ -173,18 +181,19 @@ int decoderWord(const char* fileName, bool extract, bool wholeSet, char* out, st
         removeLinks();
         return linkErr;
     }
-    static const char hex[] = "0123456789abcdef";
     // The decoder looks for the later parts in order and stops at the first that is missing.
-    for (int part = 2; wholeSet && part <= 0xff; part++) {
-        const char partExt[5] = {'.', 'p', hex[part >> 4], hex[part & 15], '\0'};
+    for (unsigned part = 2; wholeSet && part <= maxSetParts; part++) {
+        char partExt[platform::partExtensionCapacity];
+        platform::partExtension(part, true, partExt);
         Path existing;
         if (!composePath(&existing, l.stem, partExt) ||
             addLink(existing.c_str(), BoundedString<4>(partExt)) != 0)
             break;
     }
     Path correction;
-    if (!extract && composePath(&correction, l.stem, ".cor"))
-        addLink(correction.c_str(), BoundedString<4>(".cor"));
+    const BoundedString<4> correctionExt = coderSpelling(extCorrection);
+    if (!extract && composePath(&correction, l.stem, correctionExt.c_str()))
+        addLink(correction.c_str(), correctionExt);
     const Text word = linkName(l.base, ext);
     if (word.length() + 1 > capacity) {
         removeLinks();
@@ -198,8 +207,9 @@ void takeLinksBack() {
     DecoderLinks& l = runState.links;
     if (!l.standing) return;
     removeLinks();
-    for (const char* ext : madeByDecoder) {
-        const Text made = linkName(l.base, BoundedString<4>(ext));
+    for (const char* madeExt : madeByDecoder) {
+        const BoundedString<4> ext = coderSpelling(madeExt);
+        const Text made = linkName(l.base, ext);
         if (identityOf(made.c_str()).kind != platform::kindFile) continue;
         Path own;
         const bool named = composePath(&own, l.stem, ext);

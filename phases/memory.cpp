@@ -19,6 +19,14 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
+std::uint64_t fingerprintWithBytes(std::uint64_t sum, const char* bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; i++) {
+        sum ^= static_cast<unsigned char>(bytes[i]);
+        sum *= 1099511628211ULL;
+    }
+    return sum;
+}
+
 namespace {
 
 constexpr const char* memoryHeading = "zwirbelhut-memory 1";
@@ -27,14 +35,6 @@ constexpr std::uint16_t setSlot = 0x8000;  // a slot's mark for a set's written 
 // The memory's parts of the run state.
 MemoryState& memory = runState.memory;
 MemoryTables& tables = runState.memoryTables;
-
-std::uint64_t fnv(std::uint64_t sum, const char* bytes, std::size_t length) {
-    for (std::size_t i = 0; i < length; i++) {
-        sum ^= static_cast<unsigned char>(bytes[i]);
-        sum *= 1099511628211ULL;
-    }
-    return sum;
-}
 
 void sayOnce(const char* message) {
     if (memory.said) return;
@@ -164,7 +164,7 @@ int readMemory(platform::TextFile* file) {
             if (!headed || !hexField(&p, &stated) || *p != '\0' || stated != sum) return memoryBroken;
             return dirMatches ? 0 : memoryOfAnother;
         }
-        sum = fnv(fnv(sum, line, length), "\n", 1);
+        sum = fingerprintWithBytes(fingerprintWithBytes(sum, line, length), "\n", 1);
         if (!headed) {
             if (std::strcmp(line, memoryHeading) != 0) return memoryBroken;
             headed = true;
@@ -189,7 +189,7 @@ void put(const char* text, std::size_t length) {
     if (memory.outLength + length > memoryWriteChunk) flushOut();
     std::memcpy(tables.out + memory.outLength, text, length);
     memory.outLength += length;
-    memory.outSum = fnv(memory.outSum, text, length);
+    memory.outSum = fingerprintWithBytes(memory.outSum, text, length);
 }
 void put(const char* text) { put(text, std::strlen(text)); }
 
@@ -367,7 +367,8 @@ void loadMemory() {
     }
     if (platform::fileIdentity(".", &memory.dir) != 0 || memory.dir.kind != platform::kindDirectory) return;
     // The file's name stands for the directory's path.
-    const std::uint64_t key = fnv(fingerprintStart, runState.workDir.c_str(), runState.workDir.length());
+    const std::uint64_t key =
+        fingerprintWithBytes(fingerprintStart, runState.workDir.c_str(), runState.workDir.length());
     char name[32] = "mailbox-";
     for (int i = 0; i < 16; i++) name[8 + i] = "0123456789abcdef"[(key >> (60 - 4 * i)) & 15];
     const char sep[2] = {platform::dirSeparator(), '\0'};
@@ -492,5 +493,5 @@ std::uint64_t fingerprintWith(std::uint64_t fingerprint, std::uint32_t index,
                               const platform::FileIdentity& file) {
     const std::uint64_t fields[5] = {index, file.volume, file.file, static_cast<std::uint64_t>(file.size),
                                      static_cast<std::uint64_t>(file.lastWrite)};
-    return fnv(fingerprint, reinterpret_cast<const char*>(fields), sizeof fields);
+    return fingerprintWithBytes(fingerprint, reinterpret_cast<const char*>(fields), sizeof fields);
 }

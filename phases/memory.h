@@ -4,6 +4,7 @@
 // work, never a file: the run says so once and goes on as if nothing were remembered.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/run_state.h"
@@ -46,6 +47,8 @@ bool waitingUnchanged(const SetKey& set, std::uint64_t fingerprint);
 // can its files have changed since.
 bool mayWaitFor(const BoundedString<12>& original);
 
+// Mixes bytes into a fingerprint (FNV-1a; begin with fingerprintStart).
+std::uint64_t fingerprintWithBytes(std::uint64_t fingerprint, const char* bytes, std::size_t length);
 // Mixes a file's identity into a fingerprint (begin with fingerprintStart).
 constexpr std::uint64_t fingerprintStart = 14695981039346656037ULL;
 std::uint64_t fingerprintWith(std::uint64_t fingerprint, std::uint32_t index,

@@ -219,8 +219,7 @@ std::uint64_t listingPrint() {
         listedIdentity(runState.listing.name.c_str(), &identity);
         print = fingerprintWith(print, index++, identity);
         const BoundedString<12>& name = runState.listing.name;
-        for (std::size_t i = 0; i < name.length(); i++)
-            print = (print ^ static_cast<unsigned char>(name.at(i))) * 1099511628211ULL;
+        print = fingerprintWithBytes(print, name.c_str(), name.length());
     }
     walkEnd();
     return print;
