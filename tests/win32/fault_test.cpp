@@ -239,7 +239,14 @@ TEST_P(Fault, EveryCallInTurn) {
     if (row.slow && std::getenv("ZWIRB_TEST_LONG_FAULTS") == nullptr) {
         GTEST_SKIP() << "a sweep of a minute under Wine: set ZWIRB_TEST_LONG_FAULTS to run it";
     }
-    const Outcome clean = runWith("");
+    // Wine fails a process start now and then when many start at once (the run then ends with
+    // "Fehler beim Aufruf von 7PLUS"); the run without a fault is the yardstick, so it is taken
+    // again where that alone spoiled it.
+    Outcome clean = runWith("");
+    for (int tries = 1; tries < 3 && clean.result.code != 0 &&
+                        clean.result.out.find("Fehler beim Aufruf von 7PLUS") != std::string::npos;
+         tries++)
+        clean = runWith("");
     ASSERT_EQ(clean.result.code, 0u) << clean.result.out << clean.result.err;
     ASSERT_EQ(clean.left, kCleanLeft) << clean.result.out;
     const std::uint32_t made = recordOf(clean.report, row.call).calls;
