@@ -100,14 +100,6 @@ bool holds(const FileIdentity& id) {
     return view.valid && view.volume == id.volume && view.file == id.file && watchReport() != watchGone;
 }
 
-// The view is of the directory of this identity from now on, named dir.
-void nameView(const char* dir, const FileIdentity& id, bool current) {
-    view.current = current;
-    std::strcpy(view.dir, dir);
-    view.volume = id.volume;
-    view.file = id.file;
-}
-
 }  // namespace
 
 int lookedKind(const char* dir, const char* real, FileKind* kind) {
@@ -132,7 +124,7 @@ bool mayBeListed(const ListEntry& entry) {
 
 // Makes the DOS names those of the directory open in list, reading it to its end; closes list.
 // 0, or the error number of the reading (then no names hold).
-int readView(Listing* list, const char* dir, const FileIdentity& id, bool current) {
+int readView(Listing* list, const char* dir, bool current) {
     view.valid = false;
     watchStart(dir);
     namesFoldBases(namesIgnoreCase());
@@ -158,7 +150,6 @@ int readView(Listing* list, const char* dir, const FileIdentity& id, bool curren
     listClose(list);
     if (err != 0) return err;
     namesSettle();
-    nameView(dir, id, current);
     view.valid = true;
     view.readAt = view.changes;
     view.trusted = current && watchSeesAll();
@@ -167,20 +158,30 @@ int readView(Listing* list, const char* dir, const FileIdentity& id, bool curren
     return 0;
 }
 
+// Makes the view that of dir (as listOpen takes it), reading it where the names are of another
+// directory. 0, or the error number of the look or the reading.
+int viewOf(const char* dir, bool current) {
+    FileIdentity id{};
+    int err = directoryIdentity(dir, &id);
+    if (err != 0 || !holds(id)) {
+        // Where the directory cannot be read, the listing's error tells best why.
+        const int listed = listOpen(&view.walk.list, dir);
+        if (listed != 0 || err != 0) listClose(&view.walk.list);
+        if (listed != 0 || err != 0) return listed != 0 ? listed : err;
+        err = readView(&view.walk.list, dir, current);
+        if (err != 0) return err;
+    }
+    view.current = current;
+    std::strcpy(view.dir, dir);
+    view.volume = id.volume;
+    view.file = id.file;
+    return 0;
+}
+
 }  // namespace
 
-bool viewOfCurrent() {
-    // A walk's names are of its directory.
-    if (view.walk.open) return view.current;
-    FileIdentity id{};
-    if (directoryIdentity("", &id) != 0) return false;
-    if (holds(id)) {
-        nameView("", id, true);
-        return true;
-    }
-    Listing* list = &view.walk.list;
-    return listOpen(list, "") == 0 && readView(list, "", id, true) == 0;
-}
+// A walk's names are of its directory.
+bool viewOfCurrent() { return view.walk.open ? view.current : viewOf("", true) == 0; }
 
 // ---- 3. This program's changes ------------------------------------------------------------
 
@@ -261,23 +262,12 @@ int walkStart(const char* pattern) {
     if (dirLength < 0) return errorNameTooLong();
     FileIdentity id{};
     FileIdentity here{};
-    int err = listOpen(&w.list, dir);
-    if (err == 0) err = directoryIdentity(dir, &id);
-    const bool current = dirLength == 0 || (directoryIdentity("", &here) == 0 && sameFile(here, id));
-    if (err == 0 && holds(id)) {
-        nameView(current ? "" : dir, id, current);
-    } else if (err == 0) {
-        err = readView(&w.list, current ? "" : dir, id, current);
-    }
-    if (err == 0) {
-        w.replaying = fresh();
-        if (w.replaying) listClose(&w.list);
-        if (!w.replaying && w.list.handle == -1) err = listOpen(&w.list, view.dir);
-    }
-    if (err != 0) {
-        listClose(&w.list);
-        return err;
-    }
+    const bool current = dirLength == 0 || (directoryIdentity(dir, &id) == 0 &&
+                                            directoryIdentity("", &here) == 0 && sameFile(here, id));
+    int err = viewOf(current ? "" : dir, current);
+    w.replaying = err == 0 && fresh();
+    if (err == 0 && !w.replaying) err = listOpen(&w.list, view.dir);
+    if (err != 0) return err;
     w.open = true;
     w.next = 0;
     w.changes = view.changes;

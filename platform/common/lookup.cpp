@@ -87,22 +87,16 @@ const char* listedFile(const char* name, const char* upper, char* out) {
     // The spelling the look found: the name itself where case counts, the directory's own where
     // the system finds a name regardless of case.
     if (lowerCase && spellingKind(name, spelling, &hidden) == kindFile) return std::strcpy(out, spelling);
-    char other[lookupCapacity];
-    other[0] = '\0';
     char lower[dosNameCapacity];
     lowerCopy(upper, lower);
     for (const char* tried : {upper, static_cast<const char*>(lower)}) {
         hidden = false;
         const FileKind kind = spellingKind(tried, spelling, &hidden);
         if (kind == kindFile && !hidden && holdsName(spelling, upper)) return std::strcpy(out, spelling);
-        // An entry that is never listed (a directory, a hidden file) is found so that its kind
-        // can be told.
-        if (kind != kindNone && (kind != kindFile || hidden) && other[0] == '\0')
-            std::strcpy(other, spelling);
     }
-    // A mixed spelling is found only by a scan, which also finds an entry of another kind.
-    if (scanForSpelling(name, upper, out)) return out;
-    return other[0] != '\0' ? std::strcpy(out, other) : nullptr;
+    // A mixed spelling is found only by a scan, which also finds an entry that is never listed (a
+    // directory, a hidden file), so that its kind can be told.
+    return scanForSpelling(name, upper, out) ? out : nullptr;
 }
 
 // word into out, with "." and the separator before it when it begins with "-".
