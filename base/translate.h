@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "base/bounded_string.h"
-#include "platform/files.h"
+#include "platform/language.h"
 
 // The text of the message in the user's language: the German text itself where that is German,
 // unknown, or has no entry for it. Never null, never empty for a non-empty message; lives for

@@ -8,6 +8,7 @@
 #include "base/translate.h"
 #include "decoder/launch.h"
 #include "phases/decode_log.h"
+#include "phases/header_reads.h"
 #include "phases/memory.h"
 #include "phases/outcome.h"
 #include "phases/phases.h"

@@ -16,7 +16,7 @@
 #include "base/console.h"
 #include "base/run_state.h"
 #include "base/translate.h"
-#include "platform/files.h"
+#include "platform/text_files.h"
 #include "platform/text.h"
 
 std::uint64_t fingerprintWithBytes(std::uint64_t sum, const char* bytes, std::size_t length) {

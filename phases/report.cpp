@@ -6,8 +6,10 @@
 #include "base/run_state.h"
 #include "base/translate.h"
 #include "decoder/contract.h"
+#include "phases/header_reads.h"
 #include "phases/sources.h"
 #include "phases/walk.h"
+#include "select/header.h"
 
 namespace {
 

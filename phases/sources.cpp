@@ -11,10 +11,12 @@
 #include "decoder/contract.h"
 #include "decoder/links.h"
 #include "phases/decode_log.h"
+#include "phases/header_reads.h"
 #include "phases/memory.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "phases/walk.h"
+#include "select/header.h"
 #include "select/stamp.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Directory walks and name splitting shared by the phases.
+// Directory walks, name splitting and the identity of a listed file, shared by the phases.
 
 #include "phases/walk.h"
 
@@ -63,22 +63,4 @@ bool listedIdentity(const char* listed, platform::FileIdentity* identity) {
     if (platform::fileArgument(listed, word, sizeof word) != 0) return false;
     if (platform::fileIdentity(word, identity) != 0) *identity = platform::FileIdentity{};
     return identity->kind == platform::kindFile;
-}
-
-void judgeHeaderRead(int result, const Text& fileName) {
-    if (result == headerNotOpened)
-        showMessage(fill(tr("Fehler beim Öffnen von %s"), shownName(fileName.c_str())));
-    else if (result != 0) fatalError(result, "readHeaderName");
-}
-
-PartHeader partHeaderOf(const Text& fileName) {
-    PartHeader header{};
-    judgeHeaderRead(readPartHeader(fileName, &header), fileName);
-    return header;
-}
-
-Text correctionTargetOf(const Text& fileName) {
-    Text target;
-    judgeHeaderRead(readCorrectionTarget(fileName, &target), fileName);
-    return target;
 }

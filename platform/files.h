@@ -1,11 +1,10 @@
 // The files of the directories the program works in, as the logic sees them: DOS names for every
 // regular file (platform/common/name_view.h), walks over them, names looked up, files deleted,
-// text files read, programs run. Written once over the primitives of platform.h, for every
-// system alike (platform/common/); nothing here calls the system itself.
+// programs run. Written once over the primitives of platform.h, for every system alike
+// (platform/common/); nothing here calls the system itself.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "platform/platform.h"
 
@@ -71,32 +70,6 @@ bool walkSkippedNames();
 // A new run in the same process (a watch's next batch): the next walk or look-up reads the
 // directory's names and aliases anew, as at the start of a run.
 void namesForget();
-
-// ---- Text files -----------------------------------------------------------------------------
-// A line ends at CR LF, CR or LF; code 26 ends the text; a line keeps its first 255 bytes.
-
-struct TextFile {
-    int slot;  // the open file's place
-};
-// Opens without blocking (a FIFO or device never holds the program up) and regular files only:
-// another kind gives EINVAL (Windows: ERROR_BAD_FILE_TYPE) and stays unread. 0 or error number;
-// opening is never fatal.
-int textOpen(const char* name, TextFile* file);
-// From now on the file ends after its first bytes (counted from its start); 0 is no bound.
-void textLimit(TextFile* file, std::uint64_t bytes);
-int textAtEnd(TextFile* file, bool* atEnd);  // 0 or error number (a read may be needed)
-int textReadLine(TextFile* file, char* line, std::size_t capacity, std::size_t* length);
-int textClose(TextFile* file);                     // 0 or error number
-int textStamp(TextFile* file, Moment* lastWrite);  // last-write time at the opening; 0 or error
-
-// ---- Language -------------------------------------------------------------------------------
-// The program speaks German, its source language, or English where the user's language is
-// English, chosen once at the start by the rule of platform/common/language.cpp over the
-// environment and the system's facts (platform.h).
-
-// The text of a message in the user's language, looked up by its German text (never empty); the
-// German text itself where there is no entry for it. Never null; lives for the whole run.
-const char* translate(const char* message);
 
 // ---- Program start --------------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // The one door between Zwirbelhut's logic and the operating system.
 // Primitives with one meaning on every OS; each backend (posix/, win32/, fake/) implements all of
 // them and nothing else. Every rule over them (the DOS names, walks, looking names up, text
-// files) is written once, in platform/common/, and offered to the logic by platform/files.h.
+// files) is written once, in platform/common/, and offered to the logic by platform/files.h and
+// platform/text_files.h.
 // The layer reports results and OS error numbers; it never prints a program message and never
 // decides to end the run (except platformExit, which is asked to).
 #pragma once
@@ -339,8 +340,8 @@ int fileCommit(std::intptr_t handle);
 int fileReplace(const char* from, const char* to);
 
 // ---- Language -------------------------------------------------------------------------------
-// The facts of the system that the choice of language (translate, platform/files.h) is made from,
-// beside the environment:
+// The facts of the system that the choice of language (translate, platform/language.h) is made
+// from, beside the environment:
 
 // True where the system keeps a display language of its own, apart from the environment, and it
 // is English: Windows the user's UI language; never on POSIX.

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/text_files.h"
 #include "platform/text.h"
 
 namespace {

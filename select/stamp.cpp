@@ -7,6 +7,7 @@
 #include "base/run_state.h"
 #include "base/translate.h"
 #include "platform/files.h"
+#include "platform/text_files.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <cwchar>
 
 #include "platform/files.h"
+#include "platform/text_files.h"
 #include "platform/platform.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include <initializer_list>
 
 #include "platform/common/catalog.h"
+#include "platform/language.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 
 #include "platform/common/line_reader.h"
 #include "platform/common/lookup.h"
-#include "platform/files.h"
+#include "platform/text_files.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
-// Files on POSIX: names, directory listings read in batches with getdents64 into the caller's
-// buffer, one look at an exact name, deleting, reading a file, inotify's report that a directory
-// changed, and whether the file system lets it see every change. The rules over these are
-// platform/common/'s. Linux only; no heap, no exceptions, no messages.
+// Directories on POSIX: listings read in batches with getdents64 into the caller's buffer, one
+// look at an exact name, deleting, inotify's report that a directory changed, and whether the
+// file system lets it see every change. The rules over these are platform/common/'s. Linux only;
+// no heap, no exceptions, no messages.
 
 #include <algorithm>
 #include <cerrno>
@@ -82,40 +82,6 @@ void drain() {
 
 }  // namespace
 
-char dirSeparator() { return '/'; }
-char listSeparator() { return ':'; }
-const char* decoderFileName() { return "7plus"; }
-const char* commandName() { return "zwirb"; }
-bool hasDirectoryPart(const char* name) { return std::strchr(name, '/') != nullptr; }
-bool namesIgnoreCase() { return false; }
-
-int errorNotFound() { return ENOENT; }
-int errorNameTooLong() { return ENAMETOOLONG; }
-int errorTooManyOpen() { return EMFILE; }
-int errorBadHandle() { return EBADF; }
-bool errorOfTheMachine(int error) {
-    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO;
-}
-
-int currentDirectory(char* buffer, std::size_t capacity) {
-    if (capacity == 0) return ERANGE;
-    if (getcwd(buffer, capacity) != nullptr) return 0;
-    if (errno != ERANGE && errno != ENAMETOOLONG) return errno;
-    buffer[0] = '\0';
-    return 0;
-}
-
-FileInfo programInfo(const char* path) {
-    struct stat st {};
-    if (stat(path, &st) != 0) return FileInfo{kindNone, false};
-    if (S_ISDIR(st.st_mode)) return FileInfo{kindDirectory, false};
-    if (!S_ISREG(st.st_mode)) return FileInfo{kindOther, false};
-    // access() says yes to root for any file; an execute bit must be there as well.
-    const bool executable =
-        (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) == 0;
-    return FileInfo{kindFile, executable};
-}
-
 int listOpen(Listing* list, const char* dir) {
     list->handle = -1;
     if (list->capacity < batchAt + 4096) return EINVAL;
@@ -182,23 +148,6 @@ int fileRemove(const char* name) {
     return unlink(name) == 0 ? 0 : errno;
 }
 
-// The Unix coder opens the bytes it is given: every name reaches it.
-int decoderSpelling(const char* real, char* out, std::size_t capacity) {
-    const std::size_t length = std::strlen(real);
-    if (length + 1 > capacity) return ENAMETOOLONG;
-    std::memcpy(out, real, length + 1);
-    return 0;
-}
-
-// So nothing is ever linked for it.
-int linkBaseFree(char*, std::size_t) { return ENOTSUP; }
-int linkMake(const char*, const char*) { return ENOTSUP; }
-int linksRemove(char* stays, std::size_t capacity) {
-    if (capacity > 0) stays[0] = '\0';
-    return 0;
-}
-int linksSweep(char* left, std::size_t capacity) { return linksRemove(left, capacity); }
-
 void watchStart(const char* dir) {
     if (!notifyTried) {
         notifyTried = true;
@@ -240,45 +189,5 @@ void watchEnd() {
 }
 
 }  // namespace posix
-
-int fileOpenRead(const char* name, std::intptr_t* handle, Moment* lastWrite) {
-    int fd = -1;
-    do {
-        // O_NONBLOCK: a FIFO without a writer or a device must not hold the program up; a
-        // regular file reads as ever.
-        fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno;
-    struct stat st {};
-    int err = fstat(fd, &st) != 0 ? errno : 0;
-    if (err == 0 && !S_ISREG(st.st_mode)) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (err != 0) {
-        close(fd);
-        return err;
-    }
-    *handle = fd;
-    *lastWrite = static_cast<Moment>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    return 0;
-}
-
-int fileRead(std::intptr_t handle, unsigned char* buffer, std::size_t capacity, std::size_t* got) {
-    for (;;) {
-        ssize_t done = read(static_cast<int>(handle), buffer, capacity);
-        if (done >= 0) {
-            *got = static_cast<std::size_t>(done);
-            return 0;
-        }
-        // A file that would block (one of the kernel's, opened without blocking) has nothing
-        // more to give now: its text ends here.
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            *got = 0;
-            return 0;
-        }
-        if (errno != EINTR) return errno;
-    }
-}
-
-// Not retried on EINTR: the descriptor is gone either way on Linux.
-int fileClose(std::intptr_t handle) { return close(static_cast<int>(handle)) == 0 ? 0 : errno; }
 
 }  // namespace platform

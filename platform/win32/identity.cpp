@@ -1,7 +1,7 @@
-// What makes a file the same file on Windows, and the lock on the directory a run works in: a
-// hidden file of the program's own, opened without sharing and deleted when it is closed, which
-// the system does at every end of the process, a crash included. Results and Win32 error codes
-// only; no heap, no messages.
+// What makes a file the same file on Windows, the attributes of a path, and the lock on the
+// directory a run works in: a hidden file of the program's own, opened without sharing and
+// deleted when it is closed, which the system does at every end of the process, a crash included.
+// Results and Win32 error codes only; no heap, no messages.
 
 #include <windows.h>
 
@@ -53,6 +53,14 @@ int handleIdentity(void* opened, FileIdentity* identity, unsigned long* attribut
                                                               static_cast<DWORD>(change >> 32));
     if (attributes != nullptr) *attributes = info.dwFileAttributes;
     return 0;
+}
+
+unsigned long attributesOf(const char* path, wchar_t* wide, unsigned long* err) {
+    *err = static_cast<DWORD>(widePath(path, wide, wideCapacity));
+    if (*err != 0) return INVALID_FILE_ATTRIBUTES;
+    DWORD attributes = GetFileAttributesW(wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES) *err = GetLastError();
+    return attributes;
 }
 
 }  // namespace win32

@@ -31,7 +31,7 @@ int widePath(const char* path, wchar_t* out, std::size_t capacity);
 // directory.
 bool isBareName(const char* name);
 
-// ---- Names (names.cpp) ----
+// ---- Error codes (system.cpp) ----
 
 // The error of a look or an open by name that failed just now: 0 where nothing has the name.
 int failureUnlessAbsent();
@@ -93,11 +93,14 @@ bool keyWaiting(void* input);
 // and twice.
 void consoleGiveBack();
 
-// ---- Identities (identity.cpp) ----
+// ---- Identities and attributes (identity.cpp) ----
 
 // The identity of the file open as handle (a HANDLE), and its attributes into *attributes when
 // given. 0 or an error code (then the identity is kindNone).
 int handleIdentity(void* handle, FileIdentity* identity, unsigned long* attributes);
+// The attributes of a path, its UTF-16 form left in wide (wideCapacity units); or
+// INVALID_FILE_ATTRIBUTES with the error code in *err.
+unsigned long attributesOf(const char* path, wchar_t* wide, unsigned long* err);
 
 // ---- Time (clock.cpp) ----
 

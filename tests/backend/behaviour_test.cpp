@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/text_files.h"
 #include "platform/platform.h"
 #include "tests/backend/behaviour.h"
 

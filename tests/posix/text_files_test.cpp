@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/text_files.h"
 #include "test_support.h"
 
 namespace {

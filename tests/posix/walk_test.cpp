@@ -22,6 +22,7 @@
 #include "platform/common/dos_name.h"
 #include "platform/common/name_view.h"
 #include "platform/files.h"
+#include "platform/text_files.h"
 #include "tests/file_delete.h"
 #include "file_systems.h"
 #include "test_support.h"

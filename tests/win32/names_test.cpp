@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/text_files.h"
 #include "tests/file_delete.h"
 #include "test_support.h"
 

@@ -12,6 +12,7 @@
 
 #include "platform/common/name_view.h"
 #include "platform/files.h"
+#include "platform/text_files.h"
 #include "tests/file_delete.h"
 #include "test_support.h"
 
