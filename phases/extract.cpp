@@ -8,6 +8,7 @@
 #include "phases/outcome.h"
 #include "phases/phases.h"
 #include "phases/questions.h"
+#include "phases/sources.h"
 #include "phases/walk.h"
 #include "platform/platform.h"
 #include "platform/text.h"

@@ -72,12 +72,14 @@ BoundedString<12> partListed(const BoundedString<8>& base, bool singlePart, std:
     return compose(base, singlePart ? extSinglePart : ext);
 }
 
-// The identity under a listed name as it is really spelt here; false when nothing stands there.
-bool listedIdentity(const BoundedString<12>& listed, Path* real, platform::FileIdentity* identity) {
-    return realName(listed.c_str(), real) && identityOf(*real, identity);
-}
-
 }  // namespace
+
+bool listedIdentity(const char* listed, platform::FileIdentity* identity, Path* real) {
+    Path spelt;
+    *identity = platform::FileIdentity{};
+    return realName(listed, real != nullptr ? real : &spelt) &&
+           identityOf(real != nullptr ? *real : spelt, identity);
+}
 
 const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const PartHeader& first,
                         const SetKey& key) {
@@ -105,7 +107,7 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
         BoundedString<12> listed = partListed(base, singlePart, k);
         Path real;
         platform::FileIdentity identity{};
-        if (!listedIdentity(listed, &real, &identity)) continue;
+        if (!listedIdentity(listed.c_str(), &identity, &real)) continue;
         if (isDecodedName(listed.c_str(), real, first)) continue;
         // The first part was read just now; every other must name the same set, and carry the
         // same stamp: a part of another sending of the file is no part of this one.
@@ -133,7 +135,7 @@ const SetFiles& scanSet(const BoundedString<8>& base, bool singlePart, const Par
     BoundedString<12> cor = compose(base, extCorrection);
     Path real;
     platform::FileIdentity identity{};
-    if (!listedIdentity(cor, &real, &identity)) return set;
+    if (!listedIdentity(cor.c_str(), &identity, &real)) return set;
     if (isDecodedName(cor.c_str(), real, first)) return set;
     Text target = correctionTargetOf(cor);
     if (!platform::sameIgnoringCase(target.c_str(), first.original.c_str())) return set;
@@ -150,7 +152,8 @@ bool setFileNewer(const BoundedString<8>& base, bool singlePart, const PartHeade
         platform::FileIdentity identity{};
         const BoundedString<12> listed =
             k == 0 ? BoundedString<12>(compose(base, extCorrection)) : partListed(base, singlePart, k);
-        if (listedIdentity(listed, &real, &identity) && isStampNew(ageStampOf(identity), againstCutoff))
+        if (listedIdentity(listed.c_str(), &identity, &real) &&
+            isStampNew(ageStampOf(identity), againstCutoff))
             return true;
     }
     return false;
@@ -219,7 +222,7 @@ void noteCorrection(const BoundedString<12>& listed, const BoundedString<8>& bas
                     std::uint16_t owner) {
     Path real;
     platform::FileIdentity identity{};
-    if (!listedIdentity(listed, &real, &identity)) return;
+    if (!listedIdentity(listed.c_str(), &identity, &real)) return;
     note(listed, identity, base, singlePart, true, owner);
 }
 

@@ -10,6 +10,9 @@
 #include "platform/platform.h"
 #include "select/header.h"
 
+// The identity of the file listed under the name, looked up by its real name (into real where
+// given); false when no regular file stands there. A look the machine fails ends the run.
+bool listedIdentity(const char* listed, platform::FileIdentity* identity, Path* real = nullptr);
 // The files of one set as they stand now (SetFiles, base/run_state.h): its parts BASE.P01 to
 // BASE.Pnn (nn the count of its first part's header line) that are here and belong to it (their
 // header line names the same original and count, and a number within it), or BASE.7PL, and

@@ -1,4 +1,4 @@
-// Directory walks, name splitting and the identity of a listed file, shared by the phases.
+// Directory walks and name splitting, shared by the phases.
 
 #include "phases/walk.h"
 
@@ -10,9 +10,7 @@
 #include "platform/files.h"
 
 void splitName(const char* name, ListingName* parts) {
-    const char sep = platform::dirSeparator();
-    const char* last = std::strrchr(name, sep);
-    const char* rest = last ? last + 1 : name;
+    const char* rest = platform::lastPart(name);
     parts->name.assign(name);
     const char* dot = std::strchr(rest, '.');
     std::size_t baseLength = dot ? static_cast<std::size_t>(dot - rest) : std::strlen(rest);
@@ -56,11 +54,3 @@ bool walkNext() {
 }
 
 void walkEnd() { platform::walkEnd(); }
-
-bool listedIdentity(const char* listed, platform::FileIdentity* identity) {
-    char word[platform::pathCapacity + 2];
-    *identity = platform::FileIdentity{};
-    if (platform::fileArgument(listed, word, sizeof word) != 0) return false;
-    if (platform::fileIdentity(word, identity) != 0) *identity = platform::FileIdentity{};
-    return identity->kind == platform::kindFile;
-}

@@ -1,10 +1,9 @@
-// The directory walk that every phase makes over the current directory, the split of a
-// listing name into base name and extension, and the identity of a listed file.
+// The directory walk that every phase makes over the current directory, and the split of a
+// listing name into base name and extension.
 #pragma once
 
 #include "base/bounded_string.h"
 #include "base/run_state.h"
-#include "platform/platform.h"
 
 // Splits a name into its three parts (each cut to its bound).
 void splitName(const char* name, ListingName* parts);
@@ -16,7 +15,3 @@ bool walkStart(const Path& dir, const char* wildcard);
 // of the directory that fails is the fatal error ending.
 bool walkNext();
 void walkEnd();
-
-// The identity of the file listed under the name, looked up by its real name; false when no
-// regular file is there.
-bool listedIdentity(const char* listed, platform::FileIdentity* identity);

@@ -17,6 +17,7 @@
 #include "base/translate.h"
 #include "phases/memory.h"
 #include "phases/report.h"
+#include "phases/sources.h"
 #include "phases/walk.h"
 #include "platform/files.h"
 #include "run/driver.h"
