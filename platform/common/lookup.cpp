@@ -22,12 +22,6 @@ namespace {
 unsigned char scanBuffer[65536];
 Listing scanList = listing(scanBuffer, sizeof scanBuffer);
 
-// Copies name with its ASCII letters folded to upper or lower case; true when the copy differs.
-bool foldedCopy(const char* name, char* out, bool toUpper) {
-    toUpper ? upperName(name, out, lookupCapacity) : lowerCopy(name, out);
-    return std::strcmp(name, out) != 0;
-}
-
 // What a bare name of the current directory reaches: its kind (kindNone for nothing) and its
 // own spelling into spelling (lookupCapacity bytes).
 FileKind spellingKind(const char* name, char* spelling, bool* hidden) {
@@ -124,9 +118,6 @@ const char* resolveName(const char* name, char* out) {
     char spelling[lookupCapacity];
     bool hidden = false;
     if (spellingKind(name, spelling, &hidden) != kindNone) return name;
-    for (bool toUpper : {false, true}) {
-        if (foldedCopy(name, out, toUpper) && spellingKind(out, spelling, &hidden) != kindNone) return out;
-    }
     return scanForSpelling(name, nullptr, out) ? out : name;
 }
 
