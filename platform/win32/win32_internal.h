@@ -1,6 +1,7 @@
 // What the files of the Win32 backend share among themselves: text conversion between the
-// program's UTF-8 and the system's UTF-16, the break flag, and the console attribute. Not part of platform.h; the logic never sees it. No heap, no exceptions, no
-// program messages here.
+// program's UTF-8 and the system's UTF-16, error codes, the break flag, links, keys, the console
+// attribute, identities and time. Not part of platform.h; the logic never sees it. No heap, no
+// exceptions, no program messages here.
 #pragma once
 
 #include <cstddef>
@@ -46,15 +47,18 @@ void* breakEvent();
 // system's error mode found at start.
 void childStarts();
 void childEnded();
-// This process changed the watched directory, or a program it started has ended: the system's
-// report of it may come a moment late (Wine's server sends it on its own time), so the watch
-// counts it as seen now.
-void ownChangeMade();
 // True when the break key came while the latest child ran (or just after its end).
 bool childBreakSeen();
 // Ends the programs started (the job they run in) and waits a moment for them to be gone, so
 // the files they held open can be removed. Safe from the console's close handler.
 void endChildren();
+
+// ---- Reports of changes (files.cpp) ----
+
+// This process changed the watched directory, or a program it started has ended: the system's
+// report of it may come a moment late (Wine's server sends it on its own time), so the watch
+// counts it as seen now.
+void ownChangeMade();
 
 // ---- Links for the decoder (links.cpp) ----
 

@@ -3,7 +3,7 @@
 // systems: listing, kinds, stamps and clocks, text reading, the program's own files written and
 // renamed, deletion, identities, reports of changes and program starts and ends. Each row
 // prepares a directory (behaviour.h) and looks at it through the primitives of platform.h (and
-// the text files of platform/files.h over them).
+// the text files of platform/text_files.h over them).
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,7 @@ int writeOwnFile(const std::string& path, const std::string& content) {
     return err != 0 ? err : closed;
 }
 
-// The lines of a text file read through platform/files.h.
+// The lines of a text file read through platform/text_files.h.
 std::vector<std::string> textLines(const std::string& name) {
     std::vector<std::string> lines;
     platform::TextFile file{};
