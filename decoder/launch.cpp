@@ -11,6 +11,7 @@
 #include "base/translate.h"
 #include "decoder/links.h"
 #include "platform/files.h"
+#include "platform/path_parts.h"
 #include "select/stamp.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "phases/memory.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "platform/path_parts.h"
 #include "phases/walk.h"
 #include "select/header.h"
 #include "select/stamp.h"

@@ -8,6 +8,7 @@
 #include "base/end.h"
 #include "base/translate.h"
 #include "platform/files.h"
+#include "platform/path_parts.h"
 
 void splitName(const char* name, ListingName* parts) {
     const char* rest = platform::lastPart(name);

@@ -12,20 +12,6 @@ namespace platform {
 
 // ---- Names ------------------------------------------------------------------------------------
 
-// True when the character alone gives a name a directory part: hasDirectoryPart's separators
-// ('/' on POSIX; '\\', '/' and ':' on Windows).
-bool isDirSeparator(int c);
-// Where the last part of a path begins: just after its last directory separator, or at its start
-// (a UTF-8 path, or on Windows a UTF-16 one).
-template <typename C>
-const C* lastPart(const C* path) {
-    const C* start = path;
-    for (const C* p = path; *p != 0; p++) {
-        if (isDirSeparator(*p)) start = p + 1;
-    }
-    return start;
-}
-
 // Looks at a path (a bare name is found regardless of case). Never fails: a missing or
 // unreadable path gives kindNone.
 FileInfo fileInfo(const char* path);

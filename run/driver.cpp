@@ -15,6 +15,7 @@
 #include "phases/phases.h"
 #include "phases/report.h"
 #include "platform/files.h"
+#include "platform/path_parts.h"
 #include "run/command_line.h"
 #include "run/watch.h"
 #include "select/stamp.h"

@@ -27,6 +27,7 @@
 #include "platform/common/lookup.h"
 #include "platform/common/name_view.h"
 #include "platform/files.h"
+#include "platform/path_parts.h"
 
 namespace platform {
 

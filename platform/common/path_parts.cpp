@@ -1,6 +1,8 @@
 // The parts of a path, by the separators of the system's hasDirectoryPart.
 
-#include "platform/files.h"
+#include "platform/path_parts.h"
+
+#include "platform/platform.h"
 
 namespace platform {
 

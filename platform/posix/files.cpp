@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
+#include "platform/path_parts.h"
 
 namespace platform {
 

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_internal.h"
+#include "platform/path_parts.h"
 
 namespace platform {
 
