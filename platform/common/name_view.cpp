@@ -79,19 +79,15 @@ Names names{};
 std::uint64_t hashBytes(std::uint32_t kind, const char* text, std::size_t length) {
     constexpr std::uint64_t k = 0x9E3779B97F4A7C15ULL;
     std::uint64_t h = (std::uint64_t{kind} << 56) ^ (length * k);
-    std::size_t at = 0;
-    for (; at + 8 <= length; at += 8) {
+    for (std::size_t at = 0; at < length; at += 8) {
         std::uint64_t chunk = 0;
-        std::memcpy(&chunk, text + at, 8);
+        if (length - at >= 8) std::memcpy(&chunk, text + at, 8);
+        if (length - at < 8) std::memcpy(&chunk, text + at, length - at);
         h = (h ^ chunk) * k;
         h ^= h >> 32;
     }
-    std::uint64_t rest = 0;
-    std::memcpy(&rest, text + at, length - at);
-    h = (h ^ rest) * k;
-    h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ULL;
-    return h ^ (h >> 32);
+    return h ^ (h >> 29);
 }
 
 const char* nameOf(const File& f) { return names.bytes + f.nameAt; }
@@ -194,11 +190,13 @@ void reserve(std::size_t keys, bool anew = false) {
 }
 
 // Stores a real name, and the upper-case form of an 8.3 name; its file, or -1 when the arena is
-// full.
+// full (the file is not listed then).
 long store(const char* real) {
     const std::size_t length = std::strlen(real);
     const std::size_t bytes = length + 1 + dosNameCapacity;
-    if (names.fileCount >= nameRoom || names.byteCount + bytes > byteRoom || length > 0x7FFF) return -1;
+    const bool full = names.fileCount >= nameRoom || names.byteCount + bytes > byteRoom || length > 0x7FFF;
+    names.skipped = names.skipped || full;
+    if (full) return -1;
     File& f = names.files[names.fileCount];
     f.nameAt = static_cast<std::uint32_t>(names.byteCount);
     f.group = pending;
@@ -296,14 +294,17 @@ void alias(std::size_t file) {
     indexNames(file);
 }
 
-// A file met since the directory was read: its 8.3 name when it is the first spelling and the
-// name is free; else an alias.
-void nameNewFile(std::size_t file) {
+// Stores a file met since the directory was read and names it: its 8.3 name when it is the first
+// spelling and the name is free; else an alias. Its file, or -1 when the arena is full.
+long nameNewFile(const char* real) {
+    const long file = store(real);
+    if (file < 0) return -1;
     reserve(6);
     File& f = names.files[file];
-    if (f.dos) indexSpellings(file);
-    if (f.dos && firstSpelling(file) && listedFile(dosText(f)) < 0) f.group = keeps;
-    else alias(file);
+    if (f.dos) indexSpellings(static_cast<std::size_t>(file));
+    if (f.dos && firstSpelling(static_cast<std::size_t>(file)) && listedFile(dosText(f)) < 0) f.group = keeps;
+    else alias(static_cast<std::size_t>(file));
+    return file;
 }
 
 // Up to eight bytes of text from at, in big-endian order, zero past its end: keys compare as
@@ -317,27 +318,19 @@ std::uint64_t headOf(const char* text, std::size_t length, std::size_t at) {
     return head;
 }
 
-int compareBases(const File& a, const File& b) {
-    int c = std::memcmp(nameOf(a), nameOf(b), std::min(a.baseLength, b.baseLength));
-    return c != 0 ? c : static_cast<int>(a.baseLength) - static_cast<int>(b.baseLength);
-}
-
-int compareExtensions(const File& a, const File& b) {
-    char ea[dosExtensionCapacity], eb[dosExtensionCapacity];
-    aliasExtension(nameOf(a) + a.baseLength, ea);
-    aliasExtension(nameOf(b) + b.baseLength, eb);
-    return std::strcmp(ea, eb);
-}
-
-// Files by real base, then extension as listed, then real name.
+// Files by their heads, then real base, extension as listed and real name.
 bool fileBefore(const SortKey& a, const SortKey& b) {
     if (a.head != b.head) return a.head < b.head;
     const File& fa = names.files[a.item];
     const File& fb = names.files[b.item];
-    int c = compareBases(fa, fb);
-    if (c == 0) c = compareExtensions(fa, fb);
-    if (c == 0) c = std::strcmp(nameOf(fa), nameOf(fb));
-    return c < 0;
+    int c = std::memcmp(nameOf(fa), nameOf(fb), std::min(fa.baseLength, fb.baseLength));
+    if (c == 0) c = static_cast<int>(fa.baseLength) - static_cast<int>(fb.baseLength);
+    if (c != 0) return c < 0;
+    char ea[dosExtensionCapacity], eb[dosExtensionCapacity];
+    aliasExtension(nameOf(fa) + fa.baseLength, ea);
+    aliasExtension(nameOf(fb) + fb.baseLength, eb);
+    c = std::strcmp(ea, eb);
+    return (c != 0 ? c : std::strcmp(nameOf(fa), nameOf(fb))) < 0;
 }
 
 // Sorts the files of the reading that need an alias in the order they are named in: by real
@@ -388,9 +381,7 @@ void namesReset() {
     names.twins = names.skipped = names.settled = names.tildeBases = false;
 }
 
-void namesNote(const char* real) {
-    if (store(real) < 0) names.skipped = true;
-}
+void namesNote(const char* real) { store(real); }
 
 void namesSettle() {
     if (names.settled) return;
@@ -416,22 +407,14 @@ bool dosNameOf(const char* real, bool known, char* dos) {
         return true;
     }
     long file = fileOf(real);
-    if (file < 0) {
-        file = store(real);
-        if (file < 0) {
-            names.skipped = true;
-            return false;
-        }
-        nameNewFile(static_cast<std::size_t>(file));
-    }
-    return dosOf(names.files[file], dos);
+    if (file < 0) file = nameNewFile(real);
+    return file >= 0 && dosOf(names.files[file], dos);
 }
 
 const char* aliasedName(const char* name) {
-    if (std::strlen(name) >= dosNameCapacity) return nullptr;
     char folded[dosNameCapacity];
     upperName(name, folded, sizeof folded);
-    long file = findText(dosKey, folded);
+    const long file = std::strlen(name) < dosNameCapacity ? findText(dosKey, folded) : -1;
     return file >= 0 ? nameOf(names.files[file]) : nullptr;
 }
 
