@@ -32,8 +32,9 @@ constexpr std::size_t slotLeast = std::size_t{1} << 10;
 constexpr std::uint32_t keeps = 0xFFFFFFFFu, pending = 0xFFFFFFFEu, unlisted = 0xFFFFFFFDu;
 
 struct File {
-    std::uint32_t nameAt;  // its real name in bytes, zero-terminated, then dosNameCapacity bytes
-                           // for its DOS name: an 8.3 name's upper-case form until it has an alias
+    std::uint32_t nameAt;  // its real name in bytes, zero-terminated; for an 8.3 name its upper-
+                           // case form after it; then dosNameCapacity bytes for its DOS name (for
+                           // an 8.3 name its upper-case form until it is given an alias)
     std::uint32_t group;
     std::uint16_t length : 15;
     std::uint16_t own : 1;          // it made the own group of its real base
@@ -52,10 +53,11 @@ constexpr unsigned itemBits = 18, tagBits = 10;
 constexpr std::uint32_t itemMask = (std::uint32_t{1} << itemBits) - 1;
 static_assert(nameRoom < itemMask, "a file + 1 fits in its bits");
 
-// Something to sort: eight bytes that decide most comparisons alone, and the file.
+// Something to sort: twelve bytes that decide most comparisons alone, and the file.
 struct SortKey {
     std::uint64_t head;
     std::uint32_t item;
+    std::uint32_t more;
 };
 
 // The counts: files, those of the reading (the files after them were met since), bytes, slots in
@@ -91,20 +93,18 @@ std::uint64_t hashBytes(std::uint32_t kind, const char* text, std::size_t length
 }
 
 const char* nameOf(const File& f) { return names.bytes + f.nameAt; }
-char* dosText(const File& f) { return names.bytes + f.nameAt + f.length + 1; }
+// The upper-case form of an 8.3 name.
+const char* upperOf(const File& f) { return names.bytes + f.nameAt + f.length + 1; }
+char* dosText(const File& f) { return names.bytes + f.nameAt + (f.dos + 1u) * (f.length + 1u); }
 // A group, not what a file is without one.
 bool isGroup(std::uint32_t group) { return group < unlisted; }
 bool listed(const File& f) { return (f.group == keeps || isGroup(f.group)) && dosText(f)[0] != '\0'; }
 // The DOS name of the file into dos; false when it is not listed.
 bool dosOf(const File& f, char* dos) { return listed(f) && std::strcpy(dos, dosText(f)) != nullptr; }
 
-// The text of a file's key of the kind (in buffer, dosNameCapacity bytes, unless it lies in the
-// arena), and its length.
-const char* keyText(std::uint32_t kind, std::uint32_t file, char* buffer, std::size_t* length) {
-    const File& f = names.files[file];
-    const bool upper = (kind == nameKey || kind == baseKey) && isGroup(f.group);
-    if (upper) upperName(nameOf(f), buffer, dosNameCapacity);
-    const char* text = kind <= ownKey ? nameOf(f) : upper ? buffer : dosText(f);
+// The text of a file's key of the kind (in the arena), and its length.
+const char* keyText(std::uint32_t kind, const File& f, std::size_t* length) {
+    const char* text = kind <= ownKey ? nameOf(f) : kind <= baseKey ? upperOf(f) : dosText(f);
     *length = kind == dosKey     ? std::strlen(text)
               : kind == aliasKey ? std::strcspn(text, ".")
               : kind % 2 == 1    ? f.length
@@ -125,9 +125,8 @@ std::uint32_t* slotOf(std::uint32_t kind, const char* text, std::size_t length, 
             return &slot;
         }
         if ((slot & ~itemMask) != head) continue;
-        char buffer[dosNameCapacity];
         std::size_t keyLength = 0;
-        const char* key = keyText(kind, (slot & itemMask) - 1, buffer, &keyLength);
+        const char* key = keyText(kind, names.files[(slot & itemMask) - 1], &keyLength);
         if (keyLength == length && std::memcmp(key, text, length) == 0) return &slot;
     }
 }
@@ -142,9 +141,8 @@ long findText(std::uint32_t kind, const char* text) { return find(kind, text, st
 
 // The slot of the file's key, given to the file when no file had the key.
 std::uint32_t* insert(std::uint32_t kind, std::size_t file) {
-    char buffer[dosNameCapacity];
     std::size_t length = 0;
-    const char* text = keyText(kind, static_cast<std::uint32_t>(file), buffer, &length);
+    const char* text = keyText(kind, names.files[file], &length);
     return slotOf(kind, text, length, static_cast<long>(file));
 }
 
@@ -193,7 +191,8 @@ void reserve(std::size_t keys, bool anew = false) {
 // full (the file is not listed then).
 long store(const char* real) {
     const std::size_t length = std::strlen(real);
-    const std::size_t bytes = length + 1 + dosNameCapacity;
+    const bool dos = isDosName(real);
+    const std::size_t bytes = (dos ? 2 : 1) * (length + 1) + dosNameCapacity;
     const bool full = names.fileCount >= nameRoom || names.byteCount + bytes > byteRoom || length > 0x7FFF;
     names.skipped = names.skipped || full;
     if (full) return -1;
@@ -203,20 +202,20 @@ long store(const char* real) {
     f.length = static_cast<std::uint16_t>(length) & 0x7FFFu;
     f.own = 0;
     f.baseLength = static_cast<std::uint16_t>(realBaseLength(real)) & 0x7FFFu;
-    f.dos = isDosName(real) ? 1u : 0u;
+    f.dos = dos ? 1u : 0u;
     std::memcpy(names.bytes + f.nameAt, real, length + 1);
-    upperName(f.dos ? real : "", dosText(f), dosNameCapacity);
+    if (dos) upperName(real, names.bytes + f.nameAt + length + 1, length + 1);
+    std::memcpy(dosText(f), dos ? upperOf(f) : "", dos ? length + 1 : 1);
     names.tildeBases = names.tildeBases || (f.dos && std::memchr(real, '~', f.baseLength) != nullptr);
     names.byteCount += bytes;
     return static_cast<long>(names.fileCount++);
 }
 
-// True when the 8.3 file, its spellings indexed and no name given to it yet, is the first
-// spelling of its base (where bases count) and of its name.
+// True when the 8.3 file, its spellings indexed, is the first spelling of its base (where bases count) and of its name.
 bool firstSpelling(std::size_t file) {
     const File& f = names.files[file];
-    const File& name = names.files[find(nameKey, dosText(f), f.length)];
-    const File& base = names.files[find(baseKey, dosText(f), f.baseLength)];
+    const File& name = names.files[find(nameKey, upperOf(f), f.length)];
+    const File& base = names.files[find(baseKey, upperOf(f), f.baseLength)];
     return std::memcmp(nameOf(name), nameOf(f), f.length) == 0 &&
            (names.foldBases || std::memcmp(nameOf(base), nameOf(f), f.baseLength) == 0);
 }
@@ -250,12 +249,14 @@ const char* nameAs(const File& f, const char* base, std::size_t n) {
     return dos;
 }
 
-// Gives the group the file makes the first number of its prefix whose alias base no 8.3 name met
+// Makes the file a group of its own (its real base's own group where own) and gives it the first number of its prefix whose alias base no 8.3 name met
 // and no other group has, counting on from the last group's number where that group had the same
 // prefix (the numbers below it are taken). When the numbers run out (seven digits) the file is
 // not listed.
-void numberGroup(std::size_t file) {
-    const File& f = names.files[file];
+void numberGroup(std::size_t file, bool own) {
+    File& f = names.files[file];
+    f.group = static_cast<std::uint32_t>(file);
+    f.own = own ? 1u : 0u;
     char prefix[aliasPrefixCapacity];
     char base[dosBaseCapacity];
     aliasPrefix(nameOf(f), prefix, f.baseLength);
@@ -279,17 +280,11 @@ void alias(std::size_t file) {
     File& f = names.files[file];
     const long own = find(ownKey, nameOf(f), f.baseLength);
     const char* base = own >= 0 ? dosText(names.files[own]) : "";
-    f.group = unlisted;
-    if (names.aliasCount < names.room) {
-        names.aliasCount++;
-        if (base[0] != '\0' && listedFile(nameAs(f, base, std::strcspn(base, "."))) < 0) {
-            f.group = static_cast<std::uint32_t>(own);
-        } else {
-            f.group = static_cast<std::uint32_t>(file);
-            f.own = own < 0 ? 1u : 0u;
-            numberGroup(file);
-        }
-    }
+    if (names.aliasCount >= names.room) f.group = unlisted;
+    else if (base[0] != '\0' && listedFile(nameAs(f, base, std::strcspn(base, "."))) < 0)
+        f.group = static_cast<std::uint32_t>(own);
+    else numberGroup(file, own < 0);
+    names.aliasCount += f.group != unlisted ? 1 : 0;
     names.skipped = names.skipped || !listed(f);
     indexNames(file);
 }
@@ -302,7 +297,7 @@ long nameNewFile(const char* real) {
     reserve(6);
     File& f = names.files[file];
     if (f.dos) indexSpellings(static_cast<std::size_t>(file));
-    if (f.dos && firstSpelling(static_cast<std::size_t>(file)) && listedFile(dosText(f)) < 0) f.group = keeps;
+    if (f.dos && firstSpelling(static_cast<std::size_t>(file)) && listedFile(upperOf(f)) < 0) f.group = keeps;
     else alias(static_cast<std::size_t>(file));
     return file;
 }
@@ -311,16 +306,14 @@ long nameNewFile(const char* real) {
 // the text does, up to those bytes.
 std::uint64_t headOf(const char* text, std::size_t length, std::size_t at) {
     std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; i++) {
-        unsigned char c = at + i < length ? static_cast<unsigned char>(text[at + i]) : 0;
-        head = (head << 8) | c;
-    }
+    for (std::size_t i = at; i < at + 8; i++)
+        head = head << 8 | (i < length ? static_cast<unsigned char>(text[i]) : 0u);
     return head;
 }
 
 // Files by their heads, then real base, extension as listed and real name.
 bool fileBefore(const SortKey& a, const SortKey& b) {
-    if (a.head != b.head) return a.head < b.head;
+    if (a.head != b.head || a.more != b.more) return a.head != b.head ? a.head < b.head : a.more < b.more;
     const File& fa = names.files[a.item];
     const File& fb = names.files[b.item];
     int c = std::memcmp(nameOf(fa), nameOf(fb), std::min(fa.baseLength, fb.baseLength));
@@ -333,16 +326,16 @@ bool fileBefore(const SortKey& a, const SortKey& b) {
     return (c != 0 ? c : std::strcmp(nameOf(fa), nameOf(fb))) < 0;
 }
 
-// Sorts the files of the reading that need an alias in the order they are named in: by real
-// base, extension as listed and real name, so that the files of one real base come together and
-// of two that would share a name the earlier in byte order first; then, of those the room has a
-// place for, by prefix (keeping that order within one). The rest stay behind. Their count.
+// Sorts the files of the reading that need an alias in the order they are named in: those the
+// room has a place for (the first by real base, extension as listed and real name) by prefix,
+// and of one prefix in that order, so that the files of one real base come together and of two
+// that would share a name the earlier in byte order first; the rest behind them. Their count.
 std::size_t sortAliased() {
     std::size_t count = 0;
     for (std::uint32_t i = 0; i < names.readCount; i++) {
-        if (names.files[i].group == pending) names.order[count++].item = i;
+        if (names.files[i].group == pending) names.order[count++] = SortKey{0, i, 0};
     }
-    // The keys of the first sort start after the bytes every real base shares.
+    // The heads start after the bytes every real base shares.
     std::size_t shared = count > 0 ? names.files[names.order[0].item].baseLength : 0;
     const char* first = count > 0 ? nameOf(names.files[names.order[0].item]) : nullptr;
     for (std::size_t i = 1; i < count && shared > 0; i++) {
@@ -355,18 +348,18 @@ std::size_t sortAliased() {
         const File& f = names.files[names.order[i].item];
         names.order[i].head = headOf(nameOf(f), f.baseLength, shared);
     }
-    std::sort(names.order, names.order + count, fileBefore);
-    // The second sort: the prefix in the key's high six bytes, the place in the first order in its
-    // low two.
     const std::size_t placed = std::min(count, names.room);
+    if (placed < count) std::nth_element(names.order, names.order + placed, names.order + count, fileBefore);
+    // Then the prefix in the high six bytes of a head (which holds all of it) before six bytes more.
     for (std::size_t i = 0; i < placed; i++) {
         char prefix[aliasPrefixCapacity];
         const File& f = names.files[names.order[i].item];
         aliasPrefix(nameOf(f), prefix, f.baseLength);
-        names.order[i].head = (headOf(prefix, std::strlen(prefix), 0) & ~0xFFFFULL) | i;
+        names.order[i].more = static_cast<std::uint32_t>(names.order[i].head >> 16);
+        names.order[i].head =
+            (headOf(prefix, std::strlen(prefix), 0) & ~0xFFFFULL) | names.order[i].head >> 48;
     }
-    std::sort(names.order, names.order + placed,
-              [](const SortKey& a, const SortKey& b) { return a.head < b.head; });
+    std::sort(names.order, names.order + placed, fileBefore);
     return count;
 }
 
