@@ -96,9 +96,8 @@ const char* nameOf(const File& f) { return names.bytes + f.nameAt; }
 // The upper-case form of an 8.3 name.
 const char* upperOf(const File& f) { return names.bytes + f.nameAt + f.length + 1; }
 char* dosText(const File& f) { return names.bytes + f.nameAt + (f.dos + 1u) * (f.length + 1u); }
-// A group, not what a file is without one.
-bool isGroup(std::uint32_t group) { return group < unlisted; }
-bool listed(const File& f) { return (f.group == keeps || isGroup(f.group)) && dosText(f)[0] != '\0'; }
+// A file that keeps its 8.3 name or has a group, and a name in it.
+bool listed(const File& f) { return (f.group == keeps || f.group < unlisted) && dosText(f)[0] != '\0'; }
 // The DOS name of the file into dos; false when it is not listed.
 bool dosOf(const File& f, char* dos) { return listed(f) && std::strcpy(dos, dosText(f)) != nullptr; }
 
@@ -380,9 +379,7 @@ void namesSettle() {
     if (names.settled) return;
     names.settled = true;
     names.readCount = names.fileCount;
-    std::size_t dosCount = 0;
-    for (std::size_t i = 0; i < names.readCount; i++) dosCount += names.files[i].dos;
-    reserve(2 * dosCount, true);
+    reserve(2 * names.readCount, true);
     // Where no two spellings of a base or a name differ, each is the first of its own.
     for (std::size_t i = 0; i < names.readCount; i++) {
         if (names.files[i].dos && (!names.twins || firstSpelling(i))) names.files[i].group = keeps;
@@ -416,12 +413,10 @@ bool holdsName(const char* real, const char* dos) {
     return dosNameOf(real, false, listedAs) && std::strcmp(listedAs, dos) == 0;
 }
 
-bool namesHaveName(const char* dos) {
-    return std::strlen(dos) < dosNameCapacity && (findText(nameKey, dos) >= 0 || findText(dosKey, dos) >= 0);
-}
+bool namesHaveName(const char* dos) { return findText(nameKey, dos) >= 0 || findText(dosKey, dos) >= 0; }
 
 const char* listedName(const char* dos) {
-    const long file = std::strlen(dos) < dosNameCapacity ? listedFile(dos) : -1;
+    const long file = listedFile(dos);
     return file >= 0 ? nameOf(names.files[file]) : nullptr;
 }
 
