@@ -196,10 +196,8 @@ long store(const char* real) {
     names.skipped = names.skipped || full;
     if (full) return -1;
     File& f = names.files[names.fileCount];
-    f.nameAt = static_cast<std::uint32_t>(names.byteCount);
-    f.group = pending;
+    f = File{static_cast<std::uint32_t>(names.byteCount), pending, 0, 0, 0, 0};
     f.length = static_cast<std::uint16_t>(length) & 0x7FFFu;
-    f.own = 0;
     f.baseLength = static_cast<std::uint16_t>(realBaseLength(real)) & 0x7FFFu;
     f.dos = dos ? 1u : 0u;
     std::memcpy(names.bytes + f.nameAt, real, length + 1);
@@ -256,8 +254,7 @@ void numberGroup(std::size_t file, bool own) {
     File& f = names.files[file];
     f.group = static_cast<std::uint32_t>(file);
     f.own = own ? 1u : 0u;
-    char prefix[aliasPrefixCapacity];
-    char base[dosBaseCapacity];
+    char prefix[aliasPrefixCapacity], base[dosBaseCapacity];
     aliasPrefix(nameOf(f), prefix, f.baseLength);
     std::uint32_t next = std::strcmp(prefix, names.lastPrefix) == 0 ? names.lastNumber + 1 : 1;
     for (; aliasBase(prefix, next, base); next++) {
@@ -330,18 +327,16 @@ bool fileBefore(const SortKey& a, const SortKey& b) {
 // and of one prefix in that order, so that the files of one real base come together and of two
 // that would share a name the earlier in byte order first; the rest behind them. Their count.
 std::size_t sortAliased() {
-    std::size_t count = 0;
-    for (std::uint32_t i = 0; i < names.readCount; i++) {
-        if (names.files[i].group == pending) names.order[count++] = SortKey{0, i, 0};
-    }
     // The heads start after the bytes every real base shares.
-    std::size_t shared = count > 0 ? names.files[names.order[0].item].baseLength : 0;
-    const char* first = count > 0 ? nameOf(names.files[names.order[0].item]) : nullptr;
-    for (std::size_t i = 1; i < count && shared > 0; i++) {
-        const File& f = names.files[names.order[i].item];
-        std::size_t same = 0;
-        while (same < shared && same < f.baseLength && first[same] == nameOf(f)[same]) same++;
-        shared = same;
+    std::size_t count = 0, shared = ~std::size_t{0};
+    const char* first = nullptr;
+    for (std::uint32_t i = 0; i < names.readCount; i++) {
+        const File& f = names.files[i];
+        if (f.group != pending) continue;
+        first = count > 0 ? first : nameOf(f);
+        const char* end = first + std::min<std::size_t>(shared, f.baseLength);
+        shared = static_cast<std::size_t>(std::mismatch(first, end, nameOf(f)).first - first);
+        names.order[count++] = SortKey{0, i, 0};
     }
     for (std::size_t i = 0; i < count; i++) {
         const File& f = names.files[names.order[i].item];
@@ -365,9 +360,9 @@ std::size_t sortAliased() {
 }  // namespace
 
 void namesReset() {
-    std::memset(names.slots, 0, names.slotCount * sizeof names.slots[0]);
-    names.slotCount = slotLeast;
-    names.keyCount = names.fileCount = names.readCount = names.byteCount = names.aliasCount = 0;
+    // No slot is in use: the index is made anew when the reading is settled.
+    names.slotCount = names.keyCount = names.fileCount = names.readCount = names.byteCount =
+        names.aliasCount = 0;
     if (names.room == 0) names.room = aliasRoom;
     names.lastPrefix[0] = '\0';
     names.twins = names.skipped = names.settled = names.tildeBases = false;
