@@ -217,6 +217,9 @@ bool firstSpelling(std::size_t file) {
            (names.foldBases || std::memcmp(nameOf(base), nameOf(f), f.baseLength) == 0);
 }
 
+// The real name of a file, null for none (-1).
+const char* realName(long file) { return file >= 0 ? nameOf(names.files[file]) : nullptr; }
+
 // The file listed as dos (an upper-case DOS name), or -1.
 long listedFile(const char* dos) {
     const long file = findText(dosKey, dos);
@@ -399,8 +402,7 @@ bool dosNameOf(const char* real, bool known, char* dos) {
 const char* aliasedName(const char* name) {
     char folded[dosNameCapacity];
     upperName(name, folded, sizeof folded);
-    const long file = std::strlen(name) < dosNameCapacity ? findText(dosKey, folded) : -1;
-    return file >= 0 ? nameOf(names.files[file]) : nullptr;
+    return realName(std::strlen(name) < dosNameCapacity ? findText(dosKey, folded) : -1);
 }
 
 bool holdsName(const char* real, const char* dos) {
@@ -410,10 +412,7 @@ bool holdsName(const char* real, const char* dos) {
 
 bool namesHaveName(const char* dos) { return findText(nameKey, dos) >= 0 || findText(dosKey, dos) >= 0; }
 
-const char* listedName(const char* dos) {
-    const long file = listedFile(dos);
-    return file >= 0 ? nameOf(names.files[file]) : nullptr;
-}
+const char* listedName(const char* dos) { return realName(listedFile(dos)); }
 
 bool namesKnow(const char* real) { return fileOf(real) >= 0; }
 
