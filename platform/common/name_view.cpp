@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "platform/common/dos_name.h"
 
@@ -104,10 +105,8 @@ bool dosOf(const File& f, char* dos) { return listed(f) && std::strcpy(dos, dosT
 // The text of a file's key of the kind (in the arena), and its length.
 const char* keyText(std::uint32_t kind, const File& f, std::size_t* length) {
     const char* text = kind <= ownKey ? nameOf(f) : kind <= baseKey ? upperOf(f) : dosText(f);
-    *length = kind == dosKey     ? std::strlen(text)
-              : kind == aliasKey ? std::strcspn(text, ".")
-              : kind % 2 == 1    ? f.length
-                                 : f.baseLength;
+    const std::size_t whole = kind < dosKey ? f.length : std::strlen(text);
+    *length = kind % 2 == 1 ? whole : kind < dosKey ? f.baseLength : std::strcspn(text, ".");
     return text;
 }
 
@@ -315,8 +314,7 @@ bool fileBefore(const SortKey& a, const SortKey& b) {
     if (a.head != b.head || a.more != b.more) return a.head != b.head ? a.head < b.head : a.more < b.more;
     const File& fa = names.files[a.item];
     const File& fb = names.files[b.item];
-    int c = std::memcmp(nameOf(fa), nameOf(fb), std::min(fa.baseLength, fb.baseLength));
-    if (c == 0) c = static_cast<int>(fa.baseLength) - static_cast<int>(fb.baseLength);
+    int c = std::string_view(nameOf(fa), fa.baseLength).compare({nameOf(fb), fb.baseLength});
     if (c != 0) return c < 0;
     char ea[dosExtensionCapacity], eb[dosExtensionCapacity];
     aliasExtension(nameOf(fa) + fa.baseLength, ea);
