@@ -1,10 +1,11 @@
 // The DOS names given in a run; see name_view.h. Every name of the directory is kept in one
-// arena of fixed size, with a record per file; the bytes of its DOS name follow each real name.
-// The reading is settled at once: the first spelling of each base and of each whole name decides
-// which 8.3 names are kept; two sorts put the files that need an alias in the order they are
-// named in (by real base, then by prefix), and each takes its group and number in turn, as a file
-// met later does. One hash index, of the size the names need, finds what the rules ask for; each
-// key is a text of one file's record, so the index can always be made anew from the records.
+// arena of fixed size, with a record per file: after each real name (and the upper-case form of
+// an 8.3 name) come the bytes of its DOS name. The reading is settled at once: the first spelling
+// of each base and of each whole name decides which 8.3 names are kept; the files that need an
+// alias are sorted by prefix, then by real base, and each takes its group and number in turn, as
+// a file met later does. A group is known by the file that made it. One hash index, of the size
+// the names need, finds what the rules ask for; every key is a text of one file's record, so the
+// index can always be made anew from the records.
 
 #include "platform/common/name_view.h"
 
@@ -20,7 +21,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t nameRoom = std::size_t{1} << 17;
-// A real name and the bytes of its DOS name: some 40 bytes a file on average.
+// A real name of some 40 bytes on average and the bytes of its DOS name.
 constexpr std::size_t byteRoom = nameRoom * 54;
 static_assert(aliasRoom <= 65536, "the files named are sorted with their place in 16 bits");
 // Keys: a real name and two spellings per file, a DOS name, an alias base and a real base per
@@ -207,7 +208,8 @@ long store(const char* real) {
     return static_cast<long>(names.fileCount++);
 }
 
-// True when the 8.3 file, its spellings indexed, is the first spelling of its base (where bases count) and of its name.
+// True when the 8.3 file, its spellings indexed, is the first spelling of its base (where bases
+// count) and of its name.
 bool firstSpelling(std::size_t file) {
     const File& f = names.files[file];
     const File& name = names.files[find(nameKey, upperOf(f), f.length)];
@@ -248,10 +250,10 @@ const char* nameAs(const File& f, const char* base, std::size_t n) {
     return dos;
 }
 
-// Makes the file a group of its own (its real base's own group where own) and gives it the first number of its prefix whose alias base no 8.3 name met
-// and no other group has, counting on from the last group's number where that group had the same
-// prefix (the numbers below it are taken). When the numbers run out (seven digits) the file is
-// not listed.
+// Makes the file a group of its own (its real base's own group where own) and gives the group
+// the first number of its prefix whose alias base no 8.3 name met and no other group has,
+// counting on from the last group's number where that group had the same prefix (the numbers
+// below it are taken then). When the numbers run out (seven digits) the file is not listed.
 void numberGroup(std::size_t file, bool own) {
     File& f = names.files[file];
     f.group = static_cast<std::uint32_t>(file);
@@ -290,14 +292,15 @@ void alias(std::size_t file) {
 // Stores a file met since the directory was read and names it: its 8.3 name when it is the first
 // spelling and the name is free; else an alias. Its file, or -1 when the arena is full.
 long nameNewFile(const char* real) {
-    const long file = store(real);
-    if (file < 0) return -1;
+    const long stored = store(real);
+    if (stored < 0) return -1;
     reserve(6);
+    const auto file = static_cast<std::size_t>(stored);
     File& f = names.files[file];
-    if (f.dos) indexSpellings(static_cast<std::size_t>(file));
-    if (f.dos && firstSpelling(static_cast<std::size_t>(file)) && listedFile(upperOf(f)) < 0) f.group = keeps;
-    else alias(static_cast<std::size_t>(file));
-    return file;
+    if (f.dos) indexSpellings(file);
+    if (f.dos && firstSpelling(file) && listedFile(upperOf(f)) < 0) f.group = keeps;
+    else alias(file);
+    return stored;
 }
 
 // Up to eight bytes of text from at, in big-endian order, zero past its end: keys compare as
@@ -345,14 +348,13 @@ std::size_t sortAliased() {
     }
     const std::size_t placed = std::min(count, names.room);
     if (placed < count) std::nth_element(names.order, names.order + placed, names.order + count, fileBefore);
-    // Then the prefix in the high six bytes of a head (which holds all of it) before six bytes more.
+    // Then the prefix in the high six bytes of a head (which holds all of it), and six bytes more.
     for (std::size_t i = 0; i < placed; i++) {
         char prefix[aliasPrefixCapacity];
         const File& f = names.files[names.order[i].item];
         aliasPrefix(nameOf(f), prefix, f.baseLength);
         names.order[i].more = static_cast<std::uint32_t>(names.order[i].head >> 16);
-        names.order[i].head =
-            (headOf(prefix, std::strlen(prefix), 0) & ~0xFFFFULL) | names.order[i].head >> 48;
+        names.order[i].head = headOf(prefix, std::strlen(prefix), 0) | names.order[i].head >> 48;
     }
     std::sort(names.order, names.order + placed, fileBefore);
     return count;
