@@ -80,13 +80,13 @@ struct Names {
 Names names{};
 
 // A hash of the kind and the text, eight bytes at a time; every bit of it depends on every byte.
-std::uint64_t hashBytes(std::uint32_t kind, const char* text, std::size_t length) {
+std::uint64_t hashBytes(std::uint32_t kind, std::string_view text) {
     constexpr std::uint64_t k = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t h = (std::uint64_t{kind} << 56) ^ (length * k);
-    for (std::size_t at = 0; at < length; at += 8) {
+    std::uint64_t h = (std::uint64_t{kind} << 56) ^ (text.size() * k);
+    for (std::size_t at = 0; at < text.size(); at += 8) {
         std::uint64_t chunk = 0;
-        if (length - at >= 8) std::memcpy(&chunk, text + at, 8);
-        if (length - at < 8) std::memcpy(&chunk, text + at, length - at);
+        if (text.size() - at >= 8) std::memcpy(&chunk, text.data() + at, 8);
+        if (text.size() - at < 8) std::memcpy(&chunk, text.data() + at, text.size() - at);
         h = (h ^ chunk) * k;
         h ^= h >> 32;
     }
@@ -103,18 +103,17 @@ bool listed(const File& f) { return (f.group == keeps || f.group < unlisted) && 
 // The DOS name of the file into dos; false when it is not listed.
 bool dosOf(const File& f, char* dos) { return listed(f) && std::strcpy(dos, dosText(f)) != nullptr; }
 
-// The text of a file's key of the kind (in the arena), and its length.
-const char* keyText(std::uint32_t kind, const File& f, std::size_t* length) {
+// The text of a file's key of the kind, in the arena.
+std::string_view keyText(std::uint32_t kind, const File& f) {
     const char* text = kind <= ownKey ? nameOf(f) : kind <= baseKey ? upperOf(f) : dosText(f);
     const std::size_t whole = kind < dosKey ? f.length : std::strlen(text);
-    *length = kind % 2 == 1 ? whole : kind < dosKey ? f.baseLength : std::strcspn(text, ".");
-    return text;
+    return {text, kind % 2 == 1 ? whole : kind < dosKey ? f.baseLength : std::strcspn(text, ".")};
 }
 
 // The slot that holds the key of the kind and text, or the free slot where it would go, given to
 // the file unless that is -1.
-std::uint32_t* slotOf(std::uint32_t kind, const char* text, std::size_t length, long file = -1) {
-    const std::uint64_t hash = hashBytes(kind, text, length);
+std::uint32_t* slotOf(std::uint32_t kind, std::string_view text, long file = -1) {
+    const std::uint64_t hash = hashBytes(kind, text);
     const auto head = ((kind << tagBits) | static_cast<std::uint32_t>(hash >> (64 - tagBits))) << itemBits;
     for (std::size_t at = hash & (names.slotCount - 1);; at = (at + 1) & (names.slotCount - 1)) {
         std::uint32_t& slot = names.slots[at];
@@ -123,26 +122,20 @@ std::uint32_t* slotOf(std::uint32_t kind, const char* text, std::size_t length, 
             names.keyCount += file >= 0 ? 1 : 0;
             return &slot;
         }
-        if ((slot & ~itemMask) != head) continue;
-        std::size_t keyLength = 0;
-        const char* key = keyText(kind, names.files[(slot & itemMask) - 1], &keyLength);
-        if (keyLength == length && std::memcmp(key, text, length) == 0) return &slot;
+        if ((slot & ~itemMask) == head && keyText(kind, names.files[(slot & itemMask) - 1]) == text)
+            return &slot;
     }
 }
 
 // The file of the key, or -1.
-long find(std::uint32_t kind, const char* text, std::size_t length) {
-    const std::uint32_t slot = names.slotCount != 0 ? *slotOf(kind, text, length) : 0;
+long find(std::uint32_t kind, std::string_view text) {
+    const std::uint32_t slot = names.slotCount != 0 ? *slotOf(kind, text) : 0;
     return static_cast<long>(slot & itemMask) - 1;
 }
 
-long findText(std::uint32_t kind, const char* text) { return find(kind, text, std::strlen(text)); }
-
 // The slot of the file's key, given to the file when no file had the key.
 std::uint32_t* insert(std::uint32_t kind, std::size_t file) {
-    std::size_t length = 0;
-    const char* text = keyText(kind, names.files[file], &length);
-    return slotOf(kind, text, length, static_cast<long>(file));
+    return slotOf(kind, keyText(kind, names.files[file]), static_cast<long>(file));
 }
 
 // Makes a file of the reading the first spelling of its base and of its whole name where it
@@ -212,8 +205,8 @@ long store(const char* real) {
 // count) and of its name.
 bool firstSpelling(std::size_t file) {
     const File& f = names.files[file];
-    const File& name = names.files[find(nameKey, upperOf(f), f.length)];
-    const File& base = names.files[find(baseKey, upperOf(f), f.baseLength)];
+    const File& name = names.files[find(nameKey, {upperOf(f), f.length})];
+    const File& base = names.files[find(baseKey, {upperOf(f), f.baseLength})];
     return std::memcmp(nameOf(name), nameOf(f), f.length) == 0 &&
            (names.foldBases || std::memcmp(nameOf(base), nameOf(f), f.baseLength) == 0);
 }
@@ -223,19 +216,19 @@ const char* realName(long file) { return file >= 0 ? nameOf(names.files[file]) :
 
 // The file listed as dos (an upper-case DOS name), or -1.
 long listedFile(const char* dos) {
-    const long file = findText(dosKey, dos);
+    const long file = find(dosKey, dos);
     if (file >= 0) return file;
-    const long keeper = findText(nameKey, dos);
+    const long keeper = find(nameKey, dos);
     return keeper >= 0 && names.files[keeper].group == keeps ? keeper : -1;
 }
 
 // The file of the view of exactly this real name, or -1.
 long fileOf(const char* real) {
-    long file = findText(realKey, real);
+    long file = find(realKey, real);
     if (file >= 0 || !isDosName(real)) return file;
     char folded[dosNameCapacity];
     upperName(real, folded, sizeof folded);
-    file = findText(nameKey, folded);
+    file = find(nameKey, folded);
     return file >= 0 && std::strcmp(nameOf(names.files[file]), real) == 0 ? file : -1;
 }
 
@@ -263,7 +256,7 @@ void numberGroup(std::size_t file, bool own) {
     std::uint32_t next = std::strcmp(prefix, names.lastPrefix) == 0 ? names.lastNumber + 1 : 1;
     for (; aliasBase(prefix, next, base); next++) {
         // An alias base holds a "~": only an 8.3 base that holds one can be one.
-        if (names.tildeBases && findText(baseKey, base) >= 0) continue;
+        if (names.tildeBases && find(baseKey, base) >= 0) continue;
         nameAs(f, base, std::strlen(base));
         if ((*insert(aliasKey, file) & itemMask) == file + 1) {
             std::strcpy(names.lastPrefix, prefix);
@@ -278,7 +271,7 @@ void numberGroup(std::size_t file, bool own) {
 // its real base when its name is free there, else in a group it makes.
 void alias(std::size_t file) {
     File& f = names.files[file];
-    const long own = find(ownKey, nameOf(f), f.baseLength);
+    const long own = find(ownKey, {nameOf(f), f.baseLength});
     const char* base = own >= 0 ? dosText(names.files[own]) : "";
     if (names.aliasCount >= names.room) f.group = unlisted;
     else if (base[0] != '\0' && listedFile(nameAs(f, base, std::strcspn(base, "."))) < 0)
@@ -402,7 +395,7 @@ bool dosNameOf(const char* real, bool known, char* dos) {
 const char* aliasedName(const char* name) {
     char folded[dosNameCapacity];
     upperName(name, folded, sizeof folded);
-    return realName(std::strlen(name) < dosNameCapacity ? findText(dosKey, folded) : -1);
+    return realName(std::strlen(name) < dosNameCapacity ? find(dosKey, folded) : -1);
 }
 
 bool holdsName(const char* real, const char* dos) {
@@ -410,7 +403,7 @@ bool holdsName(const char* real, const char* dos) {
     return dosNameOf(real, false, listedAs) && std::strcmp(listedAs, dos) == 0;
 }
 
-bool namesHaveName(const char* dos) { return findText(nameKey, dos) >= 0 || findText(dosKey, dos) >= 0; }
+bool namesHaveName(const char* dos) { return find(nameKey, dos) >= 0 || find(dosKey, dos) >= 0; }
 
 const char* listedName(const char* dos) { return realName(listedFile(dos)); }
 
