@@ -179,8 +179,8 @@ void reserve(std::size_t keys, bool anew = false) {
     }
 }
 
-// Stores a real name, and the upper-case form of an 8.3 name; its file, or -1 when the arena is
-// full (the file is not listed then).
+// Stores a real name, the upper-case form of an 8.3 name and the bytes of its DOS name; its file,
+// or -1 when the arena is full (the file is not listed then).
 long store(const char* real) {
     const std::size_t length = std::strlen(real);
     const bool dos = isDosName(real);
@@ -196,7 +196,7 @@ long store(const char* real) {
     std::memcpy(names.bytes + f.nameAt, real, length + 1);
     if (dos) upperName(real, names.bytes + f.nameAt + length + 1, length + 1);
     std::memcpy(dosText(f), dos ? upperOf(f) : "", dos ? length + 1 : 1);
-    names.tildeBases = names.tildeBases || (f.dos && std::memchr(real, '~', f.baseLength) != nullptr);
+    names.tildeBases = names.tildeBases || (dos && std::memchr(real, '~', f.baseLength) != nullptr);
     names.byteCount += bytes;
     return static_cast<long>(names.fileCount++);
 }
