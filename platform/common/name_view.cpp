@@ -324,7 +324,7 @@ bool fileBefore(const SortKey& a, const SortKey& b) {
 // and of one prefix in that order, so that the files of one real base come together and of two
 // that would share a name the earlier in byte order first; the rest behind them. Their count.
 std::size_t sortAliased() {
-    // The heads start after the bytes every real base shares.
+    // The bytes of the base in a head start after those every real base shares.
     std::size_t count = 0, shared = ~std::size_t{0};
     const char* first = nullptr;
     for (std::uint32_t i = 0; i < names.readCount; i++) {
@@ -335,19 +335,16 @@ std::size_t sortAliased() {
         shared = static_cast<std::size_t>(std::mismatch(first, end, nameOf(f)).first - first);
         names.order[count++] = SortKey{0, i, 0};
     }
-    for (std::size_t i = 0; i < count; i++) {
-        const File& f = names.files[names.order[i].item];
-        names.order[i].head = headOf(nameOf(f), f.baseLength, shared);
-    }
     const std::size_t placed = std::min(count, names.room);
     if (placed < count) std::nth_element(names.order, names.order + placed, names.order + count, fileBefore);
-    // Then the prefix in the high six bytes of a head (which holds all of it), and six bytes more.
+    // The prefix in the high six bytes of a head (which holds all of it), and six bytes more.
     for (std::size_t i = 0; i < placed; i++) {
         char prefix[aliasPrefixCapacity];
         const File& f = names.files[names.order[i].item];
         aliasPrefix(nameOf(f), prefix, f.baseLength);
-        names.order[i].more = static_cast<std::uint32_t>(names.order[i].head >> 16);
-        names.order[i].head = headOf(prefix, std::strlen(prefix), 0) | names.order[i].head >> 48;
+        const std::uint64_t base = headOf(nameOf(f), f.baseLength, shared);
+        names.order[i].more = static_cast<std::uint32_t>(base >> 16);
+        names.order[i].head = headOf(prefix, std::strlen(prefix), 0) | base >> 48;
     }
     std::sort(names.order, names.order + placed, fileBefore);
     return count;
