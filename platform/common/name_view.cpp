@@ -115,7 +115,8 @@ std::string_view keyText(std::uint32_t kind, const File& f) {
 std::uint32_t* slotOf(std::uint32_t kind, std::string_view text, long file = -1) {
     const std::uint64_t hash = hashBytes(kind, text);
     const auto head = ((kind << tagBits) | static_cast<std::uint32_t>(hash >> (64 - tagBits))) << itemBits;
-    for (std::size_t at = hash & (names.slotCount - 1);; at = (at + 1) & (names.slotCount - 1)) {
+    for (auto at = static_cast<std::size_t>(hash) & (names.slotCount - 1);;
+         at = (at + 1) & (names.slotCount - 1)) {
         std::uint32_t& slot = names.slots[at];
         if (slot == 0) {
             if (file >= 0) slot = head | static_cast<std::uint32_t>(file + 1);
