@@ -3,7 +3,9 @@
 #include "platform/common/dos_name.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -11,28 +13,25 @@ namespace platform {
 
 namespace {
 
-// The characters of an 8.3 name: letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~.
-bool isNameChar(char c) {
-    const char u = upper(c);
-    return (u >= 'A' && u <= 'Z') || (c >= '0' && c <= '9') ||
-           (c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c));
-}
+// The characters of an 8.3 name, a flag for each byte.
+constexpr std::array<bool, 256> nameChars = [] {
+    std::array<bool, 256> chars{};
+    for (char c :
+         std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$%&'()-@^_`{}~"))
+        chars[static_cast<unsigned char>(c)] = true;
+    return chars;
+}();
+bool isNameChar(char c) { return nameChars[static_cast<unsigned char>(c)]; }
 
-// One byte of a real name as an alias keeps it: a usable character in upper case; 0 for a byte
-// left out (blank, dot, continuation byte of a UTF-8 character); "_" for any other.
-char usable(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (isNameChar(c)) return upper(c);
-    if (c == ' ' || c == '.' || (u >= 0x80 && u < 0xC0)) return '\0';
-    return '_';
-}
-
-// Copies the usable characters of text[0..length) into out, at most room of them; their count.
+// Copies the usable characters of text[0..length) into out, at most room of them, as an alias
+// keeps them: a character of an 8.3 name in upper case; "_" for any other but a blank, a dot or
+// a continuation byte of a UTF-8 character, which are left out. Their count.
 std::size_t usableRun(const char* text, std::size_t length, char* out, std::size_t room) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < length && n < room; i++) {
-        const char c = usable(text[i]);
-        if (c != '\0') out[n++] = c;
+        if (isNameChar(text[i])) out[n++] = upper(text[i]);
+        else if (text[i] != ' ' && text[i] != '.' && !continuesUtf8(static_cast<unsigned char>(text[i])))
+            out[n++] = '_';
     }
     return n;
 }
