@@ -236,18 +236,6 @@ bool nextEntry(ListEntry* entry, char* dos) {
     return false;
 }
 
-// Splits a walk's pattern into its directory (dir, pathCapacity bytes) and its wildcard; the
-// directory's length, or -1 when one does not fit.
-long splitPattern(const char* pattern, char* dir, char* wildcard) {
-    const char* wild = lastPart(pattern);
-    const auto dirLength = static_cast<std::size_t>(wild - pattern);
-    if (dirLength >= pathCapacity || std::strlen(wild) >= wildcardCapacity) return -1;
-    std::memcpy(dir, pattern, dirLength);
-    dir[dirLength] = '\0';
-    std::strcpy(wildcard, wild);
-    return static_cast<long>(dirLength);
-}
-
 }  // namespace
 
 const char* walkEntryNamed(const char* dos) {
@@ -258,9 +246,14 @@ const char* walkEntryNamed(const char* dos) {
 int walkStart(const char* pattern) {
     walkEnd();
     Walk& w = view.walk;
+    // The pattern's directory, and its wildcard.
+    const char* wild = lastPart(pattern);
+    const auto dirLength = static_cast<std::size_t>(wild - pattern);
+    if (dirLength >= pathCapacity || std::strlen(wild) >= wildcardCapacity) return errorNameTooLong();
     char dir[pathCapacity];
-    const long dirLength = splitPattern(pattern, dir, w.wildcard);
-    if (dirLength < 0) return errorNameTooLong();
+    std::memcpy(dir, pattern, dirLength);
+    dir[dirLength] = '\0';
+    std::strcpy(w.wildcard, wild);
     FileIdentity id{};
     FileIdentity here{};
     const bool current = dirLength == 0 || (directoryIdentity(dir, &id) == 0 &&
