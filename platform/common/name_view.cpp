@@ -95,6 +95,7 @@ std::uint64_t hashBytes(std::uint32_t kind, std::string_view text) {
 }
 
 const char* nameOf(const File& f) { return names.bytes + f.nameAt; }
+std::string_view baseOf(const File& f) { return {nameOf(f), f.baseLength}; }
 // The upper-case form of an 8.3 name.
 const char* upperOf(const File& f) { return names.bytes + f.nameAt + f.length + 1; }
 char* dosText(const File& f) { return names.bytes + f.nameAt + (f.dos + 1u) * (f.length + 1u); }
@@ -269,10 +270,10 @@ void numberGroup(std::size_t file, bool own) {
 }
 
 // Gives a file that does not keep its 8.3 name an alias while there is room: in the own group of
-// its real base when its name is free there, else in a group it makes.
-void alias(std::size_t file) {
+// its real base (where there may be one) when its name is free there, else in a group it makes.
+void alias(std::size_t file, bool mayJoin) {
     File& f = names.files[file];
-    const long own = find(ownKey, {nameOf(f), f.baseLength});
+    const long own = mayJoin ? find(ownKey, baseOf(f)) : -1;
     const char* base = own >= 0 ? dosText(names.files[own]) : "";
     if (names.aliasCount >= names.room) f.group = unlisted;
     else if (base[0] != '\0' && listedFile(nameAs(f, base, std::strcspn(base, "."))) < 0)
@@ -293,7 +294,7 @@ long nameNewFile(const char* real) {
     File& f = names.files[file];
     if (f.dos) indexSpellings(file);
     if (f.dos && firstSpelling(file) && listedFile(upperOf(f)) < 0) f.group = keeps;
-    else alias(file);
+    else alias(file, true);
     return stored;
 }
 
@@ -311,7 +312,7 @@ bool fileBefore(const SortKey& a, const SortKey& b) {
     if (a.head != b.head || a.more != b.more) return a.head != b.head ? a.head < b.head : a.more < b.more;
     const File& fa = names.files[a.item];
     const File& fb = names.files[b.item];
-    int c = std::string_view(nameOf(fa), fa.baseLength).compare({nameOf(fb), fb.baseLength});
+    int c = baseOf(fa).compare(baseOf(fb));
     if (c != 0) return c < 0;
     char ea[dosExtensionCapacity], eb[dosExtensionCapacity];
     aliasExtension(nameOf(fa) + fa.baseLength, ea);
@@ -325,7 +326,7 @@ bool fileBefore(const SortKey& a, const SortKey& b) {
 // and of one prefix in that order, so that the files of one real base come together and of two
 // that would share a name the earlier in byte order first; the rest behind them. Their count.
 std::size_t sortAliased() {
-    // The bytes of the base in a head start after those every real base shares.
+    // The heads start after the bytes every real base shares.
     std::size_t count = 0, shared = ~std::size_t{0};
     const char* first = nullptr;
     for (std::uint32_t i = 0; i < names.readCount; i++) {
@@ -336,16 +337,19 @@ std::size_t sortAliased() {
         shared = static_cast<std::size_t>(std::mismatch(first, end, nameOf(f)).first - first);
         names.order[count++] = SortKey{0, i, 0};
     }
+    for (std::size_t i = 0; i < count; i++) {
+        const File& f = names.files[names.order[i].item];
+        names.order[i].head = headOf(nameOf(f), f.baseLength, shared);
+    }
     const std::size_t placed = std::min(count, names.room);
     if (placed < count) std::nth_element(names.order, names.order + placed, names.order + count, fileBefore);
-    // The prefix in the high six bytes of a head (which holds all of it), and six bytes more.
+    // Then the prefix in the high six bytes of a head (which holds all of it), and six bytes more.
     for (std::size_t i = 0; i < placed; i++) {
         char prefix[aliasPrefixCapacity];
         const File& f = names.files[names.order[i].item];
         aliasPrefix(nameOf(f), prefix, f.baseLength);
-        const std::uint64_t base = headOf(nameOf(f), f.baseLength, shared);
-        names.order[i].more = static_cast<std::uint32_t>(base >> 16);
-        names.order[i].head = headOf(prefix, std::strlen(prefix), 0) | base >> 48;
+        names.order[i].more = static_cast<std::uint32_t>(names.order[i].head >> 16);
+        names.order[i].head = headOf(prefix, std::strlen(prefix), 0) | names.order[i].head >> 48;
     }
     std::sort(names.order, names.order + placed, fileBefore);
     return count;
@@ -375,7 +379,11 @@ void namesSettle() {
     }
     const std::size_t count = sortAliased();
     reserve(count + 3 * std::min(count, names.room));
-    for (std::size_t i = 0; i < count; i++) alias(names.order[i].item);
+    // Of the reading, only a file of the real base before it can join a group.
+    for (std::size_t i = 0; i < count; i++) {
+        const File& f = names.files[names.order[i].item];
+        alias(names.order[i].item, i > 0 && baseOf(names.files[names.order[i - 1].item]) == baseOf(f));
+    }
 }
 
 bool dosNameOf(const char* real, bool known, char* dos) {
