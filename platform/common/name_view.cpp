@@ -47,7 +47,7 @@ struct File {
 // The kinds of key in the index, each a text of one file, whole or its base: the real name, and
 // the real base of the own group the file made; the upper-case form of an 8.3 name and of its
 // base (their first spelling's); the DOS name of an aliased file, and the alias base of the group
-// it made.
+// it made. keyText reads the order: each whole text's kind is odd, its base's the one after it.
 enum Kind : std::uint32_t { realKey = 1, ownKey, nameKey, baseKey, dosKey, aliasKey };
 // A slot: the key's kind, ten bits of its hash (so that most keys that are not the one sought
 // are passed over without a look at their text), and its file + 1.
@@ -104,7 +104,9 @@ bool listed(const File& f) { return (f.group == keeps || f.group < unlisted) && 
 // The DOS name of the file into dos; false when it is not listed.
 bool dosOf(const File& f, char* dos) { return listed(f) && std::strcpy(dos, dosText(f)) != nullptr; }
 
-// The text of a file's key of the kind, in the arena.
+// The text of a file's key of the kind, in the arena. The kinds come in pairs: a whole text under
+// the odd kind and its base under the even one after it (the real name, the upper-case form of an
+// 8.3 name, the DOS name, whose base ends at its dot).
 std::string_view keyText(std::uint32_t kind, const File& f) {
     const char* text = kind <= ownKey ? nameOf(f) : kind <= baseKey ? upperOf(f) : dosText(f);
     const std::size_t whole = kind < dosKey ? f.length : std::strlen(text);
