@@ -135,22 +135,9 @@ bool settledFor(const std::string& name, long ms) {
 
 // The set of the given part is there whole: see the file header.
 bool wholeSet(const std::string& given) {
-    std::ifstream first(given, std::ios::binary);
-    std::string line;
-    int parts = 0;
-    while (std::getline(first, line)) {
-        if (line.size() > 17 && line.compare(1, 5, "go_7+") == 0) {
-            parts = std::atoi(line.substr(15, 3).c_str());
-            break;
-        }
-    }
-    if (parts <= 0) return false;
-    const std::size_t dot = given.rfind('.');
-    const std::string stem = dot == std::string::npos ? given : given.substr(0, dot);
-    for (int k = 1; k <= parts; ++k) {
-        char ext[16];
-        std::snprintf(ext, sizeof ext, parts == 1 ? ".7pl" : ".p%02x", k);
-        const std::string name = parts == 1 ? given : stem + ext;
+    const std::vector<std::string> names = setNames(given);
+    if (names.empty()) return false;
+    for (const std::string& name : names) {
         std::ifstream part(name, std::ios::binary);
         const std::string text(std::istreambuf_iterator<char>(part), {});
         const std::size_t lastLine = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);

@@ -25,26 +25,12 @@
 
 namespace {
 
+using win_test::partText;
+using win_test::scriptedPart;
 using win_test::TempDir;
 
 const std::string zwirbFaulty = win_test::besideTest(ZWIRB_FAULTY_RELATIVE);
 const std::string standinDir = win_test::besideTest("standin-bin");
-
-// A part of a set as 7PLUS writes it: its header line, then a code line.
-std::string partText(const std::string& original, int number, int count) {
-    char header[96];
-    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0006000 (7PLUS v2.25)\r\n", number,
-                  count, original.c_str());
-    return std::string(header) + "code line\r\n";
-}
-// The same, as a line of the stand-in's script writes it ("\n" for each line end).
-std::string scriptedPart(const std::string& original, int number, int count) {
-    std::string out;
-    for (char c : partText(original, number, count)) {
-        if (c != '\r') out += c == '\n' ? std::string("\\n") : std::string(1, c);
-    }
-    return out;
-}
 
 struct SetOfFiles {
     std::string base;      // as the program's messages name the set

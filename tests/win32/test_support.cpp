@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,21 @@ std::vector<std::string> splitLines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+std::string partText(const std::string& original, int number, int count) {
+    char header[96];
+    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0006000 (7PLUS v2.25)\r\n", number,
+                  count, original.c_str());
+    return std::string(header) + "code line\r\n";
+}
+
+std::string scriptedPart(const std::string& original, int number, int count) {
+    std::string out;
+    for (char c : partText(original, number, count)) {
+        if (c != '\r') out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    return out;
 }
 
 }  // namespace win_test

@@ -94,4 +94,9 @@ void ignoreBreakKeyHere();
 // Lines of text, without their line ends (CR LF or LF).
 std::vector<std::string> splitLines(const std::string& text);
 
+// A part of a set as 7PLUS writes it: its header line, then a code line.
+std::string partText(const std::string& original, int number = 1, int count = 1);
+// The same, as a line of the stand-in's script writes it ("\n" for each line end).
+std::string scriptedPart(const std::string& original, int number, int count);
+
 }  // namespace win_test

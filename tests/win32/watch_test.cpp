@@ -11,17 +11,11 @@
 
 namespace {
 
+using win_test::partText;
 using win_test::TempDir;
 
 const std::string zwirb = win_test::besideTest(ZWIRB_EXE_RELATIVE);
 const std::string standinDir = win_test::besideTest("standin-bin");
-
-std::string partText(const std::string& original, int number, int count) {
-    char header[96];
-    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0006000 (7PLUS v2.25)\r\n", number,
-                  count, original.c_str());
-    return std::string(header) + "code line\r\n";
-}
 
 std::string withoutCr(const std::string& text) {
     std::string out;

@@ -16,6 +16,8 @@
 
 namespace {
 
+using win_test::partText;
+using win_test::scriptedPart;
 using win_test::TempDir;
 
 const std::string zwirb = win_test::besideTest(ZWIRB_EXE_RELATIVE);
@@ -65,23 +67,8 @@ struct FileSpec {
     std::string content;
     bool readOnly = false;
 };
-// A part of a set as 7PLUS writes it: its header line, then a code line.
-std::string partText(const std::string& original, int number = 1, int count = 1) {
-    char header[96];
-    std::snprintf(header, sizeof header, " go_7+. %03d of %03d %-12s 0006000 (7PLUS v2.25)\r\n", number,
-                  count, original.c_str());
-    return std::string(header) + "code line\r\n";
-}
 FileSpec part(const std::string& name, const std::string& original, int number = 1, int count = 1) {
     return {name, partText(original, number, count)};
-}
-// The same, as a line of the stand-in's script writes it ("\n" for each line end).
-std::string scriptedPart(const std::string& original, int number, int count) {
-    std::string out;
-    for (char c : partText(original, number, count)) {
-        if (c != '\r') out += c == '\n' ? std::string("\\n") : std::string(1, c);
-    }
-    return out;
 }
 FileSpec correction(const std::string& name, const std::string& target) {
     return {name, " go_text. " + name + "\r\n7PLUS correction: " + target + " 6000 021 [x]\r\n"};
