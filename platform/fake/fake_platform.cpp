@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/common/catalog.h"
+#include "platform/common/errno_numbers.h"
 #include "platform/common/language.h"
 #include "platform/common/name_view.h"
 #include "platform/files.h"
@@ -454,9 +455,7 @@ int errorNotFound() { return ENOENT; }
 int errorNameTooLong() { return ENAMETOOLONG; }
 int errorTooManyOpen() { return EMFILE; }
 int errorBadHandle() { return EBADF; }
-bool errorOfTheMachine(int error) {
-    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO;
-}
+bool errorOfTheMachine(int error) { return errnoOfTheMachine(error); }
 
 // A listing of the current directory, read from the world as it is now; its handle is the
 // place of the next entry.

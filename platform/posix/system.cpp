@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/common/errno_numbers.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -25,9 +26,7 @@ int errorNotFound() { return ENOENT; }
 int errorNameTooLong() { return ENAMETOOLONG; }
 int errorTooManyOpen() { return EMFILE; }
 int errorBadHandle() { return EBADF; }
-bool errorOfTheMachine(int error) {
-    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EIO;
-}
+bool errorOfTheMachine(int error) { return errnoOfTheMachine(error); }
 
 int currentDirectory(char* buffer, std::size_t capacity) {
     if (capacity == 0) return ERANGE;
